@@ -1,0 +1,62 @@
+// The two backends behind the engine, and the command line they share.
+//
+//   apexloop [--headless] [--data-dir DIR] [--script FILE] [--dump FILE]
+//            [--set NAME=VALUE]... [--simulator] [--screen WxH] [game flags]
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+
+struct SDL_Renderer;
+
+namespace plat {
+
+struct CommandLine {
+    EngineOptions engine;
+    std::string script;    // headless: script file ("" = none)
+    std::string dumpPath;  // headless: dump file ("" = standard output)
+    std::vector<std::string> extra;  // flags the platform does not know, for the game
+    std::string error;               // non-empty: bad command line
+};
+
+// Parses the flags; the data folder defaults to SDL's per-user pref path.
+CommandLine parseCommandLine(int argc, char** argv);
+
+// Draws the display list, alerts and a shown advert with `renderer`, mapping
+// the visible area of the start letterboxed into `outW` × `outH` pixels.
+void renderFrame(Engine& engine, SDL_Renderer* renderer, int outW, int outH);
+// Renders the current frame with SDL's software renderer to a PNG file of the
+// screen's size.
+bool renderShot(Engine& engine, const std::string& path, std::string& error);
+
+class Window;
+// Opens the window (1280×720, resizable) before the game starts; null with
+// `error` set when no display is available.
+std::unique_ptr<Window> openWindow(EngineOptions& options, std::string& error);
+// Runs frames at 60 per second until the program is asked to end.
+int runWindow(Window& window, Engine& engine);
+void closeWindow(std::unique_ptr<Window>& window);
+
+// Runs the script on the virtual clock (1000/60 ms per frame); exit status 0
+// at the end of the script, non-zero with a message naming the line on error.
+int runHeadless(Engine& engine, const std::string& scriptPath, const std::string& dumpPath);
+
+// One script line, for tests that drive the engine directly. False with
+// `error` set on a bad line.
+class ScriptRunner {
+public:
+    ScriptRunner(Engine& engine, std::string dumpPath);
+    bool run(const std::string& line, std::string& error);
+    void frame();  // one frame on the virtual clock
+    double virtualNow() const;
+
+private:
+    Engine& engine_;
+    std::string dumpPath_;
+    long frame_ = 0;
+};
+
+}  // namespace plat

@@ -1,0 +1,60 @@
+#include "platform/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+namespace plat {
+
+namespace {
+std::string& rootPath() {
+    static std::string root = ".";
+    return root;
+}
+}  // namespace
+
+Texture::~Texture() {
+    for (auto& [r, t] : perRenderer)
+        if (t) SDL_DestroyTexture(t);
+    if (surface) SDL_FreeSurface(surface);
+}
+
+void TextureCache::setAssetRoot(const std::string& root) { rootPath() = root; }
+const std::string& TextureCache::assetRoot() { return rootPath(); }
+
+std::shared_ptr<Texture> TextureCache::get(const std::string& path, std::string* error) {
+    auto it = cache_.find(path);
+    if (it != cache_.end()) return it->second;
+    std::string full = path.empty() || path[0] == '/' ? path : rootPath() + "/" + path;
+    SDL_Surface* s = IMG_Load(full.c_str());
+    if (!s) {
+        if (error) *error = IMG_GetError();
+        return nullptr;
+    }
+    ++filesLoaded_;
+    // One pixel format for every image keeps the renderers simple.
+    SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    if (!conv) {
+        if (error) *error = SDL_GetError();
+        return nullptr;
+    }
+    auto t = std::make_shared<Texture>();
+    t->path = path;
+    t->width = conv->w;
+    t->height = conv->h;
+    t->surface = conv;
+    cache_[path] = t;
+    return t;
+}
+
+void TextureCache::forgetRenderer(SDL_Renderer* r) {
+    for (auto& [path, t] : cache_) {
+        auto it = t->perRenderer.find(r);
+        if (it != t->perRenderer.end()) {
+            if (it->second) SDL_DestroyTexture(it->second);
+            t->perRenderer.erase(it);
+        }
+    }
+}
+
+}  // namespace plat
