@@ -32,13 +32,17 @@ void renderFrame(Engine& engine, SDL_Renderer* renderer, int outW, int outH);
 // screen's size.
 bool renderShot(Engine& engine, const std::string& path, std::string& error);
 
-class Window;
+class Window;  // defined by the window backend (Window.cpp)
+struct WindowDeleter {
+    void operator()(Window* window) const;  // defined in Window.cpp
+};
+using WindowPtr = std::unique_ptr<Window, WindowDeleter>;
 // Opens the window (1280×720, resizable) before the game starts; null with
 // `error` set when no display is available.
-std::unique_ptr<Window> openWindow(EngineOptions& options, std::string& error);
+WindowPtr openWindow(EngineOptions& options, std::string& error);
 // Runs frames at 60 per second until the program is asked to end.
 int runWindow(Window& window, Engine& engine);
-void closeWindow(std::unique_ptr<Window>& window);
+void closeWindow(WindowPtr& window);
 
 // Runs the script on the virtual clock (1000/60 ms per frame); exit status 0
 // at the end of the script, non-zero with a message naming the line on error.
