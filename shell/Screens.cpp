@@ -1,5 +1,7 @@
 #include "shell/Screens.h"
 
+#include "race/register.h"
+#include "screens/register.h"
 #include "shell/Game.h"
 
 namespace apex {
@@ -12,8 +14,8 @@ void addScreen(Game& game, const std::string& name, ScreenFactory factory) {
 }
 
 void registerAllScreens(Game& game) {
-    for (const char* name : {"menu", "menu2", "tracks", "garage", "play"})
-        addScreen(game, name, [](Game&) { return std::make_unique<StandInScene>(); });
+    registerMenuScreens(game);
+    registerRaceScreen(game);
 }
 
 }  // namespace apex
