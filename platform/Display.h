@@ -26,6 +26,9 @@ struct Color {
     double r = 1, g = 1, b = 1, a = 1;
 };
 
+// How an image or fill mixes with what lies below it.
+enum class BlendMode { Normal, Add, Multiply };
+
 // 2D affine transform: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
 struct Affine {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
@@ -65,6 +68,7 @@ public:
     double anchorX = 0.5, anchorY = 0.5;
     Color tint;           // multiplies the image or the fill
     bool visible = true;  // false draws nothing and takes no input
+    BlendMode blend = BlendMode::Normal;
 
     // Rectangles: fill, stroke and an optional image fill.
     Color fill{1, 1, 1, 1};
