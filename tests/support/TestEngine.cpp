@@ -46,9 +46,10 @@ void TestEngine::run(const std::string& line) {
     ASSERT_TRUE(ok) << "script line '" << line << "': " << error;
 }
 
-ProcessResult runApexloop(const std::string& args) {
+ProcessResult runApexloop(const std::string& args, const std::string& env, int timeoutSeconds) {
     ProcessResult r;
-    std::string cmd = std::string(APEX_BINARY) + " " + args + " 2>&1";
+    std::string cmd = env + " timeout " + std::to_string(timeoutSeconds) + " " + std::string(APEX_BINARY) + " " +
+                      args + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf{};

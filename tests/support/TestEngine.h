@@ -41,6 +41,8 @@ struct ProcessResult {
     int status = -1;
     std::string out;
 };
-ProcessResult runApexloop(const std::string& args);
+// `env` is put before the command (e.g. "env -u DISPLAY"); every run is
+// bounded by a time-out so that a hang fails the test instead of the suite.
+ProcessResult runApexloop(const std::string& args, const std::string& env = "", int timeoutSeconds = 120);
 
 }  // namespace testing_support
