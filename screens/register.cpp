@@ -1,13 +1,19 @@
 #include "screens/register.h"
 
+#include "screens/garage.h"
+#include "screens/menu.h"
+#include "screens/menu2.h"
+#include "screens/tracks.h"
 #include "shell/Game.h"
 #include "shell/Screens.h"
 
 namespace apex {
 
 void registerMenuScreens(Game& game) {
-    for (const char* name : {"menu", "menu2", "tracks", "garage"})
-        addScreen(game, name, [](Game&) { return std::make_unique<StandInScene>(); });
+    addScreen(game, "menu", [](Game& g) { return std::make_unique<TitleScreen>(g); });
+    addScreen(game, "menu2", [](Game& g) { return std::make_unique<MainMenuScreen>(g); });
+    addScreen(game, "tracks", [](Game& g) { return std::make_unique<TrackScreen>(g); });
+    addScreen(game, "garage", [](Game& g) { return std::make_unique<GarageScreen>(g); });
 }
 
 }  // namespace apex
