@@ -243,11 +243,14 @@ private:
             long i0 = static_cast<long>(std::floor((v.x0 - tx0) / tw)), i1 = static_cast<long>(std::ceil((v.x1 - tx0) / tw));
             long j0 = static_cast<long>(std::floor((v.y0 - ty0) / th)), j1 = static_cast<long>(std::ceil((v.y1 - ty0) / th));
             if ((i1 - i0) * (j1 - j0) > 65536) return;  // sub-pixel tiles: nothing sensible to draw
+            // Whole tiles, cut only by the rectangle's own edges: the clip
+            // rectangle trims them at the screen's edges, and whole texture
+            // coordinates keep every renderer exact.
             for (long j = j0; j < j1; ++j) {
-                double y0 = ty0 + j * th, ya = std::max(y0, v.y0), yb = std::min(y0 + th, v.y1);
+                double y0 = ty0 + j * th, ya = std::max(y0, b.y0), yb = std::min(y0 + th, b.y1);
                 if (ya >= yb) continue;
                 for (long i = i0; i < i1; ++i) {
-                    double x0 = tx0 + i * tw, xa = std::max(x0, v.x0), xb = std::min(x0 + tw, v.x1);
+                    double x0 = tx0 + i * tw, xa = std::max(x0, b.x0), xb = std::min(x0 + tw, b.x1);
                     if (xa >= xb) continue;
                     quad(m, {xa, ya, xb, yb}, c, (xa - x0) / tw, (ya - y0) / th, (xb - x0) / tw, (yb - y0) / th);
                 }
@@ -260,15 +263,20 @@ private:
         double ysplit[4] = {b.y0, std::clamp(ty0, b.y0, b.y1), std::clamp(ty0 + th, b.y0, b.y1), b.y1};
         int texW = 1, texH = 1;
         SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH);
-        double halfU = 0.5 / texW, halfV = 0.5 / texH;
-        auto u = [&](double x) { return std::clamp((x - tx0) / tw, halfU, 1 - halfU); };
-        auto v = [&](double y) { return std::clamp((y - ty0) / th, halfV, 1 - halfV); };
+        // Span 0 lies before the texture, 1 on it, 2 after it.
+        auto coord = [](int span, double t, double halfTexel) {
+            if (span == 0) return halfTexel;
+            if (span == 2) return 1 - halfTexel;
+            return std::clamp(t, 0.0, 1.0);
+        };
         for (int j = 0; j < 3; ++j) {
             if (ysplit[j + 1] <= ysplit[j]) continue;
+            double va = coord(j, (ysplit[j] - ty0) / th, 0.5 / texH), vb = coord(j, (ysplit[j + 1] - ty0) / th, 0.5 / texH);
             for (int i = 0; i < 3; ++i) {
                 if (xsplit[i + 1] <= xsplit[i]) continue;
-                LocalBox part{xsplit[i], ysplit[j], xsplit[i + 1], ysplit[j + 1]};
-                quad(m, part, c, u(part.x0), v(part.y0), u(part.x1), v(part.y1));
+                double ua = coord(i, (xsplit[i] - tx0) / tw, 0.5 / texW),
+                       ub = coord(i, (xsplit[i + 1] - tx0) / tw, 0.5 / texW);
+                quad(m, {xsplit[i], ysplit[j], xsplit[i + 1], ysplit[j + 1]}, c, ua, va, ub, vb);
             }
         }
         flush(tex);
