@@ -594,7 +594,7 @@ def supercar(colour):
         body=colour, half_w=29, gloss_hi=1.28,
         outline=[(0, 3.0), (8, 3.2), (17, 4.6), (24.5, 9), (28.8, 23), (27.8, 38), (24.5, 56), (29, 86),
                  (29.2, 108), (26.5, 119), (15, 124), (0, 124.4)],
-        wheels=dict(front=25, rear=99, dx=26.8, w=8.8, l=18),
+        wheels=dict(front=25, rear=99, dx=26, w=8.4, l=18),
         glass=[(0, 44), (12, 44.6), (18, 48), (19.2, 57), (18, 70), (13.5, 76), (0, 77)],
         roof=[(0, 56), (13, 56), (16.8, 59), (16, 69), (12, 73), (0, 73.5)],
         ws=(45, 56),
@@ -612,7 +612,7 @@ def hypercar(colour):
         body=colour, half_w=29.5, gloss_hi=1.35, gloss_lo=0.6,
         outline=[(0, 2.4), (6, 2.6), (14, 4.0), (22, 7.5), (28.5, 18), (29.2, 28), (23.5, 50), (23.6, 62),
                  (29.5, 84), (29.6, 110), (27, 120), (15, 124.6), (0, 125)],
-        wheels=dict(front=23, rear=98, dx=27, w=9, l=18.5),
+        wheels=dict(front=23, rear=98, dx=25.8, w=8.6, l=18.5),
         glass=[(0, 40), (9, 40.5), (15, 44), (16.2, 54), (15, 66), (10, 72), (0, 73)],
         glass_tension=1.0,
         roof=[(0, 53), (10, 53.4), (13.6, 56), (13, 65), (9, 69), (0, 69.5)],
@@ -646,6 +646,7 @@ def car_specs():
     s = saloon(hexc('#24478f'), roof_extras=[sunroof], chrome=True)
     s['gloss_hi'] = 1.25
     s['gloss'] = 0.32
+    s['roof_colour'] = hexc('#c9ced6')
     cars['car13'] = s
 
     # 14: a red coupe

@@ -306,10 +306,13 @@ def title():
     sc = 1.9 / 4
     lead = nearest(samples, 1030, 740)
     chase = nearest(samples, 720, 745)
+    placed = []
     for (x, y, tx, ty), off, car in ((chase, 22, rival), (lead, -40, hyper)):
         px, py = x - ty * off, y + tx * off
         speed_lines(ctx, px - tx * 120, py - ty * 120, tx, ty, 160, 45, rng)
-        place_car(ctx, car, px, py, math.atan2(ty, tx), sc)
+        placed.append((car, px, py, math.atan2(ty, tx)))
+    for car, px, py, heading in placed:
+        place_car(ctx, car, px, py, heading, sc)
 
     # darken the edges a little, brighten the middle
     vign, vctx = new(w, h)
