@@ -136,14 +136,14 @@ def engine():
         add_wrapped(out, start, pulse)
     # steady rumble: harmonics of the half-order (30 Hz), whole periods per loop
     tt = np.arange(n) / SR
-    for k, a in ((1, 0.22), (2, 0.35), (3, 0.12), (4, 0.18), (6, 0.06)):
+    for k, a in ((1, 0.08), (2, 0.16), (3, 0.08), (4, 0.16), (6, 0.08), (8, 0.05)):
         out += a * np.sin(2 * np.pi * 30 * k * tt + k * 0.9)
     # intake and exhaust hiss, shaped circularly
     hiss = spectral_filter(rng.standard_normal(n), lambda f: lowpass(1800, 2)(f) * highpass(250, 1)(f))
     out += 0.12 * hiss / (np.std(hiss) + 1e-9)
     # exhaust resonances and a muffler roll-off
-    out = spectral_filter(out, lambda f: lowpass(2600, 2)(f) * peak(120, 2.0, 1.5)(f) * peak(420, 3.0, 0.8)(f)
-                          * highpass(28, 2)(f))
+    out = spectral_filter(out, lambda f: lowpass(3000, 2)(f) * peak(120, 2.0, 1.2)(f) * peak(420, 2.5, 2.0)(f)
+                          * peak(950, 3.0, 1.0)(f) * highpass(45, 2)(f))
     out = np.tanh(1.6 * out / np.max(np.abs(out)))
     out *= 0.8 / np.max(np.abs(out))
     return out

@@ -1,6 +1,6 @@
 """Top-down cars, 64x128, nose up.
 
-Every car is described by a small spec (body outline, glasshouse, lights,
+Every car is described by a small design dict (body outline, glasshouse, lights,
 wheels, paint and extras) in a 64x128 design space; render() draws it at any
 scale with a soft shadow inside the frame. The line-up gets louder with the
 price: car10 is a plain hatchback, car20 a hypercar in full livery.
@@ -266,7 +266,7 @@ def draw_highlights(ctx, s, path):
                 ctx.arc(0, 0, 1, 0, 2 * math.pi)
                 ctx.restore()
                 fill(ctx, rad_grad(xx, y, 0, wl['l'] * 0.6, [(0, (1, 1, 1, a)), (1, (1, 1, 1, 0))]))
-    for (x, y, rx, ry, a) in s.get('spec', []):
+    for (x, y, rx, ry, a) in s.get('shine', []):
         ctx.save()
         ctx.translate(x, y)
         ctx.scale(rx, ry)
@@ -341,10 +341,10 @@ def draw_car(ctx, s):
     draw_spoiler(ctx, s)
 
 
-def render(spec, scale=1):
+def render(design, scale=1):
     surf, ctx = new(int(W * scale), int(H * scale))
     ctx.scale(scale, scale)
-    draw_car(ctx, spec)
+    draw_car(ctx, design)
     return with_shadow(surf, sigma=1.6 * scale, dx=1.0 * scale, dy=2.0 * scale, opacity=0.5)
 
 
@@ -626,7 +626,7 @@ def hypercar(colour):
     )
 
 
-def car_specs():
+def car_designs():
     cars = {}
 
     # 10: a humble hatchback, plain and honest
@@ -723,5 +723,5 @@ def car_specs():
 
 
 def generate():
-    for name, spec in car_specs().items():
-        save(render(spec), 'Images', name + '.png')
+    for name, design in car_designs().items():
+        save(render(design), 'Images', name + '.png')

@@ -18,7 +18,7 @@ EM = 50.0          # font size in pixels
 OUTLINE_W = 3.4    # half of the stroke width, i.e. how far the outline reaches out
 MAX_INK_W = CELL_W - 2 * OUTLINE_W - 5  # wider letters (m, w) are narrowed to fit
 
-SPECIAL = {
+PUNCTUATION = {
     'sp': ' ', 'colon': ':', 'dot': '.', 'ex': '!', 'slash': '/', 'plus': '+', 'comma': ',',
 }
 
@@ -26,7 +26,7 @@ SPECIAL = {
 def all_glyphs():
     g = {c: c for c in string.ascii_lowercase}
     g.update({d: d for d in string.digits})
-    g.update(SPECIAL)
+    g.update(PUNCTUATION)
     return g
 
 

@@ -301,8 +301,8 @@ def title():
     paint_surface(ctx, with_shadow(trees, sigma=10, dx=14, dy=16, opacity=0.45))
 
     # the two cars, nose to tail into the bottom straight
-    hyper = cars.render(cars.car_specs()['car20'], 4)
-    rival = cars.render(cars.car_specs()['car5'], 4)
+    hyper = cars.render(cars.car_designs()['car20'], 4)
+    rival = cars.render(cars.car_designs()['car5'], 4)
     sc = 1.9 / 4
     lead = nearest(samples, 1030, 740)
     chase = nearest(samples, 720, 745)
