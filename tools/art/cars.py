@@ -10,7 +10,7 @@ import math
 
 import cairo
 
-from .common import (CYAN, ORANGE, hexc, lin_grad, mix, new, rad_grad, rounded_rect, save, shade,
+from .common import (CYAN, ORANGE, hexc, lin_grad, new, rad_grad, rounded_rect, save, shade,
                      smooth_closed, with_shadow)
 
 W, H = 64, 128

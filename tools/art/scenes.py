@@ -12,7 +12,7 @@ import numpy as np
 
 from . import cars, jpeg, tiles
 from .common import (ASPHALT, CYAN, KERB_RED, KERB_WHITE, NAVY, ORANGE, OUTLINE, blur, from_array,
-                     hexc, lin_grad, new, out_path, over, paint_surface, rad_grad, rounded_rect,
+                     hexc, lin_grad, new, out_path, paint_surface, rad_grad, rounded_rect,
                      save, shade, to_array, with_shadow)
 
 FULL_W, FULL_H = 1720, 968
