@@ -25,6 +25,8 @@ void GarageScreen::buildCatalogue() {
         CatalogueCar c;
         c.picture = picture("Images/car" + std::to_string(n + 9) + ".png", s.centerX - 250, s.centerY, 90, 170);
         c.picture->alpha = 0;
+        // The race's car sprites are small for a showroom: shown twice as large.
+        c.picture->xScale = c.picture->yScale = kPictureScale;
         c.acc = game.playerData.acc[n];
         c.spd = game.playerData.spd[n];
         c.brk = game.playerData.brk[n];
