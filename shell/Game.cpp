@@ -76,7 +76,8 @@ json Game::globalsJson() const {
     g["gameState"] = gameState.empty() ? json(nullptr) : json(gameState);
     g["car"] = car.size();
     g["fader"] = fader ? json{{"alpha", fader->alpha}} : json(nullptr);
-    for (auto& [k, v] : screen.toJson().items()) g[k] = v;
+    json metrics = screen.toJson();
+    for (auto& [k, v] : metrics.items()) g[k] = v;
     return g;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "online/ServiceStartup.h"
 #include "platform/Backend.h"
 #include "shell/Game.h"
 #include "shell/Screens.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
         plat::Engine engine(cl.engine);
         apex::Game game(engine, gameOptions);
         game.registerScreens = apex::registerAllScreens;
+        auto services = apex::installOnlineServices(game);
         game.start();
         status = window ? plat::runWindow(*window, engine) : plat::runHeadless(engine, cl.script, cl.dumpPath);
     }

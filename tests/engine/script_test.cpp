@@ -36,7 +36,7 @@ TEST(Script, RunsTapsTouchesWaitsAndDumps) {
                                "frames 3\n"
                                "dump\n");
     auto r = runApexloop("--headless --data-dir " + d.path() + " --script " + script + " --dump " + d.path() +
-                         "/dump.jsonl --set probeHost=127.0.0.1 --set probePort=9");
+                         "/dump.jsonl --set probeHost=127.0.0.1 --set probePort=9 --set backendBaseUrl=http://127.0.0.1:9/");
     ASSERT_EQ(r.status, 0) << r.out;
     auto dumps = readDumps(d.path() + "/dump.jsonl");
     ASSERT_EQ(dumps.size(), 1u);
@@ -62,7 +62,7 @@ TEST(Script, ErrorsNameTheLine) {
     for (auto& c : cases) {
         std::string script = write(d, "bad.txt", "wait 10\n" + c.line + "\n");
         auto r = runApexloop("--headless --data-dir " + d.path() + " --script " + script +
-                             " --set probeHost=127.0.0.1 --set probePort=9");
+                             " --set probeHost=127.0.0.1 --set probePort=9 --set backendBaseUrl=http://127.0.0.1:9/");
         EXPECT_NE(r.status, 0) << c.line;
         EXPECT_NE(r.out.find("line 2"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find(c.expect), std::string::npos) << r.out;
@@ -74,7 +74,7 @@ TEST(Script, ShotWritesAPicture) {
     std::string png = d.path() + "/shot.png";
     std::string script = write(d, "s.txt", "wait 600\nshot " + png + "\n");
     auto r = runApexloop("--headless --screen 640x360 --data-dir " + d.path() + " --script " + script +
-                         " --set probeHost=127.0.0.1 --set probePort=9");
+                         " --set probeHost=127.0.0.1 --set probePort=9 --set backendBaseUrl=http://127.0.0.1:9/");
     ASSERT_EQ(r.status, 0) << r.out;
     std::ifstream f(png, std::ios::binary);
     ASSERT_TRUE(f.good());

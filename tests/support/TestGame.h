@@ -30,12 +30,17 @@ struct TestGame {
         for (const char* name : {"menu", "menu2", "tracks", "garage", "play"})
             apex::addScreen(g, name, [](apex::Game&) { return std::make_unique<apex::StandInScene>(); });
     }
-    // No network at all: the probe goes to a closed port on this machine.
+    // No network at all: the probe and the profile backend go to a closed
+    // port on this machine.
     static plat::EngineOptions offlineOptions() {
         plat::EngineOptions o;
         o.settings["probeHost"] = "127.0.0.1";
         o.settings["probePort"] = "9";
+        o.settings["backendBaseUrl"] = "http://127.0.0.1:9/";
         return o;
+    }
+    static std::string offlineFlags() {
+        return "--set probeHost=127.0.0.1 --set probePort=9 --set backendBaseUrl=http://127.0.0.1:9/";
     }
 };
 
