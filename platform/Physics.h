@@ -9,6 +9,10 @@
 // moves the whole track under the car) costs nothing in the broad-phase: the
 // shared shift becomes an offset of the world origin and only the bodies that
 // moved differently are re-transformed.
+//
+// Bodies follow their object's own x, y and rotation (its place inside its
+// parent group). Box2D keeps the content's handedness: y downward, and a body
+// angle in radians is the object's clockwise rotation. Gravity is in m/s².
 #pragma once
 
 #include <cstdint>
@@ -47,7 +51,8 @@ struct BodyDef {
 struct BodyHandle {
     b2Body* body = nullptr;
     DisplayObject* object = nullptr;
-    double syncedX = 0, syncedY = 0, syncedRot = 0;  // object pose at last sync
+    double syncedX = 0, syncedY = 0, syncedRot = 0;  // object pose the body stands for
+    float bodyX = 0, bodyY = 0, bodyAngle = 0;       // Box2D pose when last synced
     bool dirty = false;
     std::size_t index = 0;  // place in the world's body list
 };
@@ -65,13 +70,28 @@ public:
     int velocityIterations() const { return velIters_; }
     void gravity(double& gx, double& gy) const;
     void setDebugDraw(bool on) { debugDraw_ = on; }
+    bool debugDraw() const { return debugDraw_; }
 
-    // Adds a body to an object (replacing any it had). False when the
-    // definition has no valid fixture (a console line is not written here:
+    // Adds a body to an object (replacing any it had), at the object's pose.
+    // False, with nothing added, when the definition has no fixture or any
+    // fixture is invalid; `error` then says which and why (no console line:
     // callers report their own data errors).
     bool addBody(DisplayObject& object, const BodyDef& def, std::string* error = nullptr);
     void removeBody(DisplayObject& object);  // no body: nothing happens
     std::size_t bodyCount() const { return bodies_.size(); }
+
+    // Whether addBody would accept this fixture: a polygon of 3 to 8 distinct
+    // points, convex and not degenerate; a box or circle of positive size.
+    static bool checkFixture(const FixtureDef& fixture, std::string* error = nullptr);
+
+    // The shared-shift shortcut is on by default; off re-transforms every
+    // moved body (the plain way, kept to check the shortcut against).
+    void setOriginShift(bool on) { originShift_ = on; }
+    bool originShift() const { return originShift_; }
+    double originX() const { return originX_; }
+    double originY() const { return originY_; }
+    // Bodies re-transformed by syncs so far (each one a broad-phase update).
+    long transformsApplied() const { return transforms_; }
 
     // One step of 1/60 s, then contact delivery.
     void step();
@@ -90,8 +110,11 @@ private:
     std::unique_ptr<b2World> world_;
     std::unique_ptr<ContactQueue> contacts_;
     std::vector<BodyHandle*> bodies_;
+    std::size_t dirtyCount_ = 0;
     int posIters_ = 3, velIters_ = 8;
     bool debugDraw_ = false;
+    bool originShift_ = true;
+    long transforms_ = 0;
     double originX_ = 0, originY_ = 0;  // content offset of the Box2D origin
 };
 
