@@ -172,13 +172,22 @@ const SceneCase kScenes[] = {
      },
      {{580, 360, kGreen}, {630, 350, kGreen}, {650, 370, kBlack}, {700, 360, kBlack}, {710, 360, kBackground},
       {640, 340, kBackground}}},
-    {"RotatedImageKeepsItsOrientation",
+    {"RotatedImageKeepsItsOrientationAndTint",
      [](Engine& e, const std::string& dir) {
          Obj img = e.display().newImage(writeHalves(dir), 640, 360, nullptr, 200, 40);
          ASSERT_TRUE(img);
          img->setRotation(90);  // the red left half now points up
+         img->tint = {0.5, 0.5, 0.5, 1};
      },
-     {{640, 300, kRed}, {640, 420, kBlue}, {700, 360, kBackground}}},
+     {{640, 300, {128, 0, 0}}, {640, 420, {0, 0, 128}}, {700, 360, kBackground}}},
+    {"RotatedFillAtHalfAlpha",
+     [](Engine& e, const std::string&) {
+         e.display().background = {0, 0, 0, 1};
+         Obj r = redRect(e, 640, 360, 200, 40);
+         r->setRotation(30);
+         r->alpha = 0.5;
+     },
+     {{640, 360, {128, 0, 0}}, {640, 300, kBlack}}},
     {"ImageFillStretchedOnce",
      [](Engine& e, const std::string& dir) {
          Obj r = e.display().newRect(640, 360, 400, 200);
