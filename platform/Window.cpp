@@ -54,6 +54,15 @@ WindowPtr openWindow(EngineOptions& options, std::string& error) {
         }
         SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
+    // With no display SDL may still start its off-screen driver: a window
+    // nobody can see is no window, unless that driver was asked for.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
+        error = "SDL found only its " + driver + " video driver";
+        SDL_Quit();
+        return nullptr;
+    }
     Uint64 start = SDL_GetTicks64();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     WindowPtr w(new Window);
@@ -62,6 +71,8 @@ WindowPtr openWindow(EngineOptions& options, std::string& error) {
                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w->window) {
         error = SDL_GetError();
+        w.reset();
+        SDL_Quit();
         return nullptr;
     }
     w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -69,6 +80,8 @@ WindowPtr openWindow(EngineOptions& options, std::string& error) {
     if (!w->renderer) w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
     if (!w->renderer) {
         error = SDL_GetError();
+        w.reset();
+        SDL_Quit();
         return nullptr;
     }
     SDL_RendererInfo info;
