@@ -120,6 +120,12 @@ TEST(OriginShift, BodiesThatStayPutWhileTheRestShiftsDoNotMove) {
     probe->setPosition(500, 300 + 41);
     w.physics.step();
     EXPECT_EQ(w.take(), both("ended", "still", "probe"));
+
+    // So is a body made now, with the origin away from where it started.
+    w.add("newcomer", 900, 300, body(box(40, 40), false, true));
+    probe->setPosition(900, 300 + 39);
+    w.physics.step();
+    EXPECT_EQ(w.take(), both("began", "newcomer", "probe"));
 }
 
 }  // namespace
