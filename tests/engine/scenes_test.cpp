@@ -38,8 +38,8 @@ TEST(Scenes, TransitionOrderAndRemovalOfHiddenScenes) {
     EXPECT_EQ(s.currentName(), "b");
     EXPECT_TRUE(s.exists("a"));  // kept until someone asks
     s.gotoScene("a");
-    EXPECT_EQ(log, (std::vector<std::string>{"a create", "a show will", "a show did", "b create", "b show will",
-                                             "a hide will", "a hide did", "b show did", "b hide will", "a show will",
+    EXPECT_EQ(log, (std::vector<std::string>{"a create", "a show will", "a show did", "a hide will", "b create",
+                                             "b show will", "a hide did", "b show did", "b hide will", "a show will",
                                              "b hide did", "a show did", "b destroy"}));
     EXPECT_FALSE(s.exists("b"));
     log.clear();

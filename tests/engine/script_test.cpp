@@ -32,7 +32,7 @@ TEST(Script, RunsTapsTouchesWaitsAndDumps) {
                                "tap 640 360\n"
                                "touch began 10 10 2\n"
                                "touch ended 10 10 2\n"
-                               "key back up\n"
+                               "key back down\n"
                                "frames 3\n"
                                "dump\n");
     auto r = runApexloop("--headless --data-dir " + d.path() + " --script " + script + " --dump " + d.path() +

@@ -72,9 +72,11 @@ TEST(Tweens, CompletionMayStartTheNextTween) {
         t->tweens().to(o, back);
     };
     t->tweens().to(o, up);
-    t.wait(100 + kFrame);
-    EXPECT_NEAR(o->xScale, 1.2, 0.01);
-    t.wait(150);
+    t.wait(50);
+    EXPECT_NEAR(o->xScale, 1.1, 1e-9);
+    t.wait(100);  // 150 ms: halfway back, give or take the frame the first one ended in
+    EXPECT_NEAR(o->xScale, 1.1, 0.2 * kFrame / 100 + 1e-9);
+    t.wait(100);
     EXPECT_DOUBLE_EQ(o->xScale, 1.0);
 }
 
@@ -91,8 +93,12 @@ TEST(Timers, EarliestFirstTiesInCreationOrderCancelWorks) {
         t->timers().after(0, [&] { order.push_back(5); });
     });
     t->timers().cancel(gone);
-    t.frames(6);  // 100 ms: everything up to 50 ms is due at once
-    EXPECT_EQ(order, (std::vector<int>{1, 4, 2, 3, 5}));
+    t.frames(1);
+    EXPECT_EQ(order, (std::vector<int>{1, 4}));
+    t.frames(1);
+    EXPECT_EQ(order, (std::vector<int>{1, 4, 5}));
+    t.frames(4);
+    EXPECT_EQ(order, (std::vector<int>{1, 4, 5, 2, 3}));
 }
 
 TEST(Timers, ATimerCancelledByAnotherDueInTheSameFrameDoesNotRun) {

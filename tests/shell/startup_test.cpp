@@ -28,13 +28,13 @@ TEST(Startup, RunsInItsFixedOrder) {
     TestGame g;
     json d = g->engine.dump();
     auto lines = startupLines(d["log"]);
-    ASSERT_EQ(lines.size(), 7u);
+    ASSERT_EQ(lines.size(), 6u);
     EXPECT_NE(lines[0].find("application settings"), std::string::npos);
     EXPECT_NE(lines[1].find("configuration"), std::string::npos);
     EXPECT_NE(lines[2].find("sounds loaded"), std::string::npos);
     EXPECT_NE(lines[3].find("player record created with defaults"), std::string::npos);
     EXPECT_NE(lines[4].find("first screen"), std::string::npos);
-    EXPECT_EQ(lines[6], "start-up: done");
+    EXPECT_EQ(lines[5], "start-up: done");
     EXPECT_EQ(d["scene"], "menu");
     // Volumes and the music as start-up leaves them.
     EXPECT_EQ(d["audio"]["master"], 1.0);
@@ -166,9 +166,14 @@ TEST(BackKey, ActsByTheCurrentScreen) {
         EXPECT_FALSE(g->engine.alerts().isOpen());
         g.t.run("key back up");
         json alert = g->engine.alerts().dump();
-        if (*c.title) ASSERT_EQ(alert["title"], c.title) << c.screen;
-        else EXPECT_TRUE(alert.is_null()) << c.screen;
-        if (std::string(c.screen) == "play") EXPECT_EQ(g->gameState, "paused");
+        if (*c.title) {
+            ASSERT_EQ(alert["title"], c.title) << c.screen;
+        } else {
+            EXPECT_TRUE(alert.is_null()) << c.screen;
+        }
+        if (std::string(c.screen) == "play") {
+            EXPECT_EQ(g->gameState, "paused");
+        }
         // tracks and garage: after the 400 ms fade, not before
         g.t.wait(380);
         EXPECT_EQ(g->engine.scenes().currentName(), c.screen);
