@@ -27,6 +27,7 @@ TEST(MainMenu, ButtonsClickPressAndFadeIntoTheirScreens) {
         EXPECT_EQ(m.scene(), "menu2");
         m.wait(60);
         EXPECT_EQ(m.scene(), c.scene);
+        EXPECT_FALSE(m.showsText("credits"));  // the menu's line left with it
         // Coming back: the menu is as it was, its line written again.
         m.key("back");
         m.wait(450);

@@ -94,8 +94,11 @@ TEST(TrackScreen, BestTimeBelongsToTheTrackNotTheTier) {
         EXPECT_EQ(m.screen("tracks")["best"], "best: 45.3 sec");
         EXPECT_TRUE(m.showsText("best: 45.3 sec"));
     }
-    json line = m.game().text.dump()[1];
-    EXPECT_EQ(line["text"], "best: 45.3 sec");
+    json line;
+    for (auto& t : m.game().text.dump())
+        if (t["text"] == "best: 45.3 sec") line = t;
+    ASSERT_FALSE(line.is_null());
+    EXPECT_EQ(line["x"], 640);
     EXPECT_EQ(line["y"], 620);
     EXPECT_EQ(line["scale"], 0.6);
 }
