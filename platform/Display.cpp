@@ -185,7 +185,11 @@ namespace {
 template <class List, class Ev, class Call>
 bool dispatchList(List& list, int& depth, const Ev& e, Call call) {
     auto self = e.target ? e.target->shared_from_this() : nullptr;
-    ++depth;
+    struct Depth {
+        int& d;
+        explicit Depth(int& x) : d(x) { ++d; }
+        ~Depth() { --d; }
+    } guard(depth);
     bool consumed = false;
     std::size_t n = list.size();
     for (std::size_t i = 0; i < n && i < list.size(); ++i) {
@@ -193,7 +197,6 @@ bool dispatchList(List& list, int& depth, const Ev& e, Call call) {
         auto fn = list[i].fn;  // copy: the list may grow during the call
         if (call(fn, e)) consumed = true;
     }
-    --depth;
     return consumed;
 }
 }  // namespace

@@ -146,7 +146,14 @@ namespace {
 // Calls the listeners present when the dispatch began, skipping removed ones.
 template <class List, class Ev>
 bool callAll(List& list, const Ev& e, bool stopWhenConsumed) {
-    ++list.depth;
+    struct Depth {
+        List& l;
+        Depth(List& x) : l(x) { ++l.depth; }
+        ~Depth() {
+            --l.depth;
+            l.compact();
+        }
+    } depth(list);
     bool consumed = false;
     std::size_t n = list.items.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -157,8 +164,6 @@ bool callAll(List& list, const Ev& e, bool stopWhenConsumed) {
             if (stopWhenConsumed) break;
         }
     }
-    --list.depth;
-    list.compact();
     return consumed;
 }
 }  // namespace
@@ -176,6 +181,14 @@ bool Engine::routeToOverlay(const TouchEvent*, const TapEvent*, const KeyEvent* 
 }
 
 void Engine::injectTouch(TouchEvent e) {
+    try {
+        dispatchTouch(e);
+    } catch (const std::exception& ex) {
+        reportRuntimeError(ex.what());
+    }
+}
+
+void Engine::dispatchTouch(TouchEvent e) {
     if (routeToOverlay(&e, nullptr, nullptr)) return;
     if (!multitouch_) {
         // One finger at a time: the touch that began first owns the screen.
@@ -197,6 +210,14 @@ void Engine::injectTouch(TouchEvent e) {
 }
 
 void Engine::injectTap(double x, double y) {
+    try {
+        dispatchTap(x, y);
+    } catch (const std::exception& ex) {
+        reportRuntimeError(ex.what());
+    }
+}
+
+void Engine::dispatchTap(double x, double y) {
     TapEvent e;
     e.x = x;
     e.y = y;
@@ -214,7 +235,11 @@ void Engine::injectTap(double x, double y) {
 
 void Engine::injectKey(const KeyEvent& e) {
     if (routeToOverlay(nullptr, nullptr, &e)) return;
-    callAll(keyListeners_, e, false);
+    try {
+        callAll(keyListeners_, e, false);
+    } catch (const std::exception& ex) {
+        reportRuntimeError(ex.what());
+    }
 }
 
 void Engine::runFrame(double timestamp) {
@@ -230,13 +255,23 @@ void Engine::runFrame(double timestamp) {
     for (std::size_t i = 0; i < n; ++i) {
         if (!frameListeners_.items[i].alive) continue;
         auto fn = frameListeners_.items[i].fn;
-        fn(fe);
+        try {
+            fn(fe);
+        } catch (const std::exception& e) {
+            reportRuntimeError(e.what());
+        }
     }
     --frameListeners_.depth;
     frameListeners_.compact();
     physics_->step();
     audio_->update();
     if (onPresent) onPresent(*this);
+}
+
+void Engine::reportRuntimeError(const std::string& what) {
+    log("runtime error: " + what);
+    // One dialog at a time: a handler that fails every frame must not bury the game.
+    if (options_.showRuntimeErrors && !alerts_.isOpen()) alerts_.show("Runtime error", what, {"OK"});
 }
 
 void Engine::addDumpSection(const std::string& key, std::function<json()> fn) {

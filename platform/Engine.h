@@ -49,6 +49,7 @@ struct EngineOptions {
     std::string dataDir;  // required
     std::map<std::string, std::string> settings;  // --set NAME=VALUE
     bool echoLog = true;  // console lines to standard output
+    bool showRuntimeErrors = true;  // an unexpected error in a handler opens a dialog
 };
 
 // Values given with --set, read by the game's configuration.
@@ -134,7 +135,12 @@ public:
     // The window backend opens web addresses in the desktop's browser.
     std::function<void(const std::string&)> onOpenUrl;
 
+    // An unexpected error in a handler: a console line and, when enabled, a dialog.
+    void reportRuntimeError(const std::string& what);
+
 private:
+    void dispatchTouch(TouchEvent e);
+    void dispatchTap(double x, double y);
     bool routeToOverlay(const TouchEvent* touch, const TapEvent* tap, const KeyEvent* key);
 
     EngineOptions options_;

@@ -57,3 +57,25 @@ TEST(Dispatch, RemovingAGroupRemovesItsChildrenAndCounts) {
     }
     EXPECT_EQ(Display::liveObjects(), before);
 }
+
+TEST(Dispatch, AnErrorInAHandlerIsReportedAndTheGameGoesOn) {
+    TestEngine t;
+    int frames = 0;
+    t->addFrameListener([&](const FrameEvent&) {
+        if (++frames == 2) throw std::runtime_error("bad frame");
+    });
+    auto o = t->display().newRect(100, 100, 50, 50);
+    int taps = 0;
+    o->addTapListener([&](const TapEvent&) -> bool { throw std::out_of_range("bad tap"); });
+    o->addTapListener([&](const TapEvent&) { return ++taps, true; });
+    t.frames(3);
+    EXPECT_EQ(frames, 3);
+    auto alert = t->alerts().dump();
+    ASSERT_FALSE(alert.is_null());
+    EXPECT_EQ(alert["title"], "Runtime error");
+    EXPECT_EQ(alert["message"], "bad frame");
+    t.run("alert 1");
+    t.run("tap 100 100");
+    t.run("tap 100 100");  // the listener list is still consistent
+    EXPECT_EQ(t->alerts().dump()["message"], "bad tap");
+}
