@@ -24,7 +24,7 @@ SIZES = {
     'race.png': (380, 300), 'garage.png': (380, 300),
     'back.png': (200, 90), 'go.png': (200, 90), 'buy.png': (200, 90), 'drive.png': (200, 90),
     'left.png': (100, 140), 'right.png': (100, 140),
-    'normal.png': (300, 110), 'fast.png': (300, 110), 'furious.png': (300, 110),
+    'normal.png': (240, 100), 'fast.png': (240, 100), 'furious.png': (240, 100),
     'locked.png': (80, 80), 'arrow2.png': (80, 80), 'upgr.png': (34, 40),
     'acc.png': (70, 100), 'arrow.png': (110, 90), 'marks.png': (56, 20),
     'grass.png': (640, 640), 'bg1.png': (640, 640), 'bg2.png': (640, 640), 'bg3.png': (640, 640),

@@ -270,15 +270,19 @@ def tier_font_size(max_w, max_h):
     return min(fit_font(ctx, t, max_w, max_h, 46) for t in TIER_LABELS)
 
 
+TIER_SIZE = (240, 100)  # narrow enough that the padlock, centred 150 px right of the
+                        # button's centre on the track screen, sits past its end
+
+
 def tier_button(text, colour, level):
-    w, h = 300, 110
-    s, ctx, (x, y, bw, bh) = button_base(w, h, colour, radius=26)
-    label_w = bw - 112
-    # speed chevrons at the left: one, two or three
+    w, h = TIER_SIZE
+    s, ctx, (x, y, bw, bh) = button_base(w, h, colour, radius=24)
+    # speed chevrons at the left: one, two or three; the label fills the rest
+    label_x, label_w = 66, bw - 82
     for i in range(level):
-        ch = chevron_surface(w, h, x + 30 + i * 15, y + bh / 2, 8, 16, 5.5, fill=(1, 1, 1, 0.95))
+        ch = chevron_surface(w, h, x + 24 + i * 13, y + bh / 2, 7, 15, 5, fill=(1, 1, 1, 0.95))
         paint_surface(ctx, ch)
-    lx = x + 86 + label_w / 2
+    lx = x + label_x + label_w / 2
     lab = label(w, h, text, lx, y + bh / 2, tier_font_size(label_w, bh - 34), max_w=label_w + 20,
                 max_h=bh - 20, mode='cap')
     paint_surface(ctx, lab)
