@@ -1,0 +1,195 @@
+// The race's costs, on the real tracks, headless:
+//   RaceFrame/N      one whole race frame on track N (timers, tweens, the five
+//                    frame handlers, the physics step and its contacts; no
+//                    drawing), both cars driving (the player's by the autopilot)
+//   BareStep/N       the Box2D step alone of a world holding copies of the same
+//                    bodies, the two cars moved along the same path
+//   AutopilotRace/N  a whole two-lap race; counter x_real_time = race time / wall time
+//   DrawRaceFrame/N  drawing one race frame with SDL's software renderer, 1280×720
+// Run: build/bench/bench_race [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <box2d/box2d.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/AlertView.h"
+#include "platform/Backend.h"
+#include "race/play.h"
+#include "race/register.h"
+#include "shell/Game.h"
+#include "shell/Screens.h"
+
+namespace {
+
+constexpr double kFrameMs = 1000.0 / 60;
+
+std::string tempDir() {
+    static int n = 0;
+    std::string d = "/tmp/apexloop-bench-" + std::to_string(::getpid()) + "-" + std::to_string(n++);
+    std::filesystem::create_directories(d);
+    return d;
+}
+
+// A game on a headless engine, in a race on track `track`, the autopilot
+// driving the player's car.
+struct RaceRig {
+    std::string dir = tempDir();
+    std::unique_ptr<plat::Engine> engine;
+    std::unique_ptr<apex::Game> game;
+    double now = 0;
+
+    explicit RaceRig(int track) {
+        plat::EngineOptions o;
+        o.headless = true;
+        o.echoLog = false;
+        o.dataDir = dir;
+        o.settings["probeHost"] = "127.0.0.1";
+        o.settings["probePort"] = "9";
+        engine = std::make_unique<plat::Engine>(o);
+        // APEX_BENCH_TRACKS: another folder of tracks than levels/.
+        if (const char* t = std::getenv("APEX_BENCH_TRACKS")) levels::LevelLoader::setTracksFolder(engine->settings(), t);
+        game = std::make_unique<apex::Game>(*engine);
+        game->registerScreens = [](apex::Game& g) {
+            for (const char* name : {"menu", "menu2", "tracks", "garage"})
+                apex::addScreen(g, name, [](apex::Game&) { return std::make_unique<apex::StandInScene>(); });
+            apex::registerRaceScreen(g);
+        };
+        game->start();
+        game->options.autopilot = true;
+        game->playerData.trackchosen = track;
+        game->playerData.difficulty = 3;
+        game->playerData.chosen = 11;
+        engine->scenes().gotoScene("play");
+        while (game->gameState != "playing") frame();
+    }
+    ~RaceRig() {
+        game.reset();
+        engine.reset();
+        std::filesystem::remove_all(dir);
+    }
+    void frame() {
+        now += kFrameMs;
+        engine->runFrame(now);
+    }
+    apex::race::Race& race() {
+        return static_cast<apex::race::PlayScene*>(engine->scenes().find("play"))->race();
+    }
+};
+
+// Laps are set back every frame, so neither car ever finishes and both keep
+// driving round for as long as the benchmark runs.
+void RaceFrame(benchmark::State& state) {
+    RaceRig rig(static_cast<int>(state.range(0)));
+    apex::race::RaceState& st = rig.race().st;
+    for (int i = 0; i < 120; ++i) rig.frame();  // both cars up to speed
+    for (auto _ : state) {
+        st.playerLap = st.opponentLap = 1;
+        rig.frame();
+    }
+    state.counters["bodies"] = static_cast<double>(rig.engine->physics().bodyCount());
+}
+
+// A world of copies of the race's bodies, as they stand at the start, with
+// the two cars moved each step along the path they take in the race.
+void BareStep(benchmark::State& state) {
+    RaceRig rig(static_cast<int>(state.range(0)));
+    b2World& source = rig.engine->physics().world();
+    apex::race::Race& race = rig.race();
+    b2Body* playerSrc = race.playerCar->body()->body;
+    b2Body* opponentSrc = race.opponentCar->body()->body;
+
+    // The cars' poses relative to the track over a stretch of the race.
+    std::vector<std::pair<b2Transform, b2Transform>> path;
+    b2Body* anchorSrc = race.blockade->body() ? race.blockade->body()->body : nullptr;
+    for (int i = 0; i < 600; ++i) {
+        rig.frame();
+        b2Vec2 o = anchorSrc ? anchorSrc->GetPosition() : b2Vec2(0, 0);
+        b2Transform p = playerSrc->GetTransform(), q = opponentSrc->GetTransform();
+        p.p -= o;
+        q.p -= o;
+        path.emplace_back(p, q);
+    }
+
+    b2World world(b2Vec2(0, 0));
+    b2Vec2 origin = anchorSrc ? anchorSrc->GetPosition() : b2Vec2(0, 0);
+    b2Body* player = nullptr;
+    b2Body* opponent = nullptr;
+    for (b2Body* b = source.GetBodyList(); b; b = b->GetNext()) {
+        b2BodyDef def;
+        def.type = b->GetType();
+        def.position = b->GetPosition() - origin;
+        def.angle = b->GetAngle();
+        def.allowSleep = b->IsSleepingAllowed();
+        b2Body* copy = world.CreateBody(&def);
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            b2FixtureDef fd;
+            fd.shape = f->GetShape();
+            fd.density = f->GetDensity();
+            fd.friction = f->GetFriction();
+            fd.restitution = f->GetRestitution();
+            fd.isSensor = f->IsSensor();
+            fd.filter = f->GetFilterData();
+            copy->CreateFixture(&fd);
+        }
+        if (b == playerSrc) player = copy;
+        if (b == opponentSrc) opponent = copy;
+    }
+    int pos = rig.engine->physics().positionIterations(), vel = rig.engine->physics().velocityIterations();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& [p, q] = path[i++ % path.size()];
+        player->SetTransform(p.p, p.q.GetAngle());
+        opponent->SetTransform(q.p, q.q.GetAngle());
+        world.Step(1.0f / 60, vel, pos);
+    }
+    state.counters["bodies"] = static_cast<double>(world.GetBodyCount());
+}
+
+void AutopilotRace(benchmark::State& state) {
+    double raceMs = 0, wallMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rig = std::make_unique<RaceRig>(static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+        auto t0 = std::chrono::steady_clock::now();
+        while (!rig->race().st.playerFinished && rig->race().st.raceTime < 15 * 60 * 1000) rig->frame();
+        wallMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        raceMs += rig->race().st.raceTime;
+        if (!rig->race().st.playerFinished) state.SkipWithError("the autopilot did not finish");
+        state.PauseTiming();
+        rig.reset();
+        state.ResumeTiming();
+    }
+    state.counters["race_s"] = raceMs / 1000 / static_cast<double>(state.iterations());
+    state.counters["x_real_time"] = wallMs > 0 ? raceMs / wallMs : 0;
+}
+
+void DrawRaceFrame(benchmark::State& state) {
+    RaceRig rig(static_cast<int>(state.range(0)));
+    for (int i = 0; i < 120; ++i) rig.frame();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    for (auto _ : state) {
+        plat::renderFrame(*rig.engine, r, 1280, 720);
+        SDL_RenderFlush(r);
+    }
+    plat::releaseRenderer(*rig.engine, r);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surface);
+}
+
+}  // namespace
+
+BENCHMARK(RaceFrame)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareStep)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AutopilotRace)->DenseRange(1, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawRaceFrame)->Arg(4)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
