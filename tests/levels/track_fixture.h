@@ -1,0 +1,68 @@
+// A headless engine with a level loader pointed at the small fixture tracks
+// of tests/fixtures/levels, and helpers to read what the loader built.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <box2d/box2d.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "levels/LevelLoader.h"
+#include "support/TestEngine.h"
+
+namespace levels_test {
+
+using nlohmann::json;
+
+inline std::string fixtureDir() { return std::string(APEX_SOURCE_DIR) + "/tests/fixtures/levels"; }
+inline std::string fixtureImages() { return fixtureDir() + "/Images"; }
+
+inline json fixtureTrack(const std::string& name = "circuit") {
+    std::ifstream f(fixtureDir() + "/" + name + ".json");
+    return json::parse(f);
+}
+
+struct TrackTest : ::testing::Test {
+    testing_support::TestEngine t;
+    levels::LevelLoader loader{*t, fixtureDir(), fixtureImages()};
+
+    std::unique_ptr<levels::LoadedTrack> load(const std::string& name = "circuit") {
+        std::string error;
+        auto track = loader.loadTrack(name, &error);
+        EXPECT_TRUE(track) << error;
+        return track;
+    }
+    plat::Physics& physics() { return t->physics(); }
+    plat::Display& display() { return t->display(); }
+    std::vector<std::string> consoleLines() { return t->dump()["log"].get<std::vector<std::string>>(); }
+};
+
+// The fixtures of an object's body in the order they were made (Box2D lists
+// the newest first).
+inline std::vector<b2Fixture*> fixturesOf(const plat::DisplayObject& o) {
+    std::vector<b2Fixture*> out;
+    if (!o.hasBody()) return out;
+    for (b2Fixture* f = o.body()->body->GetFixtureList(); f; f = f->GetNext()) out.insert(out.begin(), f);
+    return out;
+}
+
+// A polygon fixture's corners in content units, relative to the body.
+inline std::vector<std::pair<double, double>> cornersOf(const b2Fixture* f) {
+    std::vector<std::pair<double, double>> out;
+    auto* p = static_cast<const b2PolygonShape*>(f->GetShape());
+    for (int i = 0; i < p->m_count; ++i)
+        out.emplace_back(p->m_vertices[i].x * plat::Physics::kUnitsPerMetre, p->m_vertices[i].y * plat::Physics::kUnitsPerMetre);
+    return out;
+}
+
+inline std::vector<std::string> names(const levels::Layer& layer) {
+    std::vector<std::string> out;
+    for (auto* o : layer.objects) out.push_back(o->name);
+    return out;
+}
+
+}  // namespace levels_test
