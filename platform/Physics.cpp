@@ -148,6 +148,8 @@ bool Physics::checkFixture(const FixtureDef& f, std::string* error) {
 }
 
 bool Physics::addBody(DisplayObject& object, const BodyDef& def, std::string* error) {
+    // A removed object would never give its body back.
+    if (object.isRemoved()) return fail(error, "the object has been removed");
     if (def.fixtures.empty()) return fail(error, "a body needs at least one shape");
     for (std::size_t i = 0; i < def.fixtures.size(); ++i) {
         std::string why;

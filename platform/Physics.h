@@ -74,7 +74,8 @@ public:
 
     // Adds a body to an object (replacing any it had), at the object's pose.
     // False, with nothing added, when the definition has no fixture or any
-    // fixture is invalid; `error` then says which and why (no console line:
+    // fixture is invalid, or the object has been removed; `error` then says
+    // which and why (no console line:
     // callers report their own data errors).
     bool addBody(DisplayObject& object, const BodyDef& def, std::string* error = nullptr);
     void removeBody(DisplayObject& object);  // no body: nothing happens

@@ -76,11 +76,15 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-TEST(Bodies, DefinitionWithoutShapesIsRefused) {
+TEST(Bodies, RefusedDefinitionsAddNothing) {
     World w;
     auto o = w.display.newRect(0, 0, 10, 10);
     std::string error;
-    EXPECT_FALSE(w.physics.addBody(*o, BodyDef{}, &error));
+    EXPECT_FALSE(w.physics.addBody(*o, BodyDef{}, &error));  // no shapes
+    EXPECT_FALSE(error.empty());
+    o->removeSelf();
+    error.clear();
+    EXPECT_FALSE(w.physics.addBody(*o, body(box(10, 10), true), &error));  // nobody would remove it
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(o->hasBody());
     EXPECT_EQ(w.physics.bodyCount(), 0u);
