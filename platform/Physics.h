@@ -12,7 +12,11 @@
 //
 // Bodies follow their object's own x, y and rotation (its place inside its
 // parent group). Box2D keeps the content's handedness: y downward, and a body
-// angle in radians is the object's clockwise rotation. Gravity is in m/s².
+// angle in radians is the object's clockwise rotation. Gravity is in m/s²
+// (9.8 downward until set). Contact events of one step are delivered in
+// Box2D's order, each to the body of fixture A first, then to B; an event is
+// dropped when either object no longer exists, and an object that has been
+// removed hears nothing more.
 #pragma once
 
 #include <cstdint>
@@ -75,8 +79,7 @@ public:
     // Adds a body to an object (replacing any it had), at the object's pose.
     // False, with nothing added, when the definition has no fixture or any
     // fixture is invalid, or the object has been removed; `error` then says
-    // which and why (no console line:
-    // callers report their own data errors).
+    // which and why (no console line: callers report their own data errors).
     bool addBody(DisplayObject& object, const BodyDef& def, std::string* error = nullptr);
     void removeBody(DisplayObject& object);  // no body: nothing happens
     std::size_t bodyCount() const { return bodies_.size(); }
