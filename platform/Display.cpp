@@ -67,7 +67,11 @@ Affine Affine::make(double x, double y, double rotationDeg, double sx, double sy
 
 DisplayObject::DisplayObject(Kind kind) : kind_(kind) { ++gLiveObjects; }
 
-DisplayObject::~DisplayObject() { --gLiveObjects; }
+DisplayObject::~DisplayObject() {
+    // An object dropped without removeSelf (detached, then released) takes its body along.
+    if (body_ && physics_) physics_->removeBody(*this);
+    --gLiveObjects;
+}
 
 void DisplayObject::setPosition(double x, double y) {
     x_ = x;
