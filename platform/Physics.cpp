@@ -301,9 +301,18 @@ void Physics::syncToBodies() {
             shift = bodies_.size() - carried < moved;
         }
     }
+    bool strandedSleeper = false;  // a body left behind by the shift that is not awake
     if (shift) {
         originX_ += sx;
         originY_ += sy;
+        for (const BodyHandle* h : bodies_) {
+            double dx, dy;
+            bool carried = deltaOf(h, dx, dy) && near(dx, sx) && near(dy, sy);
+            if (!carried && !h->body->IsAwake()) {
+                strandedSleeper = true;
+                break;
+            }
+        }
     }
 
     for (BodyHandle* h : bodies_) {
@@ -314,9 +323,14 @@ void Physics::syncToBodies() {
         if (shift && deltaOf(h, dx, dy) && near(dx, sx) && near(dy, sy)) {
             // Carried by the origin. What the body stands for moves by the
             // shift itself, so any round-off left over is caught next time.
+            // Moving it would wake it. Its place among the other carried bodies
+            // is unchanged, so being awake matters only for what it touches
+            // among the bodies left behind: when all of those are awake they
+            // update those contacts themselves, and the carried body may
+            // sleep on (a track full of resting bodies then costs nothing).
             h->syncedX += sx;
             h->syncedY += sy;
-            if (moved) h->body->SetAwake(true);
+            if (moved && strandedSleeper) h->body->SetAwake(true);
             continue;
         }
         if (!shift && !moved) continue;

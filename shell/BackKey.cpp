@@ -20,7 +20,7 @@ void openPauseDialog(Game& game) {
 bool onBackKey(Game& game, const plat::KeyEvent& e) {
     game.log("key " + e.phase + ": " + e.keyName);
     if (e.keyName != "back" || e.phase != "up") return false;
-    const std::string& screen = game.engine.scenes().currentName();
+    const std::string screen = game.engine.scenes().currentName();
     if (screen == "menu2") {
         game.engine.alerts().show("EXIT?", "Do you want to exit the game?", {"CANCEL", "EXIT"}, [&game](int button) {
             if (button == 2) game.engine.requestExit(0);
@@ -29,9 +29,12 @@ bool onBackKey(Game& game, const plat::KeyEvent& e) {
         game.gameState = "paused";
         openPauseDialog(game);
     } else if (screen == "garage" || screen == "tracks") {
-        // No click and no press animation here.
+        // No click and no press animation here. A screen left meanwhile (its
+        // own go button was faster) is not sent back.
         fadeOut(game, kFadeMs);
-        game.engine.timers().after(kFadeMs, [&game] { game.engine.scenes().gotoScene("menu2"); });
+        game.engine.timers().after(kFadeMs, [&game, screen] {
+            if (game.engine.scenes().currentName() == screen) game.engine.scenes().gotoScene("menu2");
+        });
     }
     // "menu": the title screen's own handler ends the program.
     return true;

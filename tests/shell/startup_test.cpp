@@ -210,3 +210,13 @@ TEST(BackKey, DialogAnswers) {
         EXPECT_EQ(g->engine.exitRequested(), c.exits);
     }
 }
+
+TEST(BackKey, AScreenLeftDuringTheFadeIsNotSentBack) {
+    TestGame g;
+    g->fader = g->engine.display().newRect(640, 360, 1280, 720);
+    g->engine.scenes().gotoScene("tracks");
+    g.t.run("key back up");
+    g->engine.scenes().gotoScene("play");  // the go button won the race
+    g.t.wait(500);
+    EXPECT_EQ(g->engine.scenes().currentName(), "play");
+}
