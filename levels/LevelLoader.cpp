@@ -11,10 +11,8 @@ namespace levels {
 
 namespace {
 
-std::map<const plat::Settings*, std::string>& tracksFolders() {
-    static std::map<const plat::Settings*, std::string> folders;
-    return folders;
-}
+// The setting that points the loader at another folder of track files.
+constexpr const char* kTracksFolderSetting = "tracksFolder";
 
 bool readFile(const std::string& path, std::string& out) {
     std::error_code ec;
@@ -78,6 +76,7 @@ void LoadedTrack::removeAll() {
         for (TrackObject* o : entry->layer.objects) {
             if (!o->display) continue;
             o->display->owner = nullptr;
+            o->display->ownerKind = nullptr;
             o->display->removeSelf();  // its body goes with it
         }
         entry->layer.objects.clear();
@@ -112,20 +111,14 @@ TrackObject* LoadedTrack::findObject(const std::string& layerName, const std::st
 LevelLoader::LevelLoader(plat::Engine& engine, std::string levelsDir, std::string imagesDir)
     : engine_(engine), levelsDir_(std::move(levelsDir)), imagesDir_(std::move(imagesDir)) {}
 
-void LevelLoader::setTracksFolder(const plat::Settings& settings, std::string dir) {
-    tracksFolders()[&settings] = std::move(dir);
+void LevelLoader::setTracksFolder(plat::Settings& settings, std::string dir) {
+    settings.set(kTracksFolderSetting, std::move(dir));
 }
 
 std::string LevelLoader::trackPath(const std::string& name) const {
     std::string dir = levelsDir_;
     if (dir.empty()) {
-        auto& folders = tracksFolders();
-        auto it = folders.find(&engine_.settings());
-        if (it != folders.end()) {
-            std::error_code ec;
-            if (std::filesystem::is_directory(it->second, ec)) dir = it->second;
-            else folders.erase(it);  // left over from an engine that is gone
-        }
+        if (auto folder = engine_.settings().text(kTracksFolderSetting)) dir = *folder;
     }
     if (dir.empty()) dir = plat::TextureCache::assetRoot() + "/levels";
     return dir + "/" + name + ".json";
@@ -223,7 +216,7 @@ std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std
         t->layerName = entry.layer.name;
         t->display = obj;
         t->physics_ = &physics;
-        obj->owner = t.get();
+        t->claim();
         entry.layer.objects.push_back(t.get());
         entry.byName.emplace(r.name, t.get());  // keeps the first of a name
         track->objects_.push_back(std::move(t));

@@ -87,7 +87,7 @@ public:
     // Points loaders of the engine with these settings (made without a folder
     // of their own) at another levels folder; a folder that no longer exists
     // is forgotten.
-    static void setTracksFolder(const plat::Settings& settings, std::string dir);
+    static void setTracksFolder(plat::Settings& settings, std::string dir);
 
 private:
     plat::Engine& engine_;

@@ -1,32 +1,33 @@
 #include "levels/TrackObject.h"
 
-#include <unordered_set>
-
 #include "platform/Physics.h"
 
 namespace levels {
 
 namespace {
-// Live track objects. A display object's owner is free for any game code to
-// use, so it is only taken for a track object when it is one of these.
-std::unordered_set<const TrackObject*>& live() {
-    static std::unordered_set<const TrackObject*> set;
-    return set;
-}
+// A display object's owner is free for any game code to use, so it is only
+// taken for a track object when its kind says so.
+constexpr char kTrackObjectKind = 't';
 }  // namespace
 
-TrackObject::TrackObject() { live().insert(this); }
+TrackObject::TrackObject() = default;
 
 TrackObject::~TrackObject() {
-    live().erase(this);
-    if (display && display->owner == this) display->owner = nullptr;
+    if (display && display->owner == this) {
+        display->owner = nullptr;
+        display->ownerKind = nullptr;
+    }
+}
+
+void TrackObject::claim() {
+    display->owner = this;
+    display->ownerKind = &kTrackObjectKind;
 }
 
 TrackObject* TrackObject::of(const plat::DisplayObject* object) {
-    if (!object || !object->owner) return nullptr;
-    auto* t = static_cast<const TrackObject*>(object->owner);
-    if (!live().count(t) || t->display.get() != object) return nullptr;
-    return const_cast<TrackObject*>(t);
+    if (!object || !object->owner || object->ownerKind != &kTrackObjectKind) return nullptr;
+    auto* t = static_cast<TrackObject*>(object->owner);
+    return t->display.get() == object ? t : nullptr;
 }
 
 plat::ListenerId TrackObject::addCollisionListener(std::function<void(const TrackContact&)> fn) {

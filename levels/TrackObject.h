@@ -36,6 +36,8 @@ struct TrackObject {
     ~TrackObject();
     TrackObject(const TrackObject&) = delete;
     TrackObject& operator=(const TrackObject&) = delete;
+    // Makes `display` point back here, so contacts can name this object.
+    void claim();
 
     // Pose. Moving or turning the object moves or turns its body with it.
     double x() const { return display->x(); }

@@ -84,6 +84,7 @@ public:
     // Free for the game: a name, and a pointer back to the game's own record.
     std::string name;
     void* owner = nullptr;
+    const void* ownerKind = nullptr;  // what `owner` points to: the address of a tag of the owner's type
 
     Group* parent() const { return parent_; }
     bool isRemoved() const { return removed_; }

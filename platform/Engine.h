@@ -65,6 +65,8 @@ public:
     void apply(const std::string& name, int& target, std::string* error) const;
     void apply(const std::string& name, std::string& target, std::string* error) const;
     const std::map<std::string, std::string>& all() const { return values_; }
+    // For tests and tools that point the game at other data after start.
+    void set(const std::string& name, std::string value) { values_[name] = std::move(value); }
 
 private:
     std::map<std::string, std::string> values_;
@@ -95,6 +97,7 @@ public:
     Push& push() { return push_; }
     GameNet& gameNet() { return gameNet_; }
     const Settings& settings() const { return settings_; }
+    Settings& settings() { return settings_; }
 
     // Device.
     void log(const std::string& line);  // one console line
