@@ -120,7 +120,7 @@ std::string LevelLoader::trackPath(const std::string& name) const {
     if (dir.empty()) {
         if (auto folder = engine_.settings().text(kTracksFolderSetting)) dir = *folder;
     }
-    if (dir.empty()) dir = plat::TextureCache::assetRoot() + "/levels";
+    if (dir.empty()) dir = engine_.options().assetRoot + "/levels";
     return dir + "/" + name + ".json";
 }
 

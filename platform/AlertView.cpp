@@ -24,7 +24,7 @@ std::string findFont(const char* file) {
     namespace fs = std::filesystem;
     std::error_code ec;
     for (const std::string& dir : {std::string("/usr/share/fonts/truetype/dejavu"),
-                                   TextureCache::assetRoot() + "/fonts"}) {
+                                   std::string("/usr/share/fonts/truetype/dejavu-core")}) {
         std::string p = dir + "/" + file;
         if (fs::exists(p, ec)) return p;
     }

@@ -127,8 +127,8 @@ protected:
     int musicChannel_ = 0;  // channel holding the music stream, 0 for none
 };
 
-std::string resolve(const std::string& path) {
-    return !path.empty() && path[0] == '/' ? path : TextureCache::assetRoot() + "/" + path;
+std::string resolve(const std::string& root, const std::string& path) {
+    return !path.empty() && path[0] == '/' ? path : root + "/" + path;
 }
 
 int mixVolume(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * MIX_MAX_VOLUME)); }
@@ -137,6 +137,7 @@ int mixVolume(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0,
 // channel it was played on, whose volume it takes.
 class MixerAudio : public RecordingAudio {
 public:
+    explicit MixerAudio(std::string root) : root_(std::move(root)) {}
     ~MixerAudio() override {
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
@@ -172,7 +173,7 @@ protected:
 
     bool open(const std::string& path, bool stream) override {
         Data d;
-        std::string full = resolve(path);
+        std::string full = resolve(root_, path);
         if (stream) d.music = Mix_LoadMUS(full.c_str());
         else d.chunk = Mix_LoadWAV(full.c_str());
         if (!d.music && !d.chunk) {
@@ -216,6 +217,7 @@ protected:
     }
 
 private:
+    std::string root_;
     std::vector<Data> data_;  // by sound id - 1, as sounds_
 };
 
@@ -223,13 +225,13 @@ private:
 
 std::unique_ptr<Audio> makeRecordingAudio() { return std::make_unique<RecordingAudio>(); }
 
-std::unique_ptr<Audio> makeMixerAudio() {
+std::unique_ptr<Audio> makeMixerAudio(const std::string& assetRoot) {
     std::string error;
     if (!MixerAudio::openDevice(error)) {
         std::cout << "no sound device (" << error << "): sounds are recorded, not played" << std::endl;
         return makeRecordingAudio();
     }
-    return std::make_unique<MixerAudio>();
+    return std::make_unique<MixerAudio>(assetRoot);
 }
 
 }  // namespace plat

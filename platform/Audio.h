@@ -30,6 +30,7 @@ public:
 std::unique_ptr<Audio> makeRecordingAudio();
 // SDL_mixer audio; falls back to recording audio (with a console line) when
 // the device cannot be opened.
-std::unique_ptr<Audio> makeMixerAudio();
+// Relative sound paths are looked up under `assetRoot`.
+std::unique_ptr<Audio> makeMixerAudio(const std::string& assetRoot = ".");
 
 }  // namespace plat

@@ -274,8 +274,10 @@ void Group::onRemoved() {
 
 // ---- Display -----------------------------------------------------------------
 
-Display::Display(double contentWidth, double contentHeight, int screenWidthPx, int screenHeightPx)
+Display::Display(double contentWidth, double contentHeight, int screenWidthPx, int screenHeightPx,
+                 std::string assetRoot)
     : root_(std::make_shared<Group>()),
+      textures_(std::move(assetRoot)),
       contentW_(contentWidth),
       contentH_(contentHeight),
       screenW_(screenWidthPx),

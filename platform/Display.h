@@ -166,7 +166,8 @@ using GroupPtr = std::shared_ptr<Group>;
 // The display: root group, object factories, texture cache, screen metrics.
 class Display {
 public:
-    Display(double contentWidth, double contentHeight, int screenWidthPx, int screenHeightPx);
+    Display(double contentWidth, double contentHeight, int screenWidthPx, int screenHeightPx,
+            std::string assetRoot = ".");
 
     Group& root() { return *root_; }
     GroupPtr rootPtr() { return root_; }

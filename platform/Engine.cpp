@@ -76,11 +76,11 @@ void Engine::ListenerList<Fn>::compact() {
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)), settings_(options_.settings) {
     display_ = std::make_unique<Display>(options_.contentWidth, options_.contentHeight, options_.screenWidth,
-                                         options_.screenHeight);
+                                         options_.screenHeight, options_.assetRoot);
     scenes_ = std::make_unique<Scenes>(*display_);
     physics_ = std::make_unique<Physics>();
     display_->setPhysics(physics_.get());
-    audio_ = options_.headless ? makeRecordingAudio() : makeMixerAudio();
+    audio_ = options_.headless ? makeRecordingAudio() : makeMixerAudio(options_.assetRoot);
     auto logFn = [this](const std::string& line) { log(line); };
     files_ = std::make_unique<Files>(options_.dataDir, logFn);
     store_ = std::make_unique<Store>(*files_, logFn);

@@ -47,6 +47,7 @@ struct EngineOptions {
     int screenWidth = 1280, screenHeight = 720;  // pixels of the (simulated) screen
     double contentWidth = 1280, contentHeight = 720;
     std::string dataDir;  // required
+    std::string assetRoot = ".";  // the folder with Images/, sounds/ and levels/
     std::map<std::string, std::string> settings;  // --set NAME=VALUE
     bool echoLog = true;  // console lines to standard output
     bool showRuntimeErrors = true;  // an unexpected error in a handler opens a dialog

@@ -5,26 +5,20 @@
 
 namespace plat {
 
-namespace {
-std::string& rootPath() {
-    static std::string root = ".";
-    return root;
-}
-}  // namespace
-
 Texture::~Texture() {
     for (auto& [r, t] : perRenderer)
         if (t) SDL_DestroyTexture(t);
     if (surface) SDL_FreeSurface(surface);
 }
 
-void TextureCache::setAssetRoot(const std::string& root) { rootPath() = root; }
-const std::string& TextureCache::assetRoot() { return rootPath(); }
+std::string TextureCache::resolve(const std::string& path) const {
+    return path.empty() || path[0] == '/' ? path : root_ + "/" + path;
+}
 
 std::shared_ptr<Texture> TextureCache::get(const std::string& path, std::string* error) {
     auto it = cache_.find(path);
     if (it != cache_.end()) return it->second;
-    std::string full = path.empty() || path[0] == '/' ? path : rootPath() + "/" + path;
+    std::string full = resolve(path);
     SDL_Surface* s = IMG_Load(full.c_str());
     if (!s) {
         if (error) *error = IMG_GetError();

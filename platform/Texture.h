@@ -23,16 +23,19 @@ struct Texture {
 
 class TextureCache {
 public:
+    explicit TextureCache(std::string assetRoot = ".") : root_(std::move(assetRoot)) {}
     // Loads (once) the image at `path`, relative to the asset root. Null on
     // failure, with `error` set to the reason.
     std::shared_ptr<Texture> get(const std::string& path, std::string* error = nullptr);
     // Number of image files read from disk since start (cache misses).
     long filesLoaded() const { return filesLoaded_; }
     void forgetRenderer(SDL_Renderer* r);
-    static void setAssetRoot(const std::string& root);
-    static const std::string& assetRoot();
+    // The folder that holds Images/, sounds/ and levels/.
+    const std::string& assetRoot() const { return root_; }
+    std::string resolve(const std::string& path) const;
 
 private:
+    std::string root_;
     std::map<std::string, std::shared_ptr<Texture>> cache_;
     long filesLoaded_ = 0;
 };

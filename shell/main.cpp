@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    plat::TextureCache::setAssetRoot(findAssetRoot());
+    cl.engine.assetRoot = findAssetRoot();
 
     plat::WindowPtr window;
     if (!cl.engine.headless) {

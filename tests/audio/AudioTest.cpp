@@ -101,21 +101,17 @@ class MixerAudio : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        savedRoot_ = plat::TextureCache::assetRoot();
-        plat::TextureCache::setAssetRoot(dir_.path());
         std::filesystem::create_directories(dir_.path() + "/sounds");
         writeWav(dir_.path() + "/sounds/long.wav", 2000);
         writeWav(dir_.path() + "/sounds/blip.wav", 30);
-        audio_ = plat::makeMixerAudio();
+        audio_ = plat::makeMixerAudio(dir_.path());
         // The recorder (no device) would take any name.
         if (audio_->load("sounds/missing.wav", false) != 0) GTEST_SKIP() << "no audio device, not even SDL's dummy";
     }
     void TearDown() override {
         audio_.reset();
-        plat::TextureCache::setAssetRoot(savedRoot_);
     }
     testing_support::TempDir dir_;
-    std::string savedRoot_;
     std::unique_ptr<plat::Audio> audio_;
 };
 

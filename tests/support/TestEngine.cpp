@@ -30,6 +30,7 @@ TestEngine::TestEngine(plat::EngineOptions options) {
     options.headless = true;
     if (options.dataDir.empty()) options.dataDir = dir.path();
     options.echoLog = false;
+    if (options.assetRoot == ".") options.assetRoot = APEX_SOURCE_DIR;
     engine = std::make_unique<plat::Engine>(options);
     script = std::make_unique<plat::ScriptRunner>(*engine, dir.path() + "/dump.jsonl");
 }
