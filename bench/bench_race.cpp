@@ -13,8 +13,10 @@
 #include <box2d/box2d.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <unistd.h>
@@ -38,23 +40,34 @@ std::string tempDir() {
 }
 
 // A game on a headless engine, in a race on track `track`, the autopilot
-// driving the player's car.
+// driving the player's car. When the race cannot start (the track file is
+// missing or damaged, or the countdown never ends) `error` says why and the
+// benchmark reports it instead of running.
 struct RaceRig {
     std::string dir = tempDir();
     std::unique_ptr<plat::Engine> engine;
     std::unique_ptr<apex::Game> game;
     double now = 0;
+    std::string error;
 
     explicit RaceRig(int track) {
         plat::EngineOptions o;
         o.headless = true;
         o.echoLog = false;
         o.dataDir = dir;
+        // Images, sounds and tracks from the source tree, wherever the benchmark is run from.
+        o.assetRoot = APEX_SOURCE_DIR;
         o.settings["probeHost"] = "127.0.0.1";
         o.settings["probePort"] = "9";
+        o.settings["backendBaseUrl"] = "http://127.0.0.1:9/";
         engine = std::make_unique<plat::Engine>(o);
         // APEX_BENCH_TRACKS: another folder of tracks than levels/.
         if (const char* t = std::getenv("APEX_BENCH_TRACKS")) levels::LevelLoader::setTracksFolder(engine->settings(), t);
+        const std::string file = levels::LevelLoader(*engine).trackPath("level" + std::to_string(track));
+        if (!std::filesystem::exists(file)) {
+            error = "no track " + std::to_string(track) + ": " + file + " does not exist";
+            return;
+        }
         game = std::make_unique<apex::Game>(*engine);
         game->registerScreens = [](apex::Game& g) {
             for (const char* name : {"menu", "menu2", "tracks", "garage"})
@@ -67,7 +80,14 @@ struct RaceRig {
         game->playerData.difficulty = 3;
         game->playerData.chosen = 11;
         engine->scenes().gotoScene("play");
-        while (game->gameState != "playing") frame();
+        if (!race().trackReady) {
+            error = "track " + std::to_string(track) + " could not be loaded from " + file;
+            return;
+        }
+        // The countdown takes 1.65 s; ten seconds is plenty.
+        for (int i = 0; i < 600 && game->gameState != "playing"; ++i) frame();
+        if (game->gameState != "playing")
+            error = "the race on track " + std::to_string(track) + " did not start (state \"" + game->gameState + "\")";
     }
     ~RaceRig() {
         game.reset();
@@ -81,12 +101,19 @@ struct RaceRig {
     apex::race::Race& race() {
         return static_cast<apex::race::PlayScene*>(engine->scenes().find("play"))->race();
     }
+    // Reports the rig's error; true when the benchmark must stop.
+    bool failed(benchmark::State& state) const {
+        if (error.empty()) return false;
+        state.SkipWithError(error.c_str());
+        return true;
+    }
 };
 
 // Laps are set back every frame, so neither car ever finishes and both keep
 // driving round for as long as the benchmark runs.
 void RaceFrame(benchmark::State& state) {
     RaceRig rig(static_cast<int>(state.range(0)));
+    if (rig.failed(state)) return;
     apex::race::RaceState& st = rig.race().st;
     for (int i = 0; i < 120; ++i) rig.frame();  // both cars up to speed
     for (auto _ : state) {
@@ -100,6 +127,7 @@ void RaceFrame(benchmark::State& state) {
 // the two cars moved each step along the path they take in the race.
 void BareStep(benchmark::State& state) {
     RaceRig rig(static_cast<int>(state.range(0)));
+    if (rig.failed(state)) return;
     b2World& source = rig.engine->physics().world();
     apex::race::Race& race = rig.race();
     b2Body* playerSrc = race.playerCar->body()->body;
@@ -152,27 +180,43 @@ void BareStep(benchmark::State& state) {
     state.counters["bodies"] = static_cast<double>(world.GetBodyCount());
 }
 
+// A race is given up after 15 minutes of race time, and after as many frames
+// of any state (a race that paused or lost its "playing" would not advance
+// its race time at all).
+constexpr double kRaceLimitMs = 15 * 60 * 1000;
+constexpr int kRaceFrameLimit = static_cast<int>(kRaceLimitMs / kFrameMs) + 600;
+
 void AutopilotRace(benchmark::State& state) {
     double raceMs = 0, wallMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto rig = std::make_unique<RaceRig>(static_cast<int>(state.range(0)));
+        if (rig->failed(state)) break;
         state.ResumeTiming();
         auto t0 = std::chrono::steady_clock::now();
-        while (!rig->race().st.playerFinished && rig->race().st.raceTime < 15 * 60 * 1000) rig->frame();
+        const apex::race::RaceState& st = rig->race().st;
+        for (int i = 0; i < kRaceFrameLimit && !st.playerFinished && st.raceTime < kRaceLimitMs; ++i) rig->frame();
         wallMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        raceMs += rig->race().st.raceTime;
-        if (!rig->race().st.playerFinished) state.SkipWithError("the autopilot did not finish");
+        raceMs += st.raceTime;
         state.PauseTiming();
+        if (!st.playerFinished) {
+            state.SkipWithError(("the autopilot did not finish: lap " + std::to_string(st.playerLap) + ", heading for p" +
+                                 std::to_string(rig->race().autopilot.target()) + " after " +
+                                 std::to_string(static_cast<int>(st.raceTime / 1000)) + " s")
+                                    .c_str());
+            break;
+        }
         rig.reset();
         state.ResumeTiming();
     }
+    if (state.error_occurred()) return;
     state.counters["race_s"] = raceMs / 1000 / static_cast<double>(state.iterations());
     state.counters["x_real_time"] = wallMs > 0 ? raceMs / wallMs : 0;
 }
 
 void DrawRaceFrame(benchmark::State& state) {
     RaceRig rig(static_cast<int>(state.range(0)));
+    if (rig.failed(state)) return;
     for (int i = 0; i < 120; ++i) rig.frame();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
