@@ -49,10 +49,18 @@ void AutopilotDriver::follow(Race& race) {
     RaceState& st = race.st;
     const int N = race.pathPoints;
     if (N < 1) return;
+    // The path points' images, looked up once a race: they move with the
+    // camera, so their places are read afresh every frame.
+    if (static_cast<int>(points_.size()) != N) {
+        points_.clear();
+        for (int k = 1; k <= N; ++k) {
+            levels::TrackObject* p = race.myLevel->findObject("path", "p" + std::to_string(k));
+            points_.push_back(p ? p->display.get() : nullptr);
+        }
+    }
     auto point = [&](int i) -> Pt {
-        int k = (i - 1) % N + 1;
-        levels::TrackObject* p = race.myLevel->findObject("path", "p" + std::to_string(k));
-        return p ? Pt{p->display->x(), p->display->y()} : Pt{};
+        const plat::DisplayObject* p = points_[(i - 1) % N];
+        return p ? Pt{p->x(), p->y()} : Pt{};
     };
     auto next = [&](int i) { return i % N + 1; };
     const plat::DisplayObject& car = *race.playerCar;

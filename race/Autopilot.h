@@ -16,6 +16,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/Display.h"
 
 namespace apex {
 class Game;
@@ -36,6 +39,7 @@ public:
 private:
     void follow(Race& race);
     int target_ = 1;
+    std::vector<const plat::DisplayObject*> points_;  // p1 .. pN of this race's track
     double slowFor_ = 0;     // ms the car has been nearly standing while driving
     double reverseFor_ = 0;  // ms left of backing away from something
     bool reverseRight_ = false;
