@@ -33,6 +33,7 @@ std::string findFont(const char* file) {
 
 class Fonts {
 public:
+    ~Fonts() { clear(); }
     TTF_Font* get(bool bold, int px) {
         if (px < 1) px = 1;
         auto key = std::make_pair(bold, px);

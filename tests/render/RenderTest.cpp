@@ -80,7 +80,10 @@ std::unique_ptr<Picture> shot(TestEngine& t) {
     std::string path = t.dir.path() + "/shot.png";
     std::string error;
     EXPECT_TRUE(plat::renderShot(*t, path, error)) << error;
-    return std::make_unique<Picture>(IMG_Load(path.c_str()));
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    auto p = std::make_unique<Picture>(loaded);  // keeps a converted copy
+    if (loaded) SDL_FreeSurface(loaded);
+    return p;
 }
 
 // renderFrame into an output of its own size, as after a window resize.
