@@ -1,0 +1,59 @@
+"""The five circuits, written by hand.
+
+Each circuit is a turtle walk of road pieces (see layout.py for the tokens),
+starting at the exit of the last corner onto the start straight, heading north.
+Distances for the start arrangement are measured along the centreline, back
+from the grid (the player's start) or forward to "p1".
+
+    grid            distance from the start of the walk to the grid
+    to_p1           grid -> p1
+    blockade_back   blockade -> grid
+    finish_back     finish -> grid
+    unlock_back     unlock -> grid
+    rotations       finish, blockade, unlock
+    player_lateral  the player's start, right of the centreline (negative: left)
+    enemy           the opponent's start from the player's: (right, ahead)
+    point_rules     ('pin', mark, k, offset): p<k> stands offset units after mark
+                    ('before', mark, k, offset): exactly k points come before mark
+    objects         how many of each asset the "objects" layer holds
+"""
+
+TRACKS = {}
+
+# Track 1: long start straight up the west side, a sweeping first corner, two
+# fingers hanging from the top, a loop tucked into the east side and a wavy
+# run home along the bottom.
+TRACKS[1] = dict(
+    background=105 / 255,
+    tokens=[
+        ('S', 2, 1700, {'fixed': True}), ('G',), ('S', 3, 1800),      # start straight
+        ('B', 1), ('B', 1), ('B', 1),                                 # sweeping turn 1
+        ('S', 1, 886),
+        ('W', 1), ('V',), ('S', 2, 1300), ('W', -1), ('W', -1), ('S', 4, 2100), ('W', 1),   # deep finger
+        ('S', 1, 886),
+        ('C', 1), ('S', 1, 886), ('C', -1), ('C', -1), ('C', 1),     # short finger
+        ('S', 2, 1500),
+        ('C', 1),                                                     # north-east corner
+        ('S', 1, 886),
+        ('C', 1), ('V',), ('S', 1, 886), ('C', -1), ('C', -1), ('V',), ('S', 1, 886), ('C', 1),  # east loop
+        ('C', 1),                                                     # south-east corner
+        ('S', 1, 886),
+        ('B', -1), ('B', 1),
+        ('V',),
+        ('B', 1), ('S', 1, 886), ('B', -1),
+        ('V',),
+        ('B', -1), ('B', 1),
+        ('S', 4, 2300),                                               # the unlock line is here
+        ('V',),
+        ('C', 1),                                                     # last corner
+    ],
+    extent=(9600, 5500), length=42300,
+    grid=1700 + 462.5, to_p1=520, blockade_back=530, finish_back=1630, unlock_back=1630 + 3790,
+    rotations=(0, 0, 78),
+    blockade_scale=(1.84765625, 1.25),
+    player_lateral=-60, enemy=(120, 0), player_size=(100, 160),
+    points=41, point_rules=[('pin', 'finish', 41, 0), ('before', 'unlock', 35, 0)],
+    max_gap=3738 * 1.05, min_gap=290,
+    objects={'barrier_png': 23, 'barrier_l_png': 32, 'obst1_png': 19, 'obst2_png': 13, 'obst3_png': 9,
+             'obst4_png': 2, 'obst5_png': 1, 'tree_png': 0, 'rock1_png': 0, 'rock3_png': 0},
+)

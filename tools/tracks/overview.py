@@ -1,0 +1,126 @@
+"""A picture of a whole track: road, barriers, obstacles, racing line, path points,
+the three lines and the start grid, drawn from the track description itself."""
+
+import math
+import os
+
+import cairo
+
+import paint as P
+
+SCALE = 0.1
+
+
+def _load(root, file, cache):
+    if file not in cache:
+        path = os.path.join(root, 'Images', file)
+        cache[file] = cairo.ImageSurface.create_from_png(path) if os.path.exists(path) else None
+    return cache[file]
+
+
+def _draw_image(ctx, surf, o, asset):
+    ctx.save()
+    ctx.translate(o['x'], o['y'])
+    ctx.rotate(math.radians(o.get('rotation', 0)))
+    ctx.scale(o.get('xScale', 1), o.get('yScale', 1))
+    ctx.translate(-asset['width'] / 2, -asset['height'] / 2)
+    if surf is not None:
+        ctx.set_source_surface(surf, 0, 0)
+        ctx.get_source().set_filter(cairo.FILTER_GOOD)
+        ctx.paint()
+    else:
+        ctx.rectangle(0, 0, asset['width'], asset['height'])
+        P.set_src(ctx, (1, 0, 1, 0.6))
+        ctx.fill()
+    ctx.restore()
+
+
+def _car(ctx, x, y, colour):
+    ctx.save()
+    ctx.translate(x, y)
+    P.rounded_rect(ctx, -32, -64, 64, 128, 16)
+    P.set_src(ctx, colour)
+    ctx.fill_preserve()
+    ctx.set_line_width(8)
+    P.set_src(ctx, (0.1, 0.1, 0.1, 1))
+    ctx.stroke()
+    ctx.rectangle(-22, -40, 44, 26)
+    P.set_src(ctx, (0.1, 0.12, 0.16, 0.9))
+    ctx.fill()
+    ctx.restore()
+
+
+def render(desc, root, out_path, title=None):
+    W, H = desc['canvas']['width'], desc['canvas']['height']
+    margin = 400
+    surf = cairo.ImageSurface(cairo.FORMAT_ARGB32, int((W + 2 * margin) * SCALE), int((H + 2 * margin) * SCALE))
+    ctx = cairo.Context(surf)
+    ctx.scale(SCALE, SCALE)
+    ctx.translate(margin, margin)
+    # ground
+    ctx.rectangle(-margin, -margin, W + 2 * margin, H + 2 * margin)
+    P.set_src(ctx, P.hexc('#cdb98a') if desc['name'] != 'level1' else P.hexc('#7d9a5a'))
+    ctx.fill()
+    ctx.rectangle(0, 0, W, H)
+    ctx.set_line_width(12)
+    ctx.set_dash([80, 60])
+    P.set_src(ctx, (0, 0, 0, 0.25))
+    ctx.stroke()
+    ctx.set_dash([])
+    assets = desc['assets']
+    cache = {}
+    layers = {l['name']: l['objects'] for l in desc['layers']}
+    for o in layers['road'] + layers['objects']:
+        a = assets[o['asset']]
+        _draw_image(ctx, _load(root, a['file'], cache), o, a)
+    # racing line and path points
+    pts = [(o['x'], o['y']) for o in layers['path']]
+    ctx.new_path()
+    ctx.move_to(*pts[0])
+    for p in pts[1:]:
+        ctx.line_to(*p)
+    ctx.close_path()
+    ctx.set_line_width(22)
+    P.set_src(ctx, (*P.CYAN[:3], 0.95))
+    ctx.stroke()
+    for k, (x, y) in enumerate(pts):
+        ctx.new_path()
+        ctx.arc(x, y, 95, 0, 2 * math.pi)
+        P.set_src(ctx, (1, 1, 1, 0.92) if k else (*P.ORANGE[:3], 1))
+        ctx.fill_preserve()
+        ctx.set_line_width(14)
+        P.set_src(ctx, (0.1, 0.1, 0.12, 1))
+        ctx.stroke()
+        P.set_src(ctx, (0.1, 0.1, 0.12, 1))
+        ctx.select_font_face('DejaVu Sans', cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+        ctx.set_font_size(100)
+        label = str(k + 1)
+        e = ctx.text_extents(label)
+        ctx.move_to(x - e.width / 2 - e.x_bearing, y - e.height / 2 - e.y_bearing)
+        ctx.show_text(label)
+    # start grid
+    pl = layers['player'][0]
+    en = layers['enemy'][0]
+    _car(ctx, pl['x'], pl['y'], (*P.ORANGE[:3], 1))
+    _car(ctx, en['x'], en['y'], (*P.CYAN[:3], 1))
+    # labels for the three lines
+    ctx.set_font_size(150)
+    for o in layers['objects']:
+        if o['name'] in ('finish', 'unlock', 'blockade'):
+            text = o['name'].upper()
+            e = ctx.text_extents(text)
+            x, y = o['x'] + 420, o['y'] - 60
+            ctx.rectangle(x - 20, y - e.height - 30, e.width + 40, e.height + 60)
+            P.set_src(ctx, (0.1, 0.1, 0.12, 0.8))
+            ctx.fill()
+            ctx.move_to(x - e.x_bearing, y)
+            P.set_src(ctx, (1, 1, 1, 1))
+            ctx.show_text(text)
+    if title:
+        ctx.set_font_size(260)
+        ctx.move_to(60, -120)
+        P.set_src(ctx, (0.1, 0.1, 0.12, 1))
+        ctx.show_text(title)
+    os.makedirs(os.path.dirname(out_path), exist_ok=True)
+    surf.write_to_png(out_path)
+    return out_path

@@ -1,0 +1,180 @@
+"""The racing line: path points laid along the road's centreline.
+
+The opponent heads straight from one path point to the next, so the polyline
+through the points has to stay on the road. Points are picked from a dense
+sampling of the centreline: the ones whose removal bends the polyline least
+away from the centreline go first, until the wanted number is left; pinned
+points (p1, the ones the lap arrangement names) stay. Then every free point
+may slide across the road so that the straights between them keep clear of
+the road's edges.
+"""
+
+import heapq
+import math
+
+import numpy as np
+
+from geometry import seg_point_dist
+
+
+def arc_lengths(line):
+    d = np.linalg.norm(np.diff(np.vstack([line, line[:1]]), axis=0), axis=1)
+    return np.concatenate([[0.0], np.cumsum(d)])[:-1], float(d.sum())
+
+
+def point_at(line, s_of, total, s):
+    """Point and heading (unit vector) of the closed centreline at arc length s."""
+    s = s % total
+    i = int(np.searchsorted(s_of, s, side='right') - 1)
+    j = (i + 1) % len(line)
+    seg = line[j] - line[i]
+    L = np.linalg.norm(seg)
+    t = 0.0 if L < 1e-9 else (s - s_of[i]) / L
+    return line[i] + seg * t, seg / max(L, 1e-9)
+
+
+def resample(line, step):
+    s_of, total = arc_lengths(line)
+    n = int(round(total / step))
+    ss = np.arange(n) * total / n
+    pts, dirs = zip(*(point_at(line, s_of, total, s) for s in ss))
+    return np.array(pts), np.array(dirs), ss, total
+
+
+def chord_deviation(dense, i, j):
+    """Largest distance of dense[i..j] (cyclic) from the chord dense[i]-dense[j]."""
+    n = len(dense)
+    idx = np.arange(i, i + ((j - i) % n) + 1) % n
+    return float(seg_point_dist(dense[idx], dense[i], dense[j]).max())
+
+
+def pick_points(dense, ss, total, count, pins, bounds, max_gap, min_gap=0.0):
+    """Keeps `count` of the dense points.
+
+    pins:   indices into dense that must stay (the first one is p1)
+    bounds: list of (dense index b, k): exactly k kept points lie before b,
+            counting from p1 in driving order
+    """
+    n = len(dense)
+    p1 = pins[0]
+    order = [(p1 + k) % n for k in range(n)]        # driving order from p1
+    rank = {v: k for k, v in enumerate(order)}
+    alive = np.ones(n, bool)
+    nxt = {order[k]: order[(k + 1) % n] for k in range(n)}
+    prv = {order[k]: order[k - 1] for k in range(n)}
+    pinned = set(pins)
+    # sections between the boundaries, with the number of points each must keep
+    cuts = sorted((rank[b], k) for b, k in bounds)
+    edges = [0] + [c for c, _ in cuts] + [n]
+    before = [0] + [k for _, k in cuts] + [count]
+    need = [before[i + 1] - before[i] for i in range(len(edges) - 1)]
+    section = np.zeros(n, int)
+    for si in range(len(edges) - 1):
+        for r in range(edges[si], edges[si + 1]):
+            section[order[r]] = si
+    have = [edges[i + 1] - edges[i] for i in range(len(edges) - 1)]
+    for si, (h, w) in enumerate(zip(have, need)):
+        if w > h or w < 0:
+            raise ValueError('section %d cannot hold %d points' % (si, w))
+
+    def cost(v):
+        a, b = prv[v], nxt[v]
+        gap = (ss[b] - ss[a]) % total
+        if gap > max_gap:
+            return math.inf
+        dev = chord_deviation(dense, a, b)
+        short = min((ss[v] - ss[a]) % total, (ss[b] - ss[v]) % total)
+        if short < min_gap:
+            return -1.0 + dev / 1e4          # too close to a neighbour: goes first
+        return dev
+
+    heap = [(cost(v), v, 0) for v in range(n) if v not in pinned]
+    heapq.heapify(heap)
+    version = np.zeros(n, int)
+    left = n
+    while left > count:
+        if not heap:
+            raise ValueError('cannot thin the racing line to %d points' % count)
+        c, v, ver = heapq.heappop(heap)
+        if not alive[v] or ver != version[v]:
+            continue
+        si = section[v]
+        if have[si] <= need[si]:
+            continue                      # this section is down to its share
+        if math.isinf(c):
+            raise ValueError('cannot thin the racing line to %d points within %.0f spacing' % (count, max_gap))
+        alive[v] = False
+        have[si] -= 1
+        left -= 1
+        a, b = prv[v], nxt[v]
+        nxt[a], prv[b] = b, a
+        for u in (a, b):
+            if u not in pinned:
+                version[u] += 1
+                heapq.heappush(heap, (cost(u), u, version[u]))
+    kept = [v for v in order if alive[v]]
+    return kept
+
+
+def local_dist(points, dense, i0, i1, pad=12):
+    """Distance of points to the centreline piece dense[i0-pad .. i1+pad] (cyclic)."""
+    n = len(dense)
+    idx = np.arange(i0 - pad, i0 + ((i1 - i0) % n) + pad + 1) % n
+    poly = dense[idx]
+    a, b = poly[:-1], poly[1:]
+    ab = b - a
+    L2 = np.maximum((ab * ab).sum(axis=1), 1e-9)
+    d = points[:, None, :] - a[None, :, :]
+    t = np.clip((d * ab[None]).sum(axis=2) / L2[None], 0, 1)
+    proj = a[None] + t[..., None] * ab[None]
+    return np.linalg.norm(points[:, None, :] - proj, axis=2).min(axis=1)
+
+
+def chord_offroad(p, q, dense, i0, i1):
+    """How far the straight p-q strays from the centreline at worst."""
+    L = np.linalg.norm(q - p)
+    m = max(2, int(L / 20))
+    t = np.linspace(0, 1, m)[:, None]
+    pts = p + (q - p) * t
+    return float(local_dist(pts, dense, i0, i1).max())
+
+
+def settle(dense, dirs, kept, fixed, reach, sweeps=6, step=15.0):
+    """Slides free points across the road to keep every straight near the centreline.
+
+    Returns the final points and, for each straight, its worst distance from
+    the centreline."""
+    n = len(kept)
+    normal = np.array([[-d[1], d[0]] for d in dirs])     # left of travel (screen y down)
+    off = np.zeros(n)
+
+    def pos(k, o=None):
+        v = kept[k]
+        return dense[v] + normal[v] * (off[k] if o is None else o)
+
+    def dev(k):   # chord k -> k+1
+        return chord_offroad(pos(k), pos((k + 1) % n), dense, kept[k], kept[(k + 1) % n])
+
+    devs = [dev(k) for k in range(n)]
+    offsets = np.arange(-reach, reach + 1e-6, step)
+    for _ in range(sweeps):
+        changed = False
+        for k in range(n):
+            if kept[k] in fixed:
+                continue
+            best_o, best = off[k], max(devs[k - 1], devs[k])
+            for o in offsets:
+                old = off[k]
+                off[k] = o
+                d1, d2 = dev((k - 1) % n), dev(k)
+                off[k] = old
+                m = max(d1, d2) + 0.02 * abs(o)      # a slight pull towards the middle
+                if m + 1e-6 < best:
+                    best, best_o = m, o
+            if best_o != off[k]:
+                off[k] = best_o
+                devs[k - 1], devs[k] = dev((k - 1) % n), dev(k)
+                changed = True
+        if not changed:
+            break
+    return np.array([pos(k) for k in range(n)]), devs
