@@ -132,7 +132,7 @@ json OnlineServices::dump() const {
     d["profile"] = {{"id", profile_->getId()},
                     {"userName", profile_->getUserName()},
                     {"pushId", profile_->getPushId()},
-                    {"pushRegId", profile_->getPushRegId()},
+                    {"pushRegId", maskSecret(profile_->getPushRegId())},
                     {"googleId", profile_->getGoogleId()}};
     d["gameId"] = tarnix_->gameId();
     d["loginCookieHeld"] = tarnix_->loginCookie().has_value();
