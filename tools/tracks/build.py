@@ -160,7 +160,7 @@ def _blob(a, b, p):
 # where each kind of obstacle likes to stand: offset of its centre from the
 # road's centreline, and whether it goes on the outside of bends or by straights
 PLACES = {
-    'obst1_png': dict(offset=(418, 440), where='bend', turn_with_road=False),   # gravel trap
+    'obst1_png': dict(offset=(412, 470), where='bend', turn_with_road=False),   # gravel trap
     'obst5_png': dict(offset=(400, 430), where='any', turn_with_road=False),    # puddle
     'obst2_png': dict(offset=(272, 300), where='straight', turn_with_road=True),  # tyre wall
     'obst3_png': dict(offset=(322, 360), where='straight', turn_with_road=True),  # grandstand
@@ -183,26 +183,26 @@ def curvature(track):
     return kk
 
 
-def place_scenery(track, counts, seed, fence):
-    rng = random.Random(seed)
+def reserve(track):
+    """Masks of the road, and room kept clear round the three lines and the grid."""
     ras = track.raster = Raster(track.road_polys)
-    n = len(track.dense)
-    kap = curvature(track)
-    occupied = []          # (polygon, centre, radius)
     for name, (p, r, h) in track.lines.items():
         scale = track.spec.get('blockade_scale', (1, 1)) if name == 'blockade' else (1, 1)
         size = {'finish': (600, 211), 'blockade': (1024, 64), 'unlock': (1024, 64)}[name]
-        poly = box(p[0], p[1], size[0] * scale[0] + 200, size[1] * scale[1] + 300, r)
-        occupied.append((poly, p, np.linalg.norm(poly - p, axis=1).max()))
-    # keep the start grid clear
+        ras.take(box(p[0], p[1], size[0] * scale[0] + 200, size[1] * scale[1] + 300, r))
     g = (track.player + track.enemy) / 2
-    occupied.append((box(g[0], g[1], 700, 900), g, 600))
+    ras.take(box(g[0], g[1], 700, 900))
+
+
+def place_scenery(track, counts, seed, fence):
+    rng = random.Random(seed)
+    ras = track.raster
+    n = len(track.dense)
+    kap = curvature(track)
+    occupied = []
     placed = []
     lo = np.array(fence[0]) + 90
     hi = np.array(fence[1]) - 90
-
-    for q, qc, qr in occupied:
-        ras.take(q)
 
     def free(poly, margin):
         if np.any(poly.min(axis=0) < lo) or np.any(poly.max(axis=0) > hi):
@@ -223,7 +223,7 @@ def place_scenery(track, counts, seed, fence):
         pl = PLACES[asset]
         got = 0
         tries = 0
-        while got < want_off and tries < 6000:
+        while got < want_off and tries < 15000:
             tries += 1
             i = rng.randrange(n)
             bend = abs(kap[i]) > 1.0 / 1500.0
@@ -338,24 +338,33 @@ def place_barriers(track, upright, lying, fence, seed, fence_sides=('top', 'bott
         vertical = asset == 'barrier_png'
         while need[asset] > 0:
             best = None
+            most = need[asset] if need[asset] > 1 else 2
             for reach in (950.0, 1300.0, 1800.0):
-                best = _best_wall(track, vertical, need[asset], ras, lo, hi, reach)
+                best = _best_wall(track, vertical, most, ras, lo, hi, reach, least=2)
                 if best:
                     break
+            if best and len(best) > need[asset]:
+                # one barrier too many: the fence gives one up at a corner
+                fence_run = fence_u if vertical else fence_l
+                drop = fence_run.pop()
+                out.remove(drop)
+                need[asset] += 1
             if best is None:
                 track.problems.append('no room for %d more %s between the roads' % (need[asset], asset))
                 break
             for c in best:
                 walls.append((asset, c))
                 poly = box(c[0], c[1], BAR_T, BAR) if vertical else box(c[0], c[1], BAR, BAR_T)
-                ras.take(poly, 200.0)
+                ras.take(poly, 130.0)
             need[asset] -= len(best)
     track.barriers = out + walls
     track.fence_count = len(out)
+    for asset, c in walls:
+        pass
     return track.barriers
 
 
-def _best_wall(track, vertical, most, ras, lo, hi, reach=950.0):
+def _best_wall(track, vertical, most, ras, lo, hi, reach=950.0, least=1):
     """The longest run of walls (up to `most`) that fits between two stretches of road."""
     step = 100.0
     best, best_score = None, -1e9
@@ -383,6 +392,8 @@ def _best_wall(track, vertical, most, ras, lo, hi, reach=950.0):
             n = 1
             while n < min(most, 4) and fits(c + along * BAR * n):
                 n += 1
+            if n < least:
+                continue
             run = [c + along * BAR * k for k in range(n)]
             score = n * 10.0 - abs(g1 - g2) / 60.0
             if score > best_score:
@@ -506,9 +517,10 @@ def dumps(desc):
 def build(number, spec, seed=None):
     track = Track(number, spec)
     fence = fence_box(track, spec.get('fence_margin', 420.0))
-    place_scenery(track, spec['objects'], seed if seed is not None else 1000 + number, fence)
+    reserve(track)
     place_barriers(track, spec['objects']['barrier_png'], spec['objects']['barrier_l_png'], fence,
                    2000 + number, spec.get('fence_sides', ('top', 'bottom', 'left', 'right')))
+    place_scenery(track, spec['objects'], seed if seed is not None else 1000 + number, fence)
     track.fence = fence
     return track
 
