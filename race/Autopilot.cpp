@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
+#include <box2d/box2d.h>
+
+#include "platform/Physics.h"
 #include "race/Opponent.h"
 #include "race/play.h"
 #include "shell/NumberFormat.h"
@@ -16,6 +20,9 @@ constexpr double kReachedPoint = 200;   // a point counts as passed this close
 constexpr double kLookAhead = 500;      // from here on the aim slides towards the point after
 constexpr double kStuckAfterMs = 1200;  // nearly standing with the pedal down this long
 constexpr double kBackOffMs = 900;
+constexpr double kCell = 20;            // road map resolution
+constexpr double kProbeStep = 40;       // along a straight ahead
+constexpr double kDegToRad = std::numbers::pi / 180;
 
 struct Pt {
     double x = 0, y = 0;
@@ -23,6 +30,75 @@ struct Pt {
 double dist(Pt a, Pt b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 }  // namespace
+
+// ---- The road map ---------------------------------------------------------------
+
+void AutopilotDriver::mapRoad(Race& race) {
+    roadMapped_ = true;
+    levels::Layer* layer = race.myLevel->layer(2);
+    if (!layer || !race.worldGroup) return;
+    // Track coordinates: the display's, less the camera's shift so far.
+    const double offX = race.worldGroup->x() - race.game.screen.centerX;
+    const double offY = race.worldGroup->y() - race.game.screen.centerY;
+    constexpr double k = plat::Physics::kUnitsPerMetre;
+    struct Piece {
+        const b2Fixture* fixture;
+        b2Transform xf;  // in metres, track coordinates
+        b2AABB box;
+    };
+    std::vector<Piece> pieces;
+    b2AABB all;
+    all.lowerBound.Set(1e9f, 1e9f);
+    all.upperBound.Set(-1e9f, -1e9f);
+    for (levels::TrackObject* o : layer->objects) {
+        const plat::BodyHandle* h = o->display->body();
+        if (!h || !h->body) continue;
+        b2Transform xf(b2Vec2(float((o->display->x() - offX) / k), float((o->display->y() - offY) / k)),
+                       b2Rot(float(o->display->rotation() * kDegToRad)));
+        for (const b2Fixture* f = h->body->GetFixtureList(); f; f = f->GetNext()) {
+            const b2Shape* shape = f->GetShape();
+            for (int child = 0; child < shape->GetChildCount(); ++child) {
+                Piece p{f, xf, {}};
+                shape->ComputeAABB(&p.box, xf, child);
+                all.Combine(p.box);
+                pieces.push_back(p);
+            }
+        }
+    }
+    if (pieces.empty()) return;
+    roadX0_ = all.lowerBound.x * k - kCell;
+    roadY0_ = all.lowerBound.y * k - kCell;
+    roadW_ = static_cast<int>((all.upperBound.x * k - roadX0_) / kCell) + 2;
+    roadH_ = static_cast<int>((all.upperBound.y * k - roadY0_) / kCell) + 2;
+    road_.assign(static_cast<std::size_t>(roadW_) * roadH_, 0);
+    for (const Piece& p : pieces) {
+        int i0 = std::max(0, static_cast<int>((p.box.lowerBound.x * k - roadX0_) / kCell));
+        int i1 = std::min(roadW_ - 1, static_cast<int>((p.box.upperBound.x * k - roadX0_) / kCell));
+        int j0 = std::max(0, static_cast<int>((p.box.lowerBound.y * k - roadY0_) / kCell));
+        int j1 = std::min(roadH_ - 1, static_cast<int>((p.box.upperBound.y * k - roadY0_) / kCell));
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i) {
+                unsigned char& cell = road_[static_cast<std::size_t>(j) * roadW_ + i];
+                if (cell) continue;
+                b2Vec2 at(float((roadX0_ + (i + 0.5) * kCell) / k), float((roadY0_ + (j + 0.5) * kCell) / k));
+                if (p.fixture->GetShape()->TestPoint(p.xf, at)) cell = 1;
+            }
+    }
+}
+
+bool AutopilotDriver::onRoad(double x, double y) const {
+    int i = static_cast<int>(std::floor((x - roadX0_) / kCell));
+    int j = static_cast<int>(std::floor((y - roadY0_) / kCell));
+    if (i < 0 || j < 0 || i >= roadW_ || j >= roadH_) return false;
+    return road_[static_cast<std::size_t>(j) * roadW_ + i] != 0;
+}
+
+bool AutopilotDriver::clearAhead(double x, double y, double b, double length) const {
+    double sx = std::sin(b * kDegToRad), sy = -std::cos(b * kDegToRad);
+    for (double s = kProbeStep; s <= length; s += kProbeStep)
+        if (!onRoad(x + sx * s, y + sy * s)) return false;
+    return true;
+}
 
 // ---- Driving ------------------------------------------------------------------
 
@@ -82,7 +158,32 @@ void AutopilotDriver::follow(Race& race) {
         aim = {p.x + (q.x - p.x) * w, p.y + (q.y - p.y) * w};
     }
     double d = 0;
-    if (aim.x != c.x || aim.y != c.y) d = turnTowards(bearing(aim.x - c.x, aim.y - c.y), car.rotation());
+    double aimBearing = car.rotation();
+    if (aim.x != c.x || aim.y != c.y) aimBearing = bearing(aim.x - c.x, aim.y - c.y);
+    // Where the straight to the aim leaves the road (inside a bend), the
+    // heading nearest to it that stays on the road a while longer instead.
+    if (!roadMapped_) mapRoad(race);
+    double offset = 0;
+    if (!road_.empty()) {
+        const double offX = race.worldGroup->x() - race.game.screen.centerX;
+        const double offY = race.worldGroup->y() - race.game.screen.centerY;
+        const double tx = c.x - offX, ty = c.y - offY;
+        const double reach = std::min(dist(c, aim), std::clamp(200 + 1.5 * std::max(v, 0.0), 250.0, 600.0));
+        if (onRoad(tx, ty) && !clearAhead(tx, ty, aimBearing, reach)) {
+            for (int step = 1; step <= 12; ++step) {
+                double o = step * 7.5;
+                if (clearAhead(tx, ty, aimBearing + o, reach)) {
+                    offset = o;
+                    break;
+                }
+                if (clearAhead(tx, ty, aimBearing - o, reach)) {
+                    offset = -o;
+                    break;
+                }
+            }
+        }
+    }
+    d = turnTowards(std::fmod(aimBearing + offset + 360, 360), car.rotation());
     double corner = 0;
     if (dp > 0 && (q.x != p.x || q.y != p.y))
         corner = std::fabs(turnTowards(bearing(q.x - p.x, q.y - p.y), bearing(p.x - c.x, p.y - c.y)));

@@ -1,6 +1,7 @@
 // The autopilot: drives the player's car along the racing line (the path
 // points) through the same four control flags a player uses, for demos, soak
-// runs and track checks.
+// runs and track checks. Where the straight to the next point would cut across
+// the grass inside a bend, it takes the nearest heading that keeps to the road.
 //
 // With --autopilot the game goes straight from the first screen into a race
 // and ends the program after it:
@@ -38,6 +39,16 @@ public:
 
 private:
     void follow(Race& race);
+    // Where the road is, in track coordinates, on a grid of kCell units, made
+    // once a race from the road pieces' sensor shapes.
+    void mapRoad(Race& race);
+    bool onRoad(double x, double y) const;
+    // True when the straight ahead of (x, y) on `bearing` stays on the road for `length`.
+    bool clearAhead(double x, double y, double bearing, double length) const;
+    std::vector<unsigned char> road_;
+    int roadW_ = 0, roadH_ = 0;
+    double roadX0_ = 0, roadY0_ = 0;
+    bool roadMapped_ = false;
     int target_ = 1;
     std::vector<const plat::DisplayObject*> points_;  // p1 .. pN of this race's track
     double slowFor_ = 0;     // ms the car has been nearly standing while driving
