@@ -38,28 +38,28 @@ void Settings::apply(const std::string& name, bool& target, std::string* error) 
     else badValue(name, *v, "a boolean (true or false)", error);
 }
 
-void Settings::apply(const std::string& name, double& target, std::string* error) const {
-    auto v = text(name);
+namespace {
+template <class T>
+void applyNumber(const Settings& settings, const std::string& name, T& target, const char* kind,
+                 std::string* error) {
+    auto v = settings.text(name);
     if (!v) return;
-    double d;
+    T d;
     if (parseNumber(*v, d)) target = d;
-    else badValue(name, *v, "a number", error);
+    else badValue(name, *v, kind, error);
+}
+}  // namespace
+
+void Settings::apply(const std::string& name, double& target, std::string* error) const {
+    applyNumber(*this, name, target, "a number", error);
 }
 
 void Settings::apply(const std::string& name, long long& target, std::string* error) const {
-    auto v = text(name);
-    if (!v) return;
-    long long d;
-    if (parseNumber(*v, d)) target = d;
-    else badValue(name, *v, "a whole number", error);
+    applyNumber(*this, name, target, "a whole number", error);
 }
 
 void Settings::apply(const std::string& name, int& target, std::string* error) const {
-    auto v = text(name);
-    if (!v) return;
-    int d;
-    if (parseNumber(*v, d)) target = d;
-    else badValue(name, *v, "a whole number", error);
+    applyNumber(*this, name, target, "a whole number", error);
 }
 
 void Settings::apply(const std::string& name, std::string& target, std::string*) const {

@@ -220,3 +220,21 @@ TEST(BackKey, AScreenLeftDuringTheFadeIsNotSentBack) {
     g.t.wait(500);
     EXPECT_EQ(g->engine.scenes().currentName(), "play");
 }
+
+TEST(Config, OverridesByNameAndBadValuesSaySo) {
+    auto options = TestGame::offlineOptions();
+    options.settings["coins_modifier"] = "2";
+    options.settings["adsAdmob"] = "false";
+    options.settings["max_missions"] = "12";  // more tracks than the best-time table holds
+    options.settings["g_ad_timer"] = "soon";
+    options.settings["publisher"] = "test";
+    TestGame g(options);
+    EXPECT_EQ(g->config.coins_modifier, 2);
+    EXPECT_FALSE(g->config.adsAdmob);
+    EXPECT_EQ(g->config.max_missions, 5);
+    EXPECT_EQ(g->config.g_ad_timer, 140000);
+    EXPECT_EQ(g->config.publisher, "test");
+    std::string log = g->engine.dump()["log"].dump();
+    EXPECT_NE(log.find("g_ad_timer=soon: not a number"), std::string::npos) << log;
+    EXPECT_NE(log.find("max_missions must be 1 to 10"), std::string::npos) << log;
+}
