@@ -264,12 +264,13 @@ def place_scenery(track, counts, seed, fence):
         while got < on_road and tries < 6000:
             tries += 1
             i = rng.randrange(n)
-            if abs(kap[i]) > 1.0 / 4000.0:
+            if abs(kap[i]) > 1.0 / 2500.0:
                 continue
             d = track.dirs[i]
             nrm = np.array([-d[1], d[0]])
             c = None
-            for lat in (95.0, -95.0) if rng.random() < 0.5 else (-95.0, 95.0):
+            lat0 = rng.uniform(85.0, 105.0)
+            for lat in (lat0, -lat0) if rng.random() < 0.5 else (-lat0, lat0):
                 cc = track.dense[i] + lat * nrm
                 if track.dist_to_racing(cc) >= 100.0 and ras.on_road(cc):
                     c = cc
@@ -278,7 +279,7 @@ def place_scenery(track, counts, seed, fence):
                 continue
             r = int(round(heading_of(d) - 90)) % 360
             poly = footprint(asset, c, r)
-            if not free(poly, 200.0):
+            if not free(poly, 90.0):
                 continue
             placed.append((asset, np.round(c, 1), r))
             occupied.append((poly, c, np.linalg.norm(poly - c, axis=1).max()))

@@ -57,3 +57,46 @@ TRACKS[1] = dict(
     objects={'barrier_png': 23, 'barrier_l_png': 32, 'obst1_png': 19, 'obst2_png': 13, 'obst3_png': 9,
              'obst4_png': 2, 'obst5_png': 1, 'tree_png': 0, 'rock1_png': 0, 'rock3_png': 0},
 )
+
+# Track 2: a compact, twisty square. The start straight climbs the east side
+# from a hook in the south-east corner; a finger hangs from the top, a long
+# loop reaches in from the west, and the lap ends with the swing up through
+# the hook: the unlock on the long diagonal, the finish, a right-hander onto
+# the blockade and the last left-hander onto the grid.
+TRACKS[2] = dict(
+    background=192 / 255,
+    tokens=[
+        ('S', 2, 1400),                                               # start straight: grid, p1
+        ('V',),
+        ('W', -1),                                                    # north-east corner
+        ('S', 2, 1600),
+        ('C', -1), ('V',), ('C', 1), ('C', 1), ('S', 1, 886), ('C', -1),   # finger from the top
+        ('V',),
+        ('S', 1, 860), ('K', -15), ('S', 1, 860), ('K', -15),        # a slow drift to the south-west
+        ('B', 1),
+        ('W', -1),                                                    # north-west corner
+        ('S', 1, 886),
+        ('V',),
+        ('W', -1), ('V',), ('W', 1), ('W', 1), ('S', 2, 1800), ('W', -1),  # loop in from the west
+        ('C', -1), ('C', 1),                                          # jink
+        ('C', -1),                                                    # south-west corner
+        ('S', 4, 2600),
+        ('B', -1), ('B', 1),
+        ('S', 2, 1150),
+        ('C', -1), ('B', -1),                                         # up the diagonal, heading 330
+        ('S', 3, 2400, {'fixed': True}),                              # the unlock line is here
+        ('B', 1), ('B', 1),
+        ('S', 1, 886),                                                # finish
+        ('B', 1), ('B', 1),
+        ('S', 1, 886),                                                # blockade
+        ('B', -1), ('B', -1), ('B', -1),                              # last corner
+    ],
+    extent=(7700, 7900), length=38500,
+    grid=90, to_p1=910, blockade_back=900, finish_back=900 + 1200, unlock_back=900 + 1200 + 3430,
+    rotations=(42, 100, 321),
+    player_lateral=-36, enemy=(72, 152), player_size=(100, 160),
+    points=30, point_rules=[('before', 'finish', 28, 0), ('before', 'unlock', 25, 0), ('pin', 'blockade', 30, 500)],
+    max_gap=2638 * 1.05, min_gap=400,
+    objects={'barrier_png': 25, 'barrier_l_png': 30, 'obst1_png': 14, 'obst2_png': 7, 'obst3_png': 9,
+             'obst4_png': 9, 'obst5_png': 15, 'tree_png': 1, 'rock1_png': 1, 'rock3_png': 1},
+)

@@ -11,6 +11,8 @@ start straight, heading north. Tokens:
     ('C', +1 | -1)          90 degree corner
     ('V',)                  esses: a left-right S that moves the road to the left
     ('G',)                  the start grid straight ("6_png")
+    ('K', degrees)          a slight kink between two straights (no piece): the
+                            straights either side overlap by 2 x KINK_OVERLAP
 
 Curved pieces overlap the piece after them by JOINT units along the road; the
 straights of a run share out the run's length with even overlaps. The solver
@@ -26,6 +28,7 @@ from geometry import Centreline, Line, Pose, heading_vec, norm_deg, rot
 from pieces import PIECES
 
 JOINT = 20.0              # overlap of a curved piece with the next piece
+KINK_OVERLAP = 45.0       # how far each straight runs on past a kink
 MIN_OVERLAP = 20.0        # least overlap of two straights in one run
 MAX_OVERLAP = 700.0       # most overlap of two straights in one run
 SINGLE_SLACK = 70.0       # how much a lone straight between two curves may shrink its gap
@@ -84,12 +87,12 @@ class Layout:
         """Places everything for the given run lengths. Returns pieces, end pose, centreline points."""
         pose = Pose((0.0, 0.0), 0.0)
         pieces, line = [], []
-        prev_curve = self.tokens[-1][0] != 'S'
+        prev_curve = JOINT if self.tokens[-1][0] not in ('S', 'K') else 0.0
         for i, tok in enumerate(self.tokens):
             kind = tok[0]
             if kind == 'S':
                 n, L = tok[1], lengths[i]
-                total = L + (JOINT if i + 1 < len(self.tokens) and self.tokens[i + 1][0] != 'S' else 0.0)
+                total = L + self._ext(i)
                 sc = self.scaled.get(i)
                 lens = [926.0 * (sc[1] if (sc and k == 0) else 1.0) for k in range(n)]
                 if n == 1:
@@ -101,11 +104,14 @@ class Layout:
                     c = pose.p + (starts[k] + lens[k] / 2.0) * heading_vec(pose.h)
                     pieces.append(Placed('0_png', c, pose.h, sc if (sc and k == 0) else (1.0, 1.0)))
                 end = pose.moved(L)
-                start = pose.p + (JOINT if prev_curve else 0.0) * heading_vec(pose.h)
+                start = pose.p + (prev_curve if prev_curve else 0.0) * heading_vec(pose.h)
                 t = np.linspace(0, 1, max(2, int(L / 25)))[1:, None]
                 line.append(start + (end.p - start) * t)
                 pose = end
                 prev_curve = False
+            elif kind == 'K':
+                pose = Pose(pose.p, pose.h + tok[1]).moved(-KINK_OVERLAP)
+                prev_curve = KINK_OVERLAP
             else:
                 asset = CURVES[kind]
                 direction = tok[1] if len(tok) > 1 else 1
@@ -113,21 +119,25 @@ class Layout:
                 pieces.append(placed)
                 # skip the part that lies on top of the previous curve's last JOINT units
                 d = np.concatenate([[0.0], np.cumsum(np.linalg.norm(np.diff(wpts, axis=0), axis=1))])
-                keep = d >= (JOINT if prev_curve else 0.0) + 1e-6
+                keep = d >= (prev_curve if prev_curve else 0.0) + 1e-6
                 line.append(wpts[keep])
                 pose = end.moved(-JOINT)
-                prev_curve = True
+                prev_curve = JOINT
         # closing: the walk ends JOINT back from the last exit, where it began
         line = np.concatenate(line)
         if len(line) > 1 and np.linalg.norm(line[-1] - line[0]) < 1e-3:
             line = line[:-1]
         return pieces, pose, line
 
+    def _ext(self, i):
+        """How far the last straight of run i reaches into what follows it."""
+        nxt = self.tokens[(i + 1) % len(self.tokens)][0]
+        return KINK_OVERLAP if nxt == 'K' else (0.0 if nxt == 'S' else JOINT)
+
     def bounds(self, i):
         tok = self.tokens[i]
         n = tok[1]
-        nxt = self.tokens[(i + 1) % len(self.tokens)][0]
-        extra = JOINT if nxt != 'S' else 0.0
+        extra = self._ext(i)
         if n == 1:
             # a lone straight may overlap its neighbours a little more to fit the gap
             L = 926.0 - extra
@@ -226,6 +236,8 @@ class Layout:
     def _heading_at(self, idx):
         h = 0.0
         for i, tok in enumerate(self.tokens[:idx]):
-            if tok[0] != 'S':
+            if tok[0] == 'K':
+                h += tok[1]
+            elif tok[0] != 'S':
                 h += PIECES[CURVES[tok[0]]].turn * (tok[1] if len(tok) > 1 else 1) if tok[0] != 'G' else 0.0
         return norm_deg(h)
