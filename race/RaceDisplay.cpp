@@ -17,12 +17,13 @@ void makeSkidMark(Race& race) {
     if (!race.playerCar || !race.worldGroup) return;
     plat::Engine& engine = race.game.engine;
     const plat::DisplayObject& car = *race.playerCar;
-    plat::Obj mark = engine.display().newImage("Images/marks.png", car.x(), car.y());
+    // Made straight in the world, on top of what is there, at the same place
+    // on the screen (made on the stage and moved, it would be searched for
+    // among every object of the track first).
+    plat::Obj mark = engine.display().newImage("Images/marks.png", car.x() - race.worldGroup->x(),
+                                               car.y() - race.worldGroup->y(), race.worldGroup.get());
     if (!mark) return;
     mark->height = kMarkHeight;
-    // Into the world, on top of what is there, at the same place on the screen.
-    race.worldGroup->insert(mark);
-    mark->setPosition(car.x() - race.worldGroup->x(), car.y() - race.worldGroup->y());
     mark->setRotation(car.rotation());
     plat::TweenParams fade;
     fade.delay = 300;
