@@ -20,6 +20,8 @@ constexpr double kReachedPoint = 200;   // a point counts as passed this close
 constexpr double kLookAhead = 500;      // from here on the aim slides towards the point after
 constexpr double kStuckAfterMs = 1200;  // nearly standing with the pedal down this long
 constexpr double kBackOffMs = 900;
+constexpr double kHairpin = 100;        // degrees of turn at a point
+constexpr double kHeldWithin = 60;      // moved less than this: held
 constexpr double kCell = 20;            // road map resolution
 constexpr double kProbeStep = 40;       // along a straight ahead
 constexpr double kDegToRad = std::numbers::pi / 180;
@@ -143,11 +145,27 @@ void AutopilotDriver::follow(Race& race) {
     Pt c{car.x(), car.y()};
     const double v = st.carSpeed, dt = st.frameDelta, T = st.carTopSpeed;
 
-    // Pass the points reached, and those the car has gone by on the way to the next.
+    if (!roadMapped_) mapRoad(race);
+    // Track coordinates of the car, for the road map.
+    const double tx = c.x - (race.worldGroup->x() - race.game.screen.centerX);
+    const double ty = c.y - (race.worldGroup->y() - race.game.screen.centerY);
+    auto clearTo = [&](Pt to) {
+        return road_.empty() || clearAhead(tx, ty, bearing(to.x - c.x, to.y - c.y), dist(c, to));
+    };
+
+    // Pass the points reached, and those the car has gone by: near, and
+    // either beyond the point as seen along the stretch that leads into it,
+    // or nearer the point after than the point itself is with the road
+    // straight to it, unless the road doubles back there (in a hairpin the
+    // point after is near all along).
+    auto prev = [&](int i) { return (i + N - 2) % N + 1; };
     for (int k = 0; k < 3; ++k) {
-        Pt p = point(target_), q = point(next(target_));
+        Pt o = point(prev(target_)), p = point(target_), q = point(next(target_));
         double dp = dist(c, p);
-        if (dp < kReachedPoint || (dp < 900 && dist(c, q) < dist(p, q))) target_ = next(target_);
+        bool beyond = (c.x - p.x) * (p.x - o.x) + (c.y - p.y) * (p.y - o.y) > 0;
+        double bend = std::fabs(turnTowards(bearing(q.x - p.x, q.y - p.y), bearing(p.x - o.x, p.y - o.y)));
+        bool cutting = dp < 900 && bend < kHairpin && dist(c, q) < dist(p, q) && clearTo(q);
+        if (dp < kReachedPoint || (dp < 900 && beyond) || cutting) target_ = next(target_);
         else break;
     }
     Pt p = point(target_), q = point(next(target_));
@@ -162,12 +180,8 @@ void AutopilotDriver::follow(Race& race) {
     if (aim.x != c.x || aim.y != c.y) aimBearing = bearing(aim.x - c.x, aim.y - c.y);
     // Where the straight to the aim leaves the road (inside a bend), the
     // heading nearest to it that stays on the road a while longer instead.
-    if (!roadMapped_) mapRoad(race);
     double offset = 0;
     if (!road_.empty()) {
-        const double offX = race.worldGroup->x() - race.game.screen.centerX;
-        const double offY = race.worldGroup->y() - race.game.screen.centerY;
-        const double tx = c.x - offX, ty = c.y - offY;
         const double reach = std::min(dist(c, aim), std::clamp(200 + 1.5 * std::max(v, 0.0), 250.0, 600.0));
         if (onRoad(tx, ty) && !clearAhead(tx, ty, aimBearing, reach)) {
             for (int step = 1; step <= 12; ++step) {
@@ -196,7 +210,15 @@ void AutopilotDriver::follow(Race& race) {
         pressControl(st, reverseRight_ ? Control::Right : Control::Left, true);
         return;
     }
-    slowFor_ = (st.accelHeld && std::fabs(v) < 20) ? slowFor_ + dt : 0;
+    // Held: hardly moved for a while with the pedal down (against a wall the
+    // speed may stay up while the car goes nowhere).
+    if (!st.accelHeld || std::hypot(tx - heldX_, ty - heldY_) > kHeldWithin) {
+        heldX_ = tx;
+        heldY_ = ty;
+        slowFor_ = 0;
+    } else {
+        slowFor_ += dt;
+    }
     if (slowFor_ > kStuckAfterMs) {
         slowFor_ = 0;
         reverseFor_ = kBackOffMs;
