@@ -303,6 +303,7 @@ def fence_box(track, margin):
     hi = track.road_hi + margin
     lo = np.maximum(lo, [-60.0, -60.0])
     hi = np.minimum(hi, [CANVAS[0] + 60.0, CANVAS[1] + 60.0])
+    lo, hi = np.round(lo), np.round(hi)
     return lo, hi
 
 
@@ -310,14 +311,14 @@ def place_barriers(track, upright, lying, fence, seed, fence_sides=('top', 'bott
     """A fence of barriers round the track, then walls between neighbouring roads."""
     lo, hi = fence
     out = []
-    # fence: runs centred on each side, laid end to end
+    # fence: runs centred on each side, laid end to end; the corners stay open
     W, H = hi - lo
-    nx = int(math.ceil((W - BAR_T) / BAR))
-    ny = int(math.ceil((H - BAR_T) / BAR))
+    nx = int((W - 2 * BAR_T) // BAR)
+    ny = int((H - 2 * BAR_T) // BAR)
     x0 = (lo[0] + hi[0]) / 2 - nx * BAR / 2 + BAR / 2
     y0 = (lo[1] + hi[1]) / 2 - ny * BAR / 2 + BAR / 2
     top, bottom = lo[1] - BAR_T / 2, hi[1] + BAR_T / 2
-    left, right = (lo[0] + hi[0]) / 2 - nx * BAR / 2 - BAR_T / 2, (lo[0] + hi[0]) / 2 + nx * BAR / 2 + BAR_T / 2
+    left, right = lo[0] - BAR_T / 2, hi[0] + BAR_T / 2
     fence_l = []
     fence_u = []
     if 'top' in fence_sides:
@@ -351,7 +352,13 @@ def place_barriers(track, upright, lying, fence, seed, fence_sides=('top', 'bott
                 out.remove(drop)
                 need[asset] += 1
             if best is None:
-                track.problems.append('no room for %d more %s between the roads' % (need[asset], asset))
+                # no more room inside: the fence runs grow at their ends instead
+                grown = _grow_fence(fence_u if vertical else fence_l, vertical, need[asset])
+                if grown is None:
+                    track.problems.append('no room for %d more %s between the roads' % (need[asset], asset))
+                    break
+                out.extend(grown)
+                need[asset] = 0
                 break
             for c in best:
                 walls.append((asset, c))
@@ -363,6 +370,41 @@ def place_barriers(track, upright, lying, fence, seed, fence_sides=('top', 'bott
     for asset, c in walls:
         pass
     return track.barriers
+
+
+def _grow_fence(run, vertical, count):
+    """Adds count barriers at the ends of the fence runs of one orientation, in turn."""
+    if not run:
+        return None
+    key = 1 if vertical else 0
+    lines = {}
+    for a, c in run:
+        lines.setdefault(round(c[1 - key], 1), []).append(c)
+    added = []
+    ends = []
+    for k, cs in sorted(lines.items()):
+        cs = sorted(cs, key=lambda c: c[key])
+        ends.append((cs[0], -1))
+        ends.append((cs[-1], 1))
+    i = 0
+    tries = 0
+    while len(added) < count:
+        tries += 1
+        if tries > 8 * count + 8:
+            return None
+        c, s = ends[i % len(ends)]
+        q = list(c)
+        q[key] += s * BAR
+        q = tuple(q)
+        if not (-110 <= q[0] <= CANVAS[0] + 110 and -110 <= q[1] <= CANVAS[1] + 110):
+            i += 1
+            continue
+        asset = 'barrier_png' if vertical else 'barrier_l_png'
+        added.append((asset, q))
+        ends[i % len(ends)] = (q, s)
+        i += 1
+    run.extend(added)
+    return added
 
 
 def _best_wall(track, vertical, most, ras, lo, hi, reach=950.0, least=1):
