@@ -234,6 +234,6 @@ void DrawRaceFrame(benchmark::State& state) {
 BENCHMARK(RaceFrame)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareStep)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AutopilotRace)->DenseRange(1, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(DrawRaceFrame)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawRaceFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
