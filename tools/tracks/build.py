@@ -298,11 +298,13 @@ BAR = 995.0
 BAR_T = 70.0
 
 
-def fence_box(track, margin):
+def fence_box(track, margin, beyond=60.0):
+    """The fence keeps `margin` off the road, and inside the canvas grown by `beyond`
+    (more only where the road itself runs past the canvas)."""
     lo = track.road_lo - margin
     hi = track.road_hi + margin
-    lo = np.maximum(lo, [-60.0, -60.0])
-    hi = np.minimum(hi, [CANVAS[0] + 60.0, CANVAS[1] + 60.0])
+    lo = np.maximum(lo, np.minimum([-beyond, -beyond], track.road_lo - 120.0))
+    hi = np.minimum(hi, np.maximum([CANVAS[0] + beyond, CANVAS[1] + beyond], track.road_hi + 120.0))
     lo, hi = np.round(lo), np.round(hi)
     return lo, hi
 

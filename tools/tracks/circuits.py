@@ -158,3 +158,71 @@ TRACKS[3] = dict(
     objects={'barrier_png': 23, 'barrier_l_png': 30, 'obst1_png': 15, 'obst2_png': 10, 'obst3_png': 6,
              'obst4_png': 8, 'obst5_png': 14, 'tree_png': 1, 'rock1_png': 0, 'rock3_png': 0},
 )
+
+# Track 4: tall and long. A 6 km-long start straight climbs the east side with
+# the unlock line near its foot; the west side sends two long fingers across
+# the infield, a third comes up from the bottom before the sweeping last corner.
+TRACKS[4] = dict(
+    background=192 / 255,
+    tokens=[
+        ('S', 9, 6300, {'fixed': True}),   # start straight: unlock, finish, blockade, grid, p1
+        ('V',),
+        ('S', 1, 886),
+        ('C', -1),   # north-east corner
+        ('S', 3, 2000),
+        ('V',),
+        ('B', 1),
+        ('B', -1),
+        ('V',),
+        ('B', -1),
+        ('B', 1),
+        ('S', 2, 1300),
+        ('C', -1),   # north-west corner
+        ('S', 2, 1300),
+        ('C', -1),   # first finger in from the west
+        ('V',),
+        ('S', 3, 2300),
+        ('C', 1),
+        ('C', 1),
+        ('V',),
+        ('V',),
+        ('S', 1, 886),
+        ('C', -1),
+        ('S', 1, 886),
+        ('C', -1),   # second finger in from the west
+        ('V',),
+        ('S', 2, 1300),
+        ('W', 1),
+        ('W', 1),
+        ('V',),
+        ('C', -1),
+        ('B', -1),
+        ('B', 1),
+        ('S', 1, 886),
+        ('W', -1),   # south-west corner
+        ('B', 1),
+        ('B', -1),
+        ('B', -1),
+        ('B', 1),
+        ('S', 1, 886),
+        ('C', -1),   # finger up from the bottom
+        ('V',),
+        ('C', 1),
+        ('C', 1),
+        ('S', 1, 886),
+        ('C', -1),
+        ('B', -1),   # sweeping last corner
+        ('B', -1),
+        ('B', -1),
+    ],
+    # two esses and one straight are drawn a touch larger or narrower
+    scaled={5: (1328 / 1321, 672 / 670), 8: (1328 / 1321, 672 / 670), 16: (288 / 291, 928 / 926)},
+    extent=(7600, 10500), length=47300,
+    grid=4900, to_p1=1300, blockade_back=310, finish_back=780, unlock_back=780 + 3820,
+    rotations=(0, 0, 0),
+    player_lateral=71, enemy=(-142, 116), player_size=(100, 160),
+    points=33, point_rules=[('pin', 'finish', 33, -150), ('before', 'unlock', 29, 0)],
+    max_gap=3292 * 1.05, min_gap=450,
+    objects={'barrier_png': 34, 'barrier_l_png': 26, 'obst1_png': 13, 'obst2_png': 10, 'obst3_png': 7,
+             'obst4_png': 13, 'obst5_png': 16, 'tree_png': 0, 'rock1_png': 0, 'rock3_png': 0},
+)

@@ -52,13 +52,22 @@ def _car(ctx, x, y, colour):
 
 def render(desc, root, out_path, title=None):
     W, H = desc['canvas']['width'], desc['canvas']['height']
-    margin = 400
-    surf = cairo.ImageSurface(cairo.FORMAT_ARGB32, int((W + 2 * margin) * SCALE), int((H + 2 * margin) * SCALE))
+    # the picture holds the canvas and everything that stands outside it
+    lo, hi = [0.0, 0.0], [float(W), float(H)]
+    for layer in desc['layers']:
+        for o in layer['objects']:
+            r = max(o.get('width', 0), o.get('height', 0)) / 2.0
+            lo = [min(lo[0], o['x'] - r), min(lo[1], o['y'] - r)]
+            hi = [max(hi[0], o['x'] + r), max(hi[1], o['y'] + r)]
+    margin = 150
+    lo = [lo[0] - margin, lo[1] - margin - 300]
+    hi = [hi[0] + margin + 400, hi[1] + margin]
+    surf = cairo.ImageSurface(cairo.FORMAT_ARGB32, int((hi[0] - lo[0]) * SCALE), int((hi[1] - lo[1]) * SCALE))
     ctx = cairo.Context(surf)
     ctx.scale(SCALE, SCALE)
-    ctx.translate(margin, margin)
+    ctx.translate(-lo[0], -lo[1])
     # ground
-    ctx.rectangle(-margin, -margin, W + 2 * margin, H + 2 * margin)
+    ctx.rectangle(lo[0], lo[1], hi[0] - lo[0], hi[1] - lo[1])
     P.set_src(ctx, P.hexc('#cdb98a') if desc['name'] != 'level1' else P.hexc('#7d9a5a'))
     ctx.fill()
     ctx.rectangle(0, 0, W, H)
@@ -118,7 +127,7 @@ def render(desc, root, out_path, title=None):
             ctx.show_text(text)
     if title:
         ctx.set_font_size(260)
-        ctx.move_to(60, -120)
+        ctx.move_to(lo[0] + 60, lo[1] + 280)
         P.set_src(ctx, (0.1, 0.1, 0.12, 1))
         ctx.show_text(title)
     os.makedirs(os.path.dirname(out_path), exist_ok=True)

@@ -119,8 +119,9 @@ def pick_points(dense, ss, total, count, pins, bounds, max_gap, min_gap=0.0):
 
 
 def spread(dense, ss, total, kept, pinned, min_gap, limit=110.0):
-    """Slides free points along the centreline so no two stand closer than min_gap,
-    as long as the straights next to them keep near the centreline."""
+    """Slides free points along the centreline so no two stand closer than min_gap:
+    a point next to a short straight moves to where it is farthest from both its
+    neighbours, as long as the straights either side keep near the centreline."""
     n = len(dense)
     kept = list(kept)
     m = len(kept)
@@ -128,29 +129,28 @@ def spread(dense, ss, total, kept, pinned, min_gap, limit=110.0):
     def gap(a, b):
         return (ss[b] - ss[a]) % total
 
-    for _ in range(4):
+    for _ in range(6):
         moved = False
         for k in range(m):
             a, b = kept[k], kept[(k + 1) % m]
             if gap(a, b) >= min_gap:
                 continue
-            # move whichever end is free, away from the other
-            for idx, direction in (((k + 1) % m, 1), (k, -1)):
+            for idx in ((k + 1) % m, k):
                 v = kept[idx]
                 if v in pinned:
                     continue
                 prev_v, next_v = kept[idx - 1], kept[(idx + 1) % m]
-                best = None
-                for step in range(1, 40):
-                    w = (v + direction * step) % n
-                    if gap(prev_v, w) <= 0 or gap(w, next_v) <= 0:
-                        break
+                span = (next_v - prev_v) % n
+                best, best_room = v, min(gap(prev_v, v), gap(v, next_v))
+                for step in range(1, span):
+                    w = (prev_v + step) % n
+                    room = min(gap(prev_v, w), gap(w, next_v))
+                    if room <= best_room:
+                        continue
                     if max(chord_deviation(dense, prev_v, w), chord_deviation(dense, w, next_v)) > limit:
-                        break
-                    best = w
-                    if min(gap(prev_v, w), gap(w, next_v)) >= min_gap:
-                        break
-                if best is not None:
+                        continue
+                    best, best_room = w, room
+                if best != v:
                     kept[idx] = best
                     moved = True
                     break
