@@ -248,8 +248,14 @@ void Group::insert(const Obj& child) {
     children_.push_back(child);
 }
 
+// Searched from the top: what comes and goes (texts, marks) sits there.
+std::vector<Obj>::iterator Group::findChild(const DisplayObject* child) {
+    auto rit = std::find_if(children_.rbegin(), children_.rend(), [&](const Obj& o) { return o.get() == child; });
+    return rit == children_.rend() ? children_.end() : std::next(rit).base();
+}
+
 void Group::remove(DisplayObject* child) {
-    auto it = std::find_if(children_.begin(), children_.end(), [&](const Obj& o) { return o.get() == child; });
+    auto it = findChild(child);
     if (it == children_.end()) return;
     Obj keep = *it;  // destroy after the list is consistent
     children_.erase(it);
@@ -257,7 +263,7 @@ void Group::remove(DisplayObject* child) {
 }
 
 void Group::bringToTop(DisplayObject* child) {
-    auto it = std::find_if(children_.begin(), children_.end(), [&](const Obj& o) { return o.get() == child; });
+    auto it = findChild(child);
     if (it == children_.end() || it + 1 == children_.end()) return;
     Obj keep = *it;
     children_.erase(it);

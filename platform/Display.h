@@ -157,6 +157,7 @@ public:
 
 private:
     friend class DisplayObject;
+    std::vector<Obj>::iterator findChild(const DisplayObject* child);
     std::vector<Obj> children_;
     void onRemoved() override;
 };
