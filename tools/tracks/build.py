@@ -68,7 +68,8 @@ class Track:
                 bounds.append((i, k - 1))
             else:
                 bounds.append((i, k))
-        kept = racing.pick_points(dense, ss, total, sp['points'], pins, bounds, sp['max_gap'], sp.get('min_gap', 0))
+        kept = racing.pick_points(dense, ss, total, sp['points'], pins, bounds, sp['max_gap'], sp.get('min_gap', 0),
+                                  sp.get('spread_limit', 110.0))
         pts, devs = racing.settle(dense, dirs, kept, set(pins), sp.get('reach', 90.0))
         self.points = np.round(pts, 1)
         self.point_devs = devs

@@ -226,3 +226,53 @@ TRACKS[4] = dict(
     objects={'barrier_png': 34, 'barrier_l_png': 26, 'obst1_png': 13, 'obst2_png': 10, 'obst3_png': 7,
              'obst4_png': 13, 'obst5_png': 16, 'tree_png': 0, 'rock1_png': 0, 'rock3_png': 0},
 )
+
+# Track 5: the short one. A kart-like knot of square corners round three
+# fingers - from the top, from the east side and up from the bottom - with the
+# whole lap arrangement on the start straight up the west side.
+TRACKS[5] = dict(
+    background=192 / 255,
+    tokens=[
+        ('S', 5, 3300, {'fixed': True}),   # start straight: unlock, finish, blockade, grid, p1
+        ('V',),
+        ('C', 1),   # north-west corner
+        ('S', 2, 1200),
+        ('C', 1),   # finger from the top
+        ('S', 1, 886),
+        ('C', -1),
+        ('C', -1),
+        ('C', 1),
+        ('S', 1, 886),
+        ('B', 1),
+        ('B', -1),
+        ('C', 1),   # north-east corner
+        ('S', 3, 1600),
+        ('C', 1),   # finger in from the east
+        ('S', 1, 886),
+        ('C', -1),
+        ('C', -1),
+        ('C', 1),
+        ('S', 1, 886),
+        ('C', 1),   # south-east corner
+        ('B', 1),
+        ('B', -1),
+        ('W', 1),   # finger up from the bottom
+        ('S', 1, 886),
+        ('W', -1),
+        ('W', -1),
+        ('W', 1),
+        ('S', 2, 1200),
+        ('B', 1),   # last corner
+        ('B', 1),
+        ('B', 1),
+    ],
+    extent=(5800, 6300), length=28000,
+    grid=2140, to_p1=1050, blockade_back=180, finish_back=530, unlock_back=530 + 1310,
+    rotations=(0, 0, 0),
+    player_lateral=-48, enemy=(96, 182), player_size=(100, 160),
+    points=23, point_rules=[('pin', 'unlock', 23, -100)],
+    max_gap=3033 * 1.05, min_gap=620, spread_limit=128.0,
+    fence_sides=('top', 'left'),
+    objects={'barrier_png': 7, 'barrier_l_png': 9, 'obst1_png': 8, 'obst2_png': 13, 'obst3_png': 5,
+             'obst4_png': 10, 'obst5_png': 9, 'tree_png': 0, 'rock1_png': 1, 'rock3_png': 1},
+)

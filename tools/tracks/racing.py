@@ -48,7 +48,7 @@ def chord_deviation(dense, i, j):
     return float(seg_point_dist(dense[idx], dense[i], dense[j]).max())
 
 
-def pick_points(dense, ss, total, count, pins, bounds, max_gap, min_gap=0.0):
+def pick_points(dense, ss, total, count, pins, bounds, max_gap, min_gap=0.0, spread_limit=110.0):
     """Keeps `count` of the dense points.
 
     pins:   indices into dense that must stay (the first one is p1)
@@ -114,7 +114,7 @@ def pick_points(dense, ss, total, count, pins, bounds, max_gap, min_gap=0.0):
                 heapq.heappush(heap, (cost(u), u, version[u]))
     kept = [v for v in order if alive[v]]
     if min_gap > 0:
-        kept = spread(dense, ss, total, kept, pinned, min_gap)
+        kept = spread(dense, ss, total, kept, pinned, min_gap, spread_limit)
     return kept
 
 
