@@ -88,10 +88,12 @@ def road_piece(piece, seed):
 
     # worn edges: a little darker towards both sides, lighter grey in the racing groove
     if not grid:
-        for d, a in ((HALF - 3, 0.22), (HALF - 9, 0.12), (HALF - 16, 0.06)):
+        # worn edges: a smooth darkening over the outer 36 units of each side
+        for k in range(24):
+            d = HALF - 0.75 - k * 1.5
+            a = 0.028 * (1.0 - k / 24.0) ** 1.5
             for side in (-1, 1):
-                _stroke_offset(ctx, prims, side * d, 8, (0, 0, 0, a))
-        _stroke_offset(ctx, prims, 0, 120, (1, 1, 1, 0.025))
+                _stroke_offset(ctx, prims, side * d, 1.6, (0, 0, 0, a))
 
     if grid:
         _grid_markings(ctx)
@@ -188,6 +190,26 @@ def save(surf, root, name):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     surf.write_to_png(path)
     return path
+
+
+def road_coverage(root):
+    """For each road piece: intersection over union of its drawn asphalt and its
+    sensor polygons, and the pixels where they differ."""
+    out = []
+    for name, piece in PIECES.items():
+        img = cairo.ImageSurface.create_from_png(os.path.join(root, 'Images', piece.file))
+        drawn = P.to_array(img)[..., 3] > 0.5
+        w, h = piece.size
+        surf, ctx = P.new(w, h)
+        ctx.translate(w / 2, h / 2)
+        for poly in piece.polygons():
+            _path(ctx, poly)
+            ctx.set_source_rgba(1, 1, 1, 1)
+            ctx.fill()
+        sensed = P.to_array(surf)[..., 3] > 0.5
+        inter, union = (drawn & sensed).sum(), (drawn | sensed).sum()
+        out.append((name, inter / union, int((sensed & ~drawn).sum()), int((drawn & ~sensed).sum())))
+    return out
 
 
 def draw_road_pieces(root):

@@ -45,6 +45,16 @@ def make_art():
     files = art.draw_road_pieces(ROOT) + art.draw_objects(ROOT)
     for f in files:
         print('wrote', os.path.relpath(f, ROOT))
+    check_road_art()
+
+
+def check_road_art():
+    """The sensor outlines of every road piece cover the asphalt drawn in its picture."""
+    for name, overlap, extra, missing in art.road_coverage(ROOT):
+        print('%-6s sensor and asphalt agree on %.2f%% (%d px of sensor off the asphalt, %d px of asphalt off it)'
+              % (name, 100 * overlap, extra, missing))
+        if overlap < 0.99:
+            sys.exit('build_tracks: the sensor of %s does not follow its picture' % name)
 
 
 def make_level(n):

@@ -69,7 +69,7 @@ class Piece:
             return [grid_polygon()]
         polys = []
         for prim in self.centreline.prims:
-            for p in band_polygons(prim, HALF):
+            for p in band_polygons(prim, HALF, max_step_deg=8.0):
                 p = make_clockwise([(round(float(x), 2), round(float(y), 2)) for x, y in p])
                 assert len(p) <= 8 and is_convex(p), self.name
                 polys.append(p)

@@ -556,7 +556,6 @@ struct Checker {
         if (!imagesDir.empty()) {
             std::string missing;
             for (const auto& [k, a] : j.at("assets").items()) {
-                if (k == "car5_png" || k == "car1b_png") continue;   // the cars are drawn with the garage's
                 int w = 0, h = 0;
                 if (!pngSize(imagesDir + "/" + a.value("file", ""), w, h) || w != a.value("width", -1) ||
                     h != a.value("height", -1))
