@@ -1,5 +1,7 @@
 // The HTTP client against a small server on 127.0.0.1.
 #include <gtest/gtest.h>
+
+#include "support/Ports.h"
 #include <httplib.h>
 
 #include <algorithm>
@@ -99,25 +101,7 @@ private:
     httplib::Headers lastHeaders_;
 };
 
-// A port bound on 127.0.0.1 with nobody listening: connections are refused.
-class RefusingPort {
-public:
-    RefusingPort() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
-    ~RefusingPort() { ::close(fd_); }
-    int port = 0;
-
-private:
-    int fd_ = -1;
-};
+using testing_support::RefusingPort;
 
 struct Result {
     bool called = false;

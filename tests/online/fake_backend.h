@@ -2,6 +2,8 @@
 // update as told, and keeps every request it got.
 #pragma once
 
+#include "support/Ports.h"
+
 #include <httplib.h>
 
 #include <chrono>
@@ -170,25 +172,6 @@ private:
     std::map<std::string, Answerer> answers_;
 };
 
-// A port of 127.0.0.1 where connections are refused.
-class RefusingPort {
-public:
-    RefusingPort() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
-    ~RefusingPort() { ::close(fd_); }
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port) + "/api/"; }
-    int port = 0;
-
-private:
-    int fd_ = -1;
-};
+using testing_support::RefusingPort;
 
 }  // namespace online_test
