@@ -70,9 +70,15 @@ class Track:
                 bounds.append((i, k))
         kept = racing.pick_points(dense, ss, total, sp['points'], pins, bounds, sp['max_gap'], sp.get('min_gap', 0),
                                   sp.get('spread_limit', 110.0))
-        pts, devs = racing.settle(dense, dirs, kept, set(pins), sp.get('reach', 90.0))
+        marks = [self.idx[m] for m in ('finish', 'unlock', 'blockade')]
+        pts, devs, kept = racing.settle(dense, dirs, kept, set(pins), sp.get('reach', 90.0), marks=marks,
+                                        min_gap=sp.get('min_gap', 0.0), ss=ss, total=total)
         self.points = np.round(pts, 1)
         self.point_devs = devs
+        self.pinned = list(pins)
+        self.point_index = list(kept)
+        nrm = np.array([[-d[1], d[0]] for d in dirs])
+        self.point_offset = [float((pts[k] - dense[v]) @ nrm[v]) for k, v in enumerate(kept)]
 
     def s_of(self, p):
         return float(self.ss[int(np.argmin(np.linalg.norm(self.dense - p, axis=1)))])
@@ -560,10 +566,72 @@ def dumps(desc):
     return '\n'.join(out) + '\n'
 
 
+def tune_points(track, rounds=12):
+    """Nudges path points where a model opponent, on any of the three tiers, runs
+    off the road while heading for them: across the road or along it, keeping every
+    straight on the road."""
+    import opponent
+    races = [track.number + 5 * k for k in range(3)]
+    on_road = lambda x, y: track.raster.on_road((x, y))
+    start = tuple(track.enemy)
+    fixed = set(track.pinned)
+
+    def cost(pts):
+        total, events = 0.0, []
+        for r in races:
+            secs, laps, off, ev = opponent.drive(pts, start, on_road, r)
+            total += off + (1000.0 if laps < 2 else 0.0)
+            events += ev
+        return total, events
+
+    pts = [tuple(p) for p in track.points]
+    best, events = cost(pts)
+    n = len(pts)
+    for _ in range(rounds):
+        if best <= 0.0 or not events:
+            break
+        improved = False
+        for target in sorted({e[0] for e in events}):
+            for k in ((target - 1) % n, target):
+                if track.point_index[k] in fixed:
+                    continue
+                for move in ((0, 30), (0, -30), (0, 60), (0, -60), (60, 0), (-60, 0), (120, 0), (-120, 0)):
+                    cand = list(pts)
+                    i = track.point_index[k]
+                    j = (i + int(move[0] / 30.0)) % len(track.dense)
+                    d = track.dirs[j]
+                    base = track.dense[j] + np.array([-d[1], d[0]]) * track.point_offset[k]
+                    q = base + np.array([-d[1], d[0]]) * move[1]
+                    cand[k] = tuple(q)
+                    if max(racing.chord_offroad(np.array(cand[k - 1]), q, track.dense,
+                                                track.point_index[k - 1], j),
+                           racing.chord_offroad(q, np.array(cand[(k + 1) % n]), track.dense,
+                                                j, track.point_index[(k + 1) % n])) > 125.0:
+                        continue
+                    c, ev = cost(cand)
+                    if c + 1e-6 < best:
+                        best, events, pts = c, ev, cand
+                        track.point_index[k] = j
+                        track.point_offset[k] = track.point_offset[k] + move[1]
+                        improved = True
+                        break
+                if improved:
+                    break
+            if improved:
+                break
+        if not improved:
+            break
+    track.points = np.round(np.array(pts), 1)
+    track.opponent_off_road = best
+    print('level%d: a model opponent leaves the road for %.1f s in all over two laps on each of the three tiers'
+          % (track.number, best))
+
+
 def build(number, spec, seed=None):
     track = Track(number, spec)
     fence = fence_box(track, spec.get('fence_margin', 420.0))
     reserve(track)
+    tune_points(track)
     place_barriers(track, spec['objects']['barrier_png'], spec['objects']['barrier_l_png'], fence,
                    2000 + number, spec.get('fence_sides', ('top', 'bottom', 'left', 'right')))
     place_scenery(track, spec['objects'], seed if seed is not None else 1000 + number, fence)

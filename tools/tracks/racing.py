@@ -182,13 +182,17 @@ def chord_offroad(p, q, dense, i0, i1):
     return float(local_dist(pts, dense, i0, i1).max())
 
 
-def settle(dense, dirs, kept, fixed, reach, sweeps=6, step=15.0):
-    """Slides free points across the road to keep every straight near the centreline.
+def settle(dense, dirs, kept, fixed, reach, sweeps=6, step=15.0, allowed=100.0, swing=55.0,
+           marks=(), slide=0, min_gap=0.0, ss=None, total=None):
+    """Slides free points across the road: each straight keeps within `allowed`
+    of the centreline where it can, and within that each point sits towards
+    the outside of its bend (by up to `swing`), so that a car turning early
+    for the next point still runs on the road.
 
     Returns the final points and, for each straight, its worst distance from
     the centreline."""
     n = len(kept)
-    normal = np.array([[-d[1], d[0]] for d in dirs])     # left of travel (screen y down)
+    normal = np.array([[-d[1], d[0]] for d in dirs])     # right of travel (screen y down)
     off = np.zeros(n)
 
     def pos(k, o=None):
@@ -198,6 +202,29 @@ def settle(dense, dirs, kept, fixed, reach, sweeps=6, step=15.0):
     def dev(k):   # chord k -> k+1
         return chord_offroad(pos(k), pos((k + 1) % n), dense, kept[k], kept[(k + 1) % n])
 
+    # the outside of each bend, from the turn of the polyline at each point
+    pref = np.zeros(n)
+    for k in range(n):
+        a, b, c = dense[kept[k - 1]], dense[kept[k]], dense[kept[(k + 1) % n]]
+        u, w = b - a, c - b
+        turn = math.degrees(math.atan2(u[0] * w[1] - u[1] * w[0], u @ w))   # > 0: right
+        pref[k] = -math.copysign(min(swing, abs(turn) / 90.0 * swing), turn)
+
+    kept = list(kept)
+    N = len(dense)
+    marks = set(marks)
+
+    def can_slide(v, w, k):
+        # a point may slide along the road, but not past a lap mark, nor too near its neighbours
+        a, b = (v, w) if (w - v) % N < N // 2 else (w, v)
+        span = (b - a) % N
+        if any(((m - a) % N) <= span for m in marks):
+            return False
+        if min_gap > 0 and ss is not None:
+            if (ss[w] - ss[kept[k - 1]]) % total < min_gap or (ss[kept[(k + 1) % n]] - ss[w]) % total < min_gap:
+                return False
+        return True
+
     devs = [dev(k) for k in range(n)]
     offsets = np.arange(-reach, reach + 1e-6, step)
     for _ in range(sweeps):
@@ -205,19 +232,24 @@ def settle(dense, dirs, kept, fixed, reach, sweeps=6, step=15.0):
         for k in range(n):
             if kept[k] in fixed:
                 continue
-            best_o, best = off[k], max(devs[k - 1], devs[k])
-            for o in offsets:
-                old = off[k]
-                off[k] = o
-                d1, d2 = dev((k - 1) % n), dev(k)
-                off[k] = old
-                m = max(d1, d2) + 0.02 * abs(o)      # a slight pull towards the middle
-                if m + 1e-6 < best:
-                    best, best_o = m, o
-            if best_o != off[k]:
-                off[k] = best_o
+            v0, o0 = kept[k], off[k]
+            trial = []
+            for s in range(-slide, slide + 1):
+                w = (v0 + s) % N
+                if s and not can_slide(v0, w, k):
+                    continue
+                kept[k] = w
+                for o in offsets:
+                    off[k] = o
+                    trial.append((max(dev((k - 1) % n), dev(k)), abs(s), o, w))
+            kept[k], off[k] = v0, o0
+            floor = max(min(t[0] for t in trial), allowed)
+            m, s, o, w = min((t for t in trial if t[0] <= floor + 1e-6),
+                             key=lambda t: (abs(t[2] - pref[k]) + 10.0 * t[1], t[0]))
+            if (w, o) != (v0, o0):
+                kept[k], off[k] = w, o
                 devs[k - 1], devs[k] = dev((k - 1) % n), dev(k)
                 changed = True
         if not changed:
             break
-    return np.array([pos(k) for k in range(n)]), devs
+    return np.array([pos(k) for k in range(n)]), devs, kept
