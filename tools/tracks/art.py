@@ -10,6 +10,7 @@ import os
 import cairo
 import numpy as np
 
+import catalogue as CAT
 import paint as P
 from geometry import right_vec
 from pieces import GRID_TAPER, GRID_W, HALF, PIECES
@@ -226,8 +227,6 @@ if __name__ == '__main__':
 
 
 # ------------------------------------------------------------------ objects --
-
-import catalogue as CAT
 
 
 def _path(ctx, pts, close=True):

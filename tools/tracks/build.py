@@ -6,10 +6,10 @@ import random
 import numpy as np
 
 import racing
-from catalogue import OBSTACLES, SOLID_OBSTACLES, catalogue, blob_halves, GRAVEL, PUDDLE, OIL, TYRES, STAND, TREE_R, ROCK1, ROCK3
+from catalogue import catalogue, GRAVEL, PUDDLE, OIL, TYRES, STAND, ROCK1, ROCK3
 from geometry import box, convex_overlap, heading_of, point_in_convex, rot
 from layout import Layout
-from pieces import HALF, PIECES
+from pieces import PIECES
 
 CANVAS = (11000, 10000)
 LAYERS = ['relative', 'road', 'objects', 'enemy', 'path', 'player']
@@ -95,7 +95,6 @@ class Track:
             p, d = racing.point_at(self.dense, self.ss, self.total, s)
             return p, heading_of(d)
         g, gh = place(self.s0 + sp['grid'])
-        assert abs(((gh + 180) % 360) - 180) < 1e-6 or True
         right = np.array([1.0, 0.0])
         ahead = np.array([0.0, -1.0])
         lat = sp['player_lateral']
@@ -376,8 +375,6 @@ def place_barriers(track, upright, lying, fence, seed, fence_sides=('top', 'bott
             need[asset] -= len(best)
     track.barriers = out + walls
     track.fence_count = len(out)
-    for asset, c in walls:
-        pass
     return track.barriers
 
 
@@ -646,7 +643,6 @@ class Raster:
     PAD = 1500.0
 
     def __init__(self, polys):
-        import cairo
         self.w = int((CANVAS[0] + 2 * self.PAD) / self.RES)
         self.h = int((CANVAS[1] + 2 * self.PAD) / self.RES)
         self.road = self._paint(polys)

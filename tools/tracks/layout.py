@@ -20,11 +20,9 @@ stretches or shortens the free straight runs (least change, relative to their
 targets) until the walk closes on itself.
 """
 
-import math
-
 import numpy as np
 
-from geometry import Centreline, Line, Pose, heading_vec, norm_deg, rot
+from geometry import Pose, heading_vec, norm_deg, rot
 from pieces import PIECES
 
 JOINT = 20.0              # overlap of a curved piece with the next piece
