@@ -17,8 +17,8 @@ import sys
 def _system_python():
     """pycairo comes with the system's python3-cairo; another python3 first in PATH cannot see it."""
     try:
-        import cairo  # noqa: F401  # noqa: F401
-        import numpy  # noqa: F401  # noqa: F401
+        import cairo  # noqa: F401
+        import numpy  # noqa: F401
         return
     except ImportError:
         pass
