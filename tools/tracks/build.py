@@ -18,12 +18,12 @@ LAYERS = ['relative', 'road', 'objects', 'enemy', 'path', 'player']
 class Track:
     """Everything of one circuit in world coordinates, before it is written out."""
 
-    def __init__(self, number, spec):
+    def __init__(self, number, circuit):
         self.problems = []
         self.number = number
-        self.spec = spec
-        lay = Layout(spec['tokens'], spec.get('scaled'))
-        L = lay.solve(spec['extent'], spec['length'])
+        self.circuit = circuit
+        lay = Layout(circuit['tokens'], circuit.get('scaled'))
+        L = lay.solve(circuit['extent'], circuit['length'])
         self.layout = lay
         self.pieces, _, line = lay.walk(L)
         self.line = line
@@ -44,35 +44,35 @@ class Track:
 
     # ------------------------------------------------------------ racing line
     def _racing_line(self):
-        sp = self.spec
+        cdef = self.circuit
         dense, dirs, ss, total = racing.resample(self.line, 30.0)
         self.dense, self.dirs, self.ss, self.total = dense, dirs, ss, total
         grid_origin = self.shift.copy()          # the walk began at (0, 0), heading north
         self.s0 = self.s_of(grid_origin)
 
         def at(back):           # dense index at a centreline distance from the grid
-            return self.index_at(self.s0 + sp['grid'] + back)
+            return self.index_at(self.s0 + cdef['grid'] + back)
 
         self.idx = {
-            'p1': at(sp['to_p1']),
-            'blockade': at(-sp['blockade_back']),
-            'finish': at(-sp['finish_back']),
-            'unlock': at(-sp['unlock_back']),
+            'p1': at(cdef['to_p1']),
+            'blockade': at(-cdef['blockade_back']),
+            'finish': at(-cdef['finish_back']),
+            'unlock': at(-cdef['unlock_back']),
         }
         pins = [self.idx['p1']]
         bounds = []
-        for kind, ref, k, off in sp['point_rules']:
+        for kind, ref, k, off in cdef['point_rules']:
             i = self.idx[ref] if off == 0 else self.index_at(self.ss[self.idx[ref]] + off)
             if kind == 'pin':
                 pins.append(i)
                 bounds.append((i, k - 1))
             else:
                 bounds.append((i, k))
-        kept = racing.pick_points(dense, ss, total, sp['points'], pins, bounds, sp['max_gap'], sp.get('min_gap', 0),
-                                  sp.get('spread_limit', 110.0))
+        kept = racing.pick_points(dense, ss, total, cdef['points'], pins, bounds, cdef['max_gap'], cdef.get('min_gap', 0),
+                                  cdef.get('spread_limit', 110.0))
         marks = [self.idx[m] for m in ('finish', 'unlock', 'blockade')]
-        pts, devs, kept = racing.settle(dense, dirs, kept, set(pins), sp.get('reach', 90.0), marks=marks,
-                                        min_gap=sp.get('min_gap', 0.0), ss=ss, total=total)
+        pts, devs, kept = racing.settle(dense, dirs, kept, set(pins), cdef.get('reach', 90.0), marks=marks,
+                                        min_gap=cdef.get('min_gap', 0.0), ss=ss, total=total)
         self.points = np.round(pts, 1)
         self.point_devs = devs
         self.pinned = list(pins)
@@ -88,24 +88,24 @@ class Track:
         return int(np.argmin(np.abs(((self.ss - s) + self.total / 2) % self.total - self.total / 2)))
 
     def _lap_marks(self):
-        sp = self.spec
-        fr, br, ur = sp['rotations']
+        cdef = self.circuit
+        fr, br, ur = cdef['rotations']
 
         def place(s):
             p, d = racing.point_at(self.dense, self.ss, self.total, s)
             return p, heading_of(d)
-        g, gh = place(self.s0 + sp['grid'])
+        g, gh = place(self.s0 + cdef['grid'])
         right = np.array([1.0, 0.0])
         ahead = np.array([0.0, -1.0])
-        lat = sp['player_lateral']
+        lat = cdef['player_lateral']
         self.player = g + right * lat
-        ex, ey = sp['enemy']
+        ex, ey = cdef['enemy']
         self.enemy = self.player + right * ex + ahead * ey
         self.player, self.enemy = np.round(self.player, 1), np.round(self.enemy, 1)
         self.lines = {}
-        for name, back, r in (('finish', sp['finish_back'], fr), ('blockade', sp['blockade_back'], br),
-                              ('unlock', sp['unlock_back'], ur)):
-            p, h = place(self.s0 + sp['grid'] - back)
+        for name, back, r in (('finish', cdef['finish_back'], fr), ('blockade', cdef['blockade_back'], br),
+                              ('unlock', cdef['unlock_back'], ur)):
+            p, h = place(self.s0 + cdef['grid'] - back)
             self.lines[name] = (np.round(p, 1), r, h)
 
     # ------------------------------------------------------------- helpers
@@ -193,7 +193,7 @@ def reserve(track):
     """Masks of the road, and room kept clear round the three lines and the grid."""
     ras = track.raster = Raster(track.road_polys)
     for name, (p, r, h) in track.lines.items():
-        scale = track.spec.get('blockade_scale', (1, 1)) if name == 'blockade' else (1, 1)
+        scale = track.circuit.get('blockade_scale', (1, 1)) if name == 'blockade' else (1, 1)
         size = {'finish': (600, 211), 'blockade': (1024, 64), 'unlock': (1024, 64)}[name]
         ras.take(box(p[0], p[1], size[0] * scale[0] + 200, size[1] * scale[1] + 300, r))
     g = (track.player + track.enemy) / 2
@@ -493,7 +493,7 @@ def describe(track):
     cat = catalogue()
     for k, v in cat.items():
         SIZES[k] = (v['width'], v['height'])
-    sp = track.spec
+    cdef = track.circuit
     counter = [0]
 
     def nm():
@@ -506,13 +506,13 @@ def describe(track):
     objects = [image(nm(), a, c, r) for a, c, r in flat]
     for name in ('finish', 'unlock', 'blockade'):
         p, r, _ = track.lines[name]
-        scale = tuple(sp.get('blockade_scale', (1.0, 1.0))) if name == 'blockade' else (1.0, 1.0)
+        scale = tuple(cdef.get('blockade_scale', (1.0, 1.0))) if name == 'blockade' else (1.0, 1.0)
         objects.append(image(name, name + '_png', p, r, scale))
     objects += [image(nm(), a, c, r) for a, c, r in tall]
     objects += [image(nm(), a, c, 0) for a, c in track.barriers]
     enemy = [image('enemy', 'car5_png', track.enemy, 0)]
     path = [image('p%d' % (k + 1), 'point_png', q, 0) for k, q in enumerate(track.points)]
-    pw, ph = sp.get('player_size', (100, 160))
+    pw, ph = cdef.get('player_size', (100, 160))
     player = [{'name': 'player_coord', 'kind': 'rect', 'x': _num(track.player[0]), 'y': _num(track.player[1]),
                'width': pw, 'height': ph, 'rotation': 0,
                'style': {'strokeWidth': 1, 'strokeColor': [1, 1, 1, 0], 'fillColor': [1, 1, 1, 1]},
@@ -523,7 +523,7 @@ def describe(track):
     assets = {k: v for k, v in cat.items() if k in used}
     return {
         'name': 'level%d' % track.number,
-        'backgroundGrey': sp['background'],
+        'backgroundGrey': cdef['background'],
         'gravity': [0, 0],
         'positionIterations': 8,
         'velocityIterations': 3,
@@ -624,14 +624,14 @@ def tune_points(track, rounds=12):
           % (track.number, best))
 
 
-def build(number, spec, seed=None):
-    track = Track(number, spec)
-    fence = fence_box(track, spec.get('fence_margin', 420.0))
+def build(number, circuit, seed=None):
+    track = Track(number, circuit)
+    fence = fence_box(track, circuit.get('fence_margin', 420.0))
     reserve(track)
     tune_points(track)
-    place_barriers(track, spec['objects']['barrier_png'], spec['objects']['barrier_l_png'], fence,
-                   2000 + number, spec.get('fence_sides', ('top', 'bottom', 'left', 'right')))
-    place_scenery(track, spec['objects'], seed if seed is not None else 1000 + number, fence)
+    place_barriers(track, circuit['objects']['barrier_png'], circuit['objects']['barrier_l_png'], fence,
+                   2000 + number, circuit.get('fence_sides', ('top', 'bottom', 'left', 'right')))
+    place_scenery(track, circuit['objects'], seed if seed is not None else 1000 + number, fence)
     track.fence = fence
     return track
 
