@@ -79,7 +79,13 @@ void DisplayObject::setPosition(double x, double y) {
     if (body_ && physics_) physics_->markDirty(body_);
 }
 
-void DisplayObject::translate(double dx, double dy) { setPosition(x_ + dx, y_ + dy); }
+// Told apart from setPosition: a body moved only by a shift shared with the
+// rest of the world (the camera) costs the physics nothing.
+void DisplayObject::translate(double dx, double dy) {
+    x_ += dx;
+    y_ += dy;
+    if (body_ && physics_) physics_->markShifted(body_, dx, dy);
+}
 
 void DisplayObject::setRotation(double degrees) {
     rotation_ = degrees;

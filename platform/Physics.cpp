@@ -13,17 +13,13 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kStep = 1.0f / 60.0f;
-// Two moves closer than this (content units) count as the same shift. Far
-// below what Box2D's single precision can resolve, far above the round-off of
-// adding the same camera step to different positions.
-constexpr double kSameShift = 1e-6;
 
 bool fail(std::string* error, std::string why) {
     if (error) *error = std::move(why);
     return false;
 }
 
-BodyHandle* handleOf(b2Fixture* f) { return reinterpret_cast<BodyHandle*>(f->GetBody()->GetUserData().pointer); }
+BodyHandle* handleOf(b2Fixture* f) { return reinterpret_cast<BodyHandle*>(f->GetUserData().pointer); }
 
 double toRadians(double degrees) { return degrees * kPi / 180.0; }
 
@@ -33,7 +29,22 @@ bool solverMoved(float now, float before) {
     return std::fabs(now - before) > 4 * FLT_EPSILON * std::max(1.0f, std::fabs(before));
 }
 
-bool near(double a, double b) { return std::fabs(a - b) <= kSameShift; }
+// A shape moved by xf: what a body at xf would see of it.
+b2PolygonShape placed(const b2PolygonShape& local, const b2Transform& xf) {
+    b2PolygonShape p = local;
+    for (int i = 0; i < local.m_count; ++i) {
+        p.m_vertices[i] = b2Mul(xf, local.m_vertices[i]);
+        p.m_normals[i] = b2Mul(xf.q, local.m_normals[i]);
+    }
+    p.m_centroid = b2Mul(xf, local.m_centroid);
+    return p;
+}
+
+b2CircleShape placed(const b2CircleShape& local, const b2Transform& xf) {
+    b2CircleShape c = local;
+    c.m_p = b2Mul(xf, local.m_p);
+    return c;
+}
 
 std::string num(double v) {
     char buf[32];
@@ -42,6 +53,25 @@ std::string num(double v) {
 }
 
 }  // namespace
+
+struct LocalShapes {
+    struct Shape {
+        bool circle = false;
+        b2PolygonShape polygon;
+        b2CircleShape disc;
+    };
+    std::vector<Shape> shapes;  // one per fixture
+};
+
+BodyHandle::BodyHandle() = default;
+BodyHandle::~BodyHandle() = default;
+
+const b2Shape& BodyHandle::localShape(std::size_t i) const {
+    if (!localShapes) return *fixtures.at(i)->GetShape();
+    const LocalShapes::Shape& s = localShapes->shapes.at(i);
+    if (s.circle) return s.disc;
+    return s.polygon;
+}
 
 // Box2D reports contacts from inside its step; they wait here, as weak
 // references, until the step is over.
@@ -73,7 +103,10 @@ Physics::~Physics() {
         if (h->object) h->object->body_ = nullptr;
         delete h;
     }
+    for (BodyHandle* h : removed_) delete h;
     bodies_.clear();
+    dynamics_.clear();
+    removed_.clear();
     world_.reset();
 }
 
@@ -147,6 +180,14 @@ bool Physics::checkFixture(const FixtureDef& f, std::string* error) {
     return true;
 }
 
+b2Body* Physics::sharedStaticBody() {
+    if (!staticBody_) {
+        b2BodyDef bd;  // static, at the world origin
+        staticBody_ = world_->CreateBody(&bd);
+    }
+    return staticBody_;
+}
+
 bool Physics::addBody(DisplayObject& object, const BodyDef& def, std::string* error) {
     // A removed object would never give its body back.
     if (object.isRemoved()) return fail(error, "the object has been removed");
@@ -159,60 +200,81 @@ bool Physics::addBody(DisplayObject& object, const BodyDef& def, std::string* er
     removeBody(object);
 
     auto* h = new BodyHandle;
-    b2BodyDef bd;
-    bd.type = def.dynamic ? b2_dynamicBody : b2_staticBody;
-    bd.position.Set(float((object.x_ - originX_) / kUnitsPerMetre), float((object.y_ - originY_) / kUnitsPerMetre));
-    bd.angle = float(toRadians(object.rotation_));
-    bd.userData.pointer = reinterpret_cast<uintptr_t>(h);
-    b2Body* body = world_->CreateBody(&bd);
+    h->object = &object;
+    h->dynamic = def.dynamic;
+    h->relX = object.x_ - originX_;
+    h->relY = object.y_ - originY_;
+    h->rotation = object.rotation_;
+    const b2Transform pose(b2Vec2(float(h->relX / kUnitsPerMetre), float(h->relY / kUnitsPerMetre)),
+                           b2Rot(float(toRadians(h->rotation))));
+    b2Body* body;
+    if (def.dynamic) {
+        b2BodyDef bd;
+        bd.type = b2_dynamicBody;
+        bd.position = pose.p;
+        bd.angle = float(toRadians(h->rotation));
+        bd.userData.pointer = reinterpret_cast<uintptr_t>(h);
+        body = world_->CreateBody(&bd);
+    } else {
+        body = sharedStaticBody();
+        h->localShapes = std::make_unique<LocalShapes>();
+    }
 
     for (const FixtureDef& f : def.fixtures) {
-        b2PolygonShape polygon;
-        b2CircleShape circle;
-        b2FixtureDef fd;
+        LocalShapes::Shape local;
         switch (f.shape) {
             case FixtureDef::Shape::Circle:
-                circle.m_radius = float(f.radius / kUnitsPerMetre);
-                fd.shape = &circle;
+                local.circle = true;
+                local.disc.m_radius = float(f.radius / kUnitsPerMetre);
                 break;
             case FixtureDef::Shape::Box:
-                polygon.SetAsBox(float(f.boxWidth / 2 / kUnitsPerMetre), float(f.boxHeight / 2 / kUnitsPerMetre));
-                fd.shape = &polygon;
+                local.polygon.SetAsBox(float(f.boxWidth / 2 / kUnitsPerMetre), float(f.boxHeight / 2 / kUnitsPerMetre));
                 break;
             case FixtureDef::Shape::Polygon: {
                 b2Vec2 pts[b2_maxPolygonVertices];
                 for (std::size_t i = 0; i < f.points.size(); ++i)
                     pts[i].Set(float(f.points[i].first / kUnitsPerMetre), float(f.points[i].second / kUnitsPerMetre));
-                polygon.Set(pts, int32(f.points.size()));
-                fd.shape = &polygon;
+                local.polygon.Set(pts, int32(f.points.size()));
                 break;
             }
+        }
+        b2FixtureDef fd;
+        b2PolygonShape polygon;
+        b2CircleShape disc;
+        if (def.dynamic) {
+            fd.shape = local.circle ? static_cast<const b2Shape*>(&local.disc) : &local.polygon;
+        } else if (local.circle) {
+            disc = placed(local.disc, pose);
+            fd.shape = &disc;
+        } else {
+            polygon = placed(local.polygon, pose);
+            fd.shape = &polygon;
         }
         fd.density = float(f.density);
         fd.friction = float(f.friction);
         fd.restitution = float(f.bounce);
+        fd.isSensor = def.sensor;
+        fd.userData.pointer = reinterpret_cast<uintptr_t>(h);
         if (f.filtered) {
             fd.filter.categoryBits = f.categoryBits;
             fd.filter.maskBits = f.maskBits;
             fd.filter.groupIndex = f.groupIndex;
         }
-        body->CreateFixture(&fd);
+        h->fixtures.push_back(body->CreateFixture(&fd));
+        if (h->localShapes) h->localShapes->shapes.push_back(local);
     }
-    // Body flags come after the fixtures, as the templates describe them.
-    body->SetFixedRotation(def.fixedRotation);
-    body->SetSleepingAllowed(def.sleepingAllowed);
-    if (def.sensor)
-        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) f->SetSensor(true);
-    body->SetBullet(def.bullet);
-
+    if (def.dynamic) {
+        // Body flags come after the fixtures, as the templates describe them.
+        body->SetFixedRotation(def.fixedRotation);
+        body->SetSleepingAllowed(def.sleepingAllowed);
+        body->SetBullet(def.bullet);
+        h->bodyX = body->GetPosition().x;
+        h->bodyY = body->GetPosition().y;
+        h->bodyAngle = body->GetAngle();
+        h->dynamicIndex = dynamics_.size();
+        dynamics_.push_back(h);
+    }
     h->body = body;
-    h->object = &object;
-    h->syncedX = object.x_;
-    h->syncedY = object.y_;
-    h->syncedRot = object.rotation_;
-    h->bodyX = body->GetPosition().x;
-    h->bodyY = body->GetPosition().y;
-    h->bodyAngle = body->GetAngle();
     h->index = bodies_.size();
     bodies_.push_back(h);
     object.body_ = h;
@@ -228,23 +290,76 @@ void Physics::removeBody(DisplayObject& object) {
         return;
     }
     object.body_ = nullptr;
-    BodyHandle* last = bodies_.back();
-    bodies_[h->index] = last;
-    last->index = h->index;
-    bodies_.pop_back();
-    if (h->dirty) --dirtyCount_;
+    auto unlist = [](std::vector<BodyHandle*>& list, std::size_t at, std::size_t BodyHandle::*index) {
+        BodyHandle* last = list.back();
+        list[at] = last;
+        last->*index = at;
+        list.pop_back();
+    };
+    unlist(bodies_, h->index, &BodyHandle::index);
+    if (h->dynamic) unlist(dynamics_, h->dynamicIndex, &BodyHandle::dynamicIndex);
+    if (h->markRound == round_) {
+        if (h->markShift != kMovedOtherwise) --shifts_[h->markShift].count;
+        --marked_;
+    }
+    h->markRound = 0;
     // Contacts that were touching end here; their events join the queue and
     // are delivered with the others after the next step (or at once, when
     // this runs from a contact handler).
-    world_->DestroyBody(h->body);
-    delete h;
+    if (h->dynamic)
+        world_->DestroyBody(h->body);
+    else
+        for (b2Fixture* f : h->fixtures) h->body->DestroyFixture(f);
+    h->fixtures.clear();
+    h->body = nullptr;
+    h->object = nullptr;
+    // This round's lists may still hold it.
+    removed_.push_back(h);
+}
+
+void Physics::markShifted(BodyHandle* h, double dx, double dy) {
+    if (!h) return;
+    if (h->markRound == round_) {
+        markDirty(h);
+        return;
+    }
+    h->markRound = round_;
+    ++marked_;
+    for (int s = 0; s < shiftCount_; ++s)
+        if (shifts_[s].dx == dx && shifts_[s].dy == dy) {
+            h->markShift = static_cast<std::uint8_t>(s);
+            ++shifts_[s].count;
+            shifts_[s].bodies.push_back(h);
+            return;
+        }
+    if (shiftCount_ < kShiftSlots) {
+        Shift& s = shifts_[shiftCount_];
+        h->markShift = static_cast<std::uint8_t>(shiftCount_++);
+        s.dx = dx;
+        s.dy = dy;
+        s.count = 1;
+        s.bodies.push_back(h);
+        return;
+    }
+    h->markShift = kMovedOtherwise;
+    movedOtherwise_.push_back(h);
 }
 
 void Physics::markDirty(BodyHandle* h) {
-    if (h && !h->dirty) {
-        h->dirty = true;
-        ++dirtyCount_;
+    if (!h) return;
+    if (h->markRound == round_) {
+        // Moved again: whatever shift it had, it is no longer carried by it alone.
+        if (h->markShift != kMovedOtherwise) {
+            --shifts_[h->markShift].count;
+            h->markShift = kMovedOtherwise;
+            movedOtherwise_.push_back(h);
+        }
+        return;
     }
+    h->markRound = round_;
+    ++marked_;
+    h->markShift = kMovedOtherwise;
+    movedOtherwise_.push_back(h);
 }
 
 void Physics::step() {
@@ -256,119 +371,137 @@ void Physics::step() {
 
 // Moves bodies to their objects' poses. When most of the world moved by one
 // common shift (the camera moving the track), the shift goes into the origin
-// instead: those bodies keep their Box2D pose and only the rest is
-// re-transformed. Relative placement, and so every contact, stays as if each
-// body had been moved on its own.
+// instead: those bodies keep their Box2D pose, need not even be looked at,
+// and only the rest is re-transformed. Relative placement, and so every
+// contact, stays as if each body had been moved on its own.
 void Physics::syncToBodies() {
-    if (dirtyCount_ == 0) return;
-
-    auto deltaOf = [](const BodyHandle* h, double& dx, double& dy) {
-        const DisplayObject& o = *h->object;
-        dx = o.x_ - h->syncedX;
-        dy = o.y_ - h->syncedY;
-        return o.rotation_ == h->syncedRot;  // false: turned, never part of a shift
-    };
-    auto movedOf = [](const BodyHandle* h) {
-        const DisplayObject& o = *h->object;
-        return h->dirty && (o.x_ != h->syncedX || o.y_ != h->syncedY || o.rotation_ != h->syncedRot);
-    };
-
-    bool shift = false;
-    double sx = 0, sy = 0;
-    if (originShift_) {
-        // The majority move (Boyer-Moore vote), then whether using it saves work.
-        std::size_t votes = 0;
-        for (const BodyHandle* h : bodies_) {
-            double dx, dy;
-            bool still = deltaOf(h, dx, dy);
-            if (votes == 0 && still) {
-                sx = dx;
-                sy = dy;
-                votes = 1;
-            } else if (still && near(dx, sx) && near(dy, sy)) {
-                ++votes;
-            } else if (votes > 0) {
-                --votes;
-            }
-        }
-        if (votes > 0 && (!near(sx, 0) || !near(sy, 0))) {
-            std::size_t carried = 0, moved = 0;
-            for (const BodyHandle* h : bodies_) {
-                double dx, dy;
-                if (deltaOf(h, dx, dy) && near(dx, sx) && near(dy, sy)) ++carried;
-                if (movedOf(h)) ++moved;
-            }
-            shift = bodies_.size() - carried < moved;
-        }
+    if (marked_ == 0) {
+        endRound();
+        return;
     }
-    bool strandedSleeper = false;  // a body left behind by the shift that is not awake
+    int best = -1;  // the shift that moved most bodies alone
+    if (originShift_)
+        for (int s = 0; s < shiftCount_; ++s)
+            if (shifts_[s].count > 0 && (shifts_[s].dx != 0 || shifts_[s].dy != 0) &&
+                (best < 0 || shifts_[s].count > shifts_[best].count))
+                best = s;
+    // Carrying by the origin re-transforms every body it does not carry; worth
+    // it only when that is fewer than the bodies that moved.
+    const bool shift = best >= 0 && bodies_.size() - shifts_[best].count < marked_;
+    const double prevX = originX_, prevY = originY_;
     if (shift) {
-        originX_ += sx;
-        originY_ += sy;
-        for (const BodyHandle* h : bodies_) {
-            double dx, dy;
-            bool carried = deltaOf(h, dx, dy) && near(dx, sx) && near(dy, sy);
-            if (!carried && !h->body->IsAwake()) {
-                strandedSleeper = true;
-                break;
-            }
-        }
+        originX_ += shifts_[best].dx;
+        originY_ += shifts_[best].dy;
     }
 
-    for (BodyHandle* h : bodies_) {
-        DisplayObject& o = *h->object;
-        bool moved = movedOf(h);
-        h->dirty = false;
-        double dx, dy;
-        if (shift && deltaOf(h, dx, dy) && near(dx, sx) && near(dy, sy)) {
-            // Carried by the origin. What the body stands for moves by the
-            // shift itself, so any round-off left over is caught next time.
-            // Moving it would wake it. Its place among the other carried bodies
-            // is unchanged, so being awake matters only for what it touches
-            // among the bodies left behind: when all of those are awake they
-            // update those contacts themselves, and the carried body may
-            // sleep on (a track full of resting bodies then costs nothing).
-            h->syncedX += sx;
-            h->syncedY += sy;
-            if (moved && strandedSleeper) h->body->SetAwake(true);
-            continue;
-        }
-        if (!shift && !moved) continue;
-        h->body->SetTransform(
-            b2Vec2(float((o.x_ - originX_) / kUnitsPerMetre), float((o.y_ - originY_) / kUnitsPerMetre)),
-            float(toRadians(o.rotation_)));
-        ++transforms_;
-        // A sleeping body that is moved must still report what it now touches.
-        if (moved) h->body->SetAwake(true);
-        h->syncedX = o.x_;
-        h->syncedY = o.y_;
-        h->syncedRot = o.rotation_;
-        h->bodyX = h->body->GetPosition().x;
-        h->bodyY = h->body->GetPosition().y;
-        h->bodyAngle = h->body->GetAngle();
+    bool strandedSleeper = false;  // a body left behind by the shift that is not awake
+    auto place = [&](BodyHandle* h, bool marked) {
+        placeBody(h, marked, prevX, prevY);
+        if (!h->dynamic || !h->body->IsAwake()) strandedSleeper = true;
+    };
+    for (int s = 0; s < shiftCount_; ++s) {
+        if (shift && s == best) continue;
+        for (BodyHandle* h : shifts_[s].bodies)
+            if (h->markRound == round_ && h->markShift == s) place(h, true);
     }
-    dirtyCount_ = 0;
+    for (BodyHandle* h : movedOtherwise_)
+        if (h->markRound == round_) place(h, true);
+    if (shift && marked_ < bodies_.size())
+        // Bodies nobody moved stay where they are while the origin moves.
+        for (BodyHandle* h : bodies_)
+            if (h->markRound != round_) place(h, false);
+    if (shift && strandedSleeper) {
+        // Carried bodies keep their place among themselves, so whether they
+        // sleep matters only for what they touch among the bodies left
+        // behind: those that are awake update such contacts themselves. A
+        // sleeper left behind would not, so the carried bodies wake.
+        for (BodyHandle* h : shifts_[best].bodies)
+            if (h->markRound == round_ && h->markShift == best && h->dynamic) h->body->SetAwake(true);
+    }
+    if (staticShapesMoved_) {
+        // Moving the shared body onto itself refreshes its fixtures in the
+        // broad-phase; only those whose shapes moved change there.
+        staticBody_->SetTransform(staticBody_->GetPosition(), staticBody_->GetAngle());
+        staticShapesMoved_ = false;
+    }
+    endRound();
+}
+
+// Puts one body where its object now stands, relative to the origin. A body
+// whose object moved (rather than the origin under it) is woken: a sleeping
+// body that is moved must still report what it now touches.
+void Physics::placeBody(BodyHandle* h, bool marked, double prevOriginX, double prevOriginY) {
+    const DisplayObject& o = *h->object;
+    const double rx = o.x_ - originX_, ry = o.y_ - originY_;
+    if (rx == h->relX && ry == h->relY && o.rotation_ == h->rotation) return;
+    const bool moved =
+        marked && (o.x_ - prevOriginX != h->relX || o.y_ - prevOriginY != h->relY || o.rotation_ != h->rotation);
+    h->relX = rx;
+    h->relY = ry;
+    h->rotation = o.rotation_;
+    ++transforms_;
+    if (!h->dynamic) {
+        placeStaticShapes(h);
+        return;
+    }
+    h->body->SetTransform(b2Vec2(float(rx / kUnitsPerMetre), float(ry / kUnitsPerMetre)), float(toRadians(o.rotation_)));
+    if (moved) h->body->SetAwake(true);
+    h->bodyX = h->body->GetPosition().x;
+    h->bodyY = h->body->GetPosition().y;
+    h->bodyAngle = h->body->GetAngle();
+}
+
+// A static object's fixtures, placed again from its own shapes (so nothing
+// drifts however often it moves).
+void Physics::placeStaticShapes(BodyHandle* h) {
+    const b2Transform pose(b2Vec2(float(h->relX / kUnitsPerMetre), float(h->relY / kUnitsPerMetre)),
+                           b2Rot(float(toRadians(h->rotation))));
+    for (std::size_t i = 0; i < h->fixtures.size(); ++i) {
+        const LocalShapes::Shape& local = h->localShapes->shapes[i];
+        b2Shape* shape = h->fixtures[i]->GetShape();
+        if (local.circle)
+            *static_cast<b2CircleShape*>(shape) = placed(local.disc, pose);
+        else
+            *static_cast<b2PolygonShape*>(shape) = placed(local.polygon, pose);
+    }
+    staticShapesMoved_ = true;
+}
+
+void Physics::endRound() {
+    for (int s = 0; s < shiftCount_; ++s) {
+        shifts_[s].bodies.clear();
+        shifts_[s].count = 0;
+    }
+    shiftCount_ = 0;
+    movedOtherwise_.clear();
+    marked_ = 0;
+    if (++round_ == 0) {
+        // After four billion rounds: no stamp may look like the new round's.
+        for (BodyHandle* h : bodies_) h->markRound = 0;
+        round_ = 1;
+    }
+    for (BodyHandle* h : removed_) delete h;
+    removed_.clear();
 }
 
 // Dynamic bodies that the solver moved carry their objects along. Only the
 // solver's own displacement is applied, so objects nobody pushed keep their
 // exact coordinates.
 void Physics::syncFromBodies() {
-    for (BodyHandle* h : bodies_) {
+    for (BodyHandle* h : dynamics_) {
         b2Body* b = h->body;
-        if (b->GetType() != b2_dynamicBody) continue;
         DisplayObject& o = *h->object;
         const b2Vec2& p = b->GetPosition();
         if (solverMoved(p.x, h->bodyX)) {
             double d = double(p.x - h->bodyX) * kUnitsPerMetre;
             o.x_ += d;
-            h->syncedX += d;
+            h->relX += d;
             h->bodyX = p.x;
         }
         if (solverMoved(p.y, h->bodyY)) {
             double d = double(p.y - h->bodyY) * kUnitsPerMetre;
             o.y_ += d;
-            h->syncedY += d;
+            h->relY += d;
             h->bodyY = p.y;
         }
         float a = b->GetAngle();
@@ -376,7 +509,7 @@ void Physics::syncFromBodies() {
             // Box2D may wrap the angle by whole turns; the rotation keeps its count.
             double d = std::remainder(double(a) - double(h->bodyAngle), 2 * kPi) * 180.0 / kPi;
             o.rotation_ += d;
-            h->syncedRot = o.rotation_;
+            h->rotation = o.rotation_;
             h->bodyAngle = a;
         }
     }

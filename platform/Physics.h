@@ -28,6 +28,8 @@
 
 class b2World;
 class b2Body;
+class b2Fixture;
+class b2Shape;
 
 namespace plat {
 
@@ -52,13 +54,34 @@ struct BodyDef {
     bool bullet = false;
 };
 
+struct LocalShapes;
+
+// An object's body. Static objects all share one Box2D body of the world,
+// each holding its own fixtures on it: a track is mostly static pieces, and
+// Box2D walks every body of the world several times a step, asleep or not.
 struct BodyHandle {
-    b2Body* body = nullptr;
+    b2Body* body = nullptr;            // for a static object: the world's shared static body
+    std::vector<b2Fixture*> fixtures;  // this object's own, in the order they were made
     DisplayObject* object = nullptr;
-    double syncedX = 0, syncedY = 0, syncedRot = 0;  // object pose the body stands for
-    float bodyX = 0, bodyY = 0, bodyAngle = 0;       // Box2D pose when last synced
-    bool dirty = false;
-    std::size_t index = 0;  // place in the world's body list
+    bool dynamic = false;
+    // The object pose the body stands for, less the world origin: a body
+    // carried along with the origin needs no update at all.
+    double relX = 0, relY = 0, rotation = 0;
+    float bodyX = 0, bodyY = 0, bodyAngle = 0;  // Box2D pose when last synced (dynamic bodies)
+    std::unique_ptr<LocalShapes> localShapes;   // static: the shapes in the object's own frame
+    // Moves since the last sync: in which round, and by which shared shift
+    // (or kMovedOtherwise).
+    std::uint32_t markRound = 0;
+    std::uint8_t markShift = 0;
+    std::size_t index = 0;         // place in the world's body list
+    std::size_t dynamicIndex = 0;  // place in the list of dynamic bodies
+
+    // Fixture i's shape in the object's own frame (a static object's
+    // fixtures hold theirs already placed on the shared body).
+    const b2Shape& localShape(std::size_t i) const;
+
+    BodyHandle();
+    ~BodyHandle();
 };
 
 class Physics {
@@ -100,21 +123,46 @@ public:
     // One step of 1/60 s, then contact delivery.
     void step();
 
-    // Called by DisplayObject when its pose changes.
+    // Called by DisplayObject when its pose changes: moved by (dx, dy)
+    // alone, or changed in any other way.
+    void markShifted(BodyHandle* h, double dx, double dy);
     void markDirty(BodyHandle* h);
 
     b2World& world() { return *world_; }
 
 private:
+    static constexpr int kShiftSlots = 4;  // distinct shifts told apart in one round
+    static constexpr std::uint8_t kMovedOtherwise = 0xFF;
+
+    // Bodies moved in this round by one and the same shift.
+    struct Shift {
+        double dx = 0, dy = 0;
+        std::size_t count = 0;            // bodies moved by it alone
+        std::vector<BodyHandle*> bodies;  // every body it moved first (some moved again since)
+    };
+
     void syncToBodies();
+    void placeBody(BodyHandle* h, bool marked, double prevOriginX, double prevOriginY);
+    void placeStaticShapes(BodyHandle* h);
     void syncFromBodies();
     void deliverContacts();
+    void endRound();
+    b2Body* sharedStaticBody();
     struct ContactQueue;
 
     std::unique_ptr<b2World> world_;
     std::unique_ptr<ContactQueue> contacts_;
+    b2Body* staticBody_ = nullptr;
     std::vector<BodyHandle*> bodies_;
-    std::size_t dirtyCount_ = 0;
+    std::vector<BodyHandle*> dynamics_;
+    // This round's moves: up to kShiftSlots shifts, and the bodies moved otherwise.
+    std::uint32_t round_ = 1;
+    std::size_t marked_ = 0;  // distinct bodies moved
+    int shiftCount_ = 0;
+    Shift shifts_[kShiftSlots];
+    std::vector<BodyHandle*> movedOtherwise_;
+    std::vector<BodyHandle*> removed_;  // handles removed during the round, freed at its end
+    bool staticShapesMoved_ = false;
     int posIters_ = 3, velIters_ = 8;
     bool debugDraw_ = false;
     bool originShift_ = true;

@@ -44,7 +44,7 @@ void AutopilotDriver::mapRoad(Race& race) {
     const double offY = race.worldGroup->y() - race.game.screen.centerY;
     constexpr double k = plat::Physics::kUnitsPerMetre;
     struct Piece {
-        const b2Fixture* fixture;
+        const b2Shape* shape;  // in the piece's own frame
         b2Transform xf;  // in metres, track coordinates
         b2AABB box;
     };
@@ -57,10 +57,10 @@ void AutopilotDriver::mapRoad(Race& race) {
         if (!h || !h->body) continue;
         b2Transform xf(b2Vec2(float((o->display->x() - offX) / k), float((o->display->y() - offY) / k)),
                        b2Rot(float(o->display->rotation() * kDegToRad)));
-        for (const b2Fixture* f = h->body->GetFixtureList(); f; f = f->GetNext()) {
-            const b2Shape* shape = f->GetShape();
+        for (std::size_t i = 0; i < h->fixtures.size(); ++i) {
+            const b2Shape* shape = &h->localShape(i);
             for (int child = 0; child < shape->GetChildCount(); ++child) {
-                Piece p{f, xf, {}};
+                Piece p{shape, xf, {}};
                 shape->ComputeAABB(&p.box, xf, child);
                 all.Combine(p.box);
                 pieces.push_back(p);
@@ -83,7 +83,7 @@ void AutopilotDriver::mapRoad(Race& race) {
                 unsigned char& cell = road_[static_cast<std::size_t>(j) * roadW_ + i];
                 if (cell) continue;
                 b2Vec2 at(float((roadX0_ + (i + 0.5) * kCell) / k), float((roadY0_ + (j + 0.5) * kCell) / k));
-                if (p.fixture->GetShape()->TestPoint(p.xf, at)) cell = 1;
+                if (p.shape->TestPoint(p.xf, at)) cell = 1;
             }
     }
 }

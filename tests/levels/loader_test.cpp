@@ -86,10 +86,10 @@ TEST_F(TrackTest, ScaledAssetIsDrawnAndShapedByItsScales) {
     auto fixtures = fixturesOf(o);
     ASSERT_EQ(fixtures.size(), 3u);  // one body, every shape of the template
 
-    auto box = cornersOf(fixtures[0]);  // "Rectangle": the drawn size
+    auto box = cornersOf(o, 0);  // "Rectangle": the drawn size
     EXPECT_TRUE(hasCorner(box, -946, -40) && hasCorner(box, 946, 40)) << "box " << box[0].first << "," << box[0].second;
 
-    auto poly = cornersOf(fixtures[1]);  // "Polygon": each axis by its own scale
+    auto poly = cornersOf(o, 1);  // "Polygon": each axis by its own scale
     ASSERT_EQ(poly.size(), 4u);
     for (auto [x, y] : {std::pair{-500, -30}, {500, -30}, {480, 30}, {-480, 30}})
         EXPECT_TRUE(hasCorner(poly, x * 1.84765625, y * 1.25)) << x << "," << y;
@@ -107,14 +107,21 @@ TEST_F(TrackTest, AnObjectsOwnTemplateIsNeverScaled) {
     EXPECT_EQ(own->display->height, 32);
     auto fixtures = fixturesOf(*own->display);
     ASSERT_EQ(fixtures.size(), 3u);
-    auto poly = cornersOf(fixtures[0]);
+    auto poly = cornersOf(*own->display, 0);
     for (auto [x, y] : {std::pair{-100, -20}, {100, -20}, {100, 20}, {-100, 20}})
         EXPECT_TRUE(hasCorner(poly, x, y)) << x << "," << y;
-    auto box = cornersOf(fixtures[1]);  // a rectangle is always the drawn size
+    auto box = cornersOf(*own->display, 1);  // a rectangle is always the drawn size
     EXPECT_TRUE(hasCorner(box, -1024, -16) && hasCorner(box, 1024, 16));
     EXPECT_NEAR(fixtures[2]->GetShape()->m_radius * plat::Physics::kUnitsPerMetre, 12, 1e-3);
     EXPECT_TRUE(fixtures[0]->IsSensor() && fixtures[1]->IsSensor() && fixtures[2]->IsSensor());
-    EXPECT_NEAR(own->display->body()->body->GetAngle(), 15 * 3.14159265358979 / 180, 1e-6);
+    // In the world the shape stands turned by the object's rotation, about its centre.
+    const auto& local = static_cast<const b2PolygonShape&>(own->display->body()->localShape(0));
+    const auto* inWorld = static_cast<const b2PolygonShape*>(fixtures[0]->GetShape());
+    b2Vec2 centre((own->display->x() - physics().originX()) / plat::Physics::kUnitsPerMetre,
+                  (own->display->y() - physics().originY()) / plat::Physics::kUnitsPerMetre);
+    b2Vec2 turned = inWorld->m_vertices[0] - centre;
+    double angle = std::atan2(turned.y, turned.x) - std::atan2(local.m_vertices[0].y, local.m_vertices[0].x);
+    EXPECT_NEAR(std::remainder(angle, 2 * 3.14159265358979), 15 * 3.14159265358979 / 180, 1e-5);
 }
 
 TEST_F(TrackTest, TemplatesGiveBodyTypeSensorAndFilter) {

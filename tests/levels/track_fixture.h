@@ -41,19 +41,16 @@ struct TrackTest : ::testing::Test {
     std::vector<std::string> consoleLines() { return t->dump()["log"].get<std::vector<std::string>>(); }
 };
 
-// The fixtures of an object's body in the order they were made (Box2D lists
-// the newest first).
+// The fixtures of an object's body in the order they were made.
 inline std::vector<b2Fixture*> fixturesOf(const plat::DisplayObject& o) {
-    std::vector<b2Fixture*> out;
-    if (!o.hasBody()) return out;
-    for (b2Fixture* f = o.body()->body->GetFixtureList(); f; f = f->GetNext()) out.insert(out.begin(), f);
-    return out;
+    if (!o.hasBody()) return {};
+    return o.body()->fixtures;
 }
 
-// A polygon fixture's corners in content units, relative to the body.
-inline std::vector<std::pair<double, double>> cornersOf(const b2Fixture* f) {
+// Fixture i's polygon corners in content units, relative to the object.
+inline std::vector<std::pair<double, double>> cornersOf(const plat::DisplayObject& o, std::size_t i) {
     std::vector<std::pair<double, double>> out;
-    auto* p = static_cast<const b2PolygonShape*>(f->GetShape());
+    auto* p = static_cast<const b2PolygonShape*>(&o.body()->localShape(i));
     for (int i = 0; i < p->m_count; ++i)
         out.emplace_back(p->m_vertices[i].x * plat::Physics::kUnitsPerMetre, p->m_vertices[i].y * plat::Physics::kUnitsPerMetre);
     return out;

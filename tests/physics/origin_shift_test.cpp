@@ -128,4 +128,39 @@ TEST(OriginShift, BodiesThatStayPutWhileTheRestShiftsDoNotMove) {
     EXPECT_EQ(w.take(), both("began", "newcomer", "probe"));
 }
 
+// A body the camera moved along with the rest and something then moved again
+// in the same frame is no longer carried by the shift: it must stand where
+// its object ends up.
+TEST(OriginShift, BodyMovedAgainAfterTheSharedShiftFollowsItsObject) {
+    struct Case {
+        const char* name;
+        void (*moveAgain)(plat::DisplayObject&);
+        double probeDy;  // from the gate's final place: inside only if the second move counted
+    };
+    const Case cases[] = {
+        {"translated twice", [](plat::DisplayObject& o) { o.translate(0, 100); }, 0},
+        {"placed", [](plat::DisplayObject& o) { o.setPosition(o.x(), o.y() + 100); }, 0},
+        {"turned", [](plat::DisplayObject& o) { o.setRotation(90); }, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        std::vector<plat::Obj> track;
+        for (int i = 0; i < 10; ++i) track.push_back(w.add("t" + std::to_string(i), 100.0 * i, 0, body(box(10, 10), false)));
+        auto gate = w.add("gate", 500, 300, body(box(200, 20), false, true));
+        track.push_back(gate);
+        auto probe = w.add("probe", 2000, 2000, body(box(4, 4), true));
+        for (int f = 0; f < 5; ++f) {
+            for (auto& o : track) o->translate(3, -2);
+            if (f == 4) c.moveAgain(*gate);
+            w.physics.step();
+        }
+        EXPECT_NE(w.physics.originX(), 0);  // the others were carried
+        w.take();
+        probe->setPosition(gate->x(), gate->y() + c.probeDy);
+        w.physics.step();
+        EXPECT_EQ(w.take(), both("began", "gate", "probe"));
+    }
+}
+
 }  // namespace
