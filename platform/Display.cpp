@@ -76,7 +76,7 @@ DisplayObject::~DisplayObject() {
 void DisplayObject::setPosition(double x, double y) {
     x_ = x;
     y_ = y;
-    if (body_ && physics_) physics_->markDirty(body_);
+    if (body_ && physics_) physics_->markDirty(*this);
 }
 
 // Told apart from setPosition: a body moved only by a shift shared with the
@@ -84,12 +84,12 @@ void DisplayObject::setPosition(double x, double y) {
 void DisplayObject::translate(double dx, double dy) {
     x_ += dx;
     y_ += dy;
-    if (body_ && physics_) physics_->markShifted(body_, dx, dy);
+    if (body_ && physics_) physics_->markShifted(*this, dx, dy);
 }
 
 void DisplayObject::setRotation(double degrees) {
     rotation_ = degrees;
-    if (body_ && physics_) physics_->markDirty(body_);
+    if (body_ && physics_) physics_->markDirty(*this);
 }
 
 void DisplayObject::toFront() {

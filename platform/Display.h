@@ -126,6 +126,11 @@ protected:
     bool removed_ = false;
     BodyHandle* body_ = nullptr;
     Physics* physics_ = nullptr;
+    // The physics' note of how the body's pose changed since its last sync,
+    // kept here where a move already touches memory: in which round, and by
+    // which of that round's shared shifts.
+    std::uint32_t bodyMarkRound_ = 0;
+    std::uint8_t bodyMarkShift_ = 0;
     Display* display_ = nullptr;
 
     template <class Fn>

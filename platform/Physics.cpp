@@ -298,11 +298,11 @@ void Physics::removeBody(DisplayObject& object) {
     };
     unlist(bodies_, h->index, &BodyHandle::index);
     if (h->dynamic) unlist(dynamics_, h->dynamicIndex, &BodyHandle::dynamicIndex);
-    if (h->markRound == round_) {
-        if (h->markShift != kMovedOtherwise) --shifts_[h->markShift].count;
+    if (object.bodyMarkRound_ == round_) {
+        if (object.bodyMarkShift_ != kMovedOtherwise) --shifts_[object.bodyMarkShift_].count;
         --marked_;
     }
-    h->markRound = 0;
+    object.bodyMarkRound_ = 0;
     // Contacts that were touching end here; their events join the queue and
     // are delivered with the others after the next step (or at once, when
     // this runs from a contact handler).
@@ -317,49 +317,45 @@ void Physics::removeBody(DisplayObject& object) {
     removed_.push_back(h);
 }
 
-void Physics::markShifted(BodyHandle* h, double dx, double dy) {
-    if (!h) return;
-    if (h->markRound == round_) {
-        markDirty(h);
+void Physics::markShifted(DisplayObject& o, double dx, double dy) {
+    if (o.bodyMarkRound_ == round_) {
+        markDirty(o);
         return;
     }
-    h->markRound = round_;
+    o.bodyMarkRound_ = round_;
     ++marked_;
     for (int s = 0; s < shiftCount_; ++s)
         if (shifts_[s].dx == dx && shifts_[s].dy == dy) {
-            h->markShift = static_cast<std::uint8_t>(s);
+            o.bodyMarkShift_ = static_cast<std::uint8_t>(s);
             ++shifts_[s].count;
-            shifts_[s].bodies.push_back(h);
             return;
         }
     if (shiftCount_ < kShiftSlots) {
         Shift& s = shifts_[shiftCount_];
-        h->markShift = static_cast<std::uint8_t>(shiftCount_++);
+        o.bodyMarkShift_ = static_cast<std::uint8_t>(shiftCount_++);
         s.dx = dx;
         s.dy = dy;
         s.count = 1;
-        s.bodies.push_back(h);
         return;
     }
-    h->markShift = kMovedOtherwise;
-    movedOtherwise_.push_back(h);
+    o.bodyMarkShift_ = kMovedOtherwise;
+    movedOtherwise_.push_back(o.body_);
 }
 
-void Physics::markDirty(BodyHandle* h) {
-    if (!h) return;
-    if (h->markRound == round_) {
+void Physics::markDirty(DisplayObject& o) {
+    if (o.bodyMarkRound_ == round_) {
         // Moved again: whatever shift it had, it is no longer carried by it alone.
-        if (h->markShift != kMovedOtherwise) {
-            --shifts_[h->markShift].count;
-            h->markShift = kMovedOtherwise;
-            movedOtherwise_.push_back(h);
+        if (o.bodyMarkShift_ != kMovedOtherwise) {
+            --shifts_[o.bodyMarkShift_].count;
+            o.bodyMarkShift_ = kMovedOtherwise;
+            movedOtherwise_.push_back(o.body_);
         }
         return;
     }
-    h->markRound = round_;
+    o.bodyMarkRound_ = round_;
     ++marked_;
-    h->markShift = kMovedOtherwise;
-    movedOtherwise_.push_back(h);
+    o.bodyMarkShift_ = kMovedOtherwise;
+    movedOtherwise_.push_back(o.body_);
 }
 
 void Physics::step() {
@@ -394,29 +390,43 @@ void Physics::syncToBodies() {
         originY_ += shifts_[best].dy;
     }
 
+    // Shift slots other than the one carried hold bodies that only a walk
+    // over the whole world finds; so do bodies nobody moved, which the origin
+    // leaves behind. Neither happens under a camera that moves every body
+    // alike, with only a few moved otherwise besides.
+    bool walkAll = false;
+    for (int s = 0; s < shiftCount_; ++s)
+        if (shifts_[s].count > 0 && !(shift && s == best)) walkAll = true;
+    if (shift && marked_ < bodies_.size()) walkAll = true;
+
+    const auto carried = [&](const DisplayObject& o) {
+        return shift && o.bodyMarkRound_ == round_ && o.bodyMarkShift_ == best;
+    };
     bool strandedSleeper = false;  // a body left behind by the shift that is not awake
     auto place = [&](BodyHandle* h, bool marked) {
         placeBody(h, marked, prevX, prevY);
         if (!h->dynamic || !h->body->IsAwake()) strandedSleeper = true;
     };
-    for (int s = 0; s < shiftCount_; ++s) {
-        if (shift && s == best) continue;
-        for (BodyHandle* h : shifts_[s].bodies)
-            if (h->markRound == round_ && h->markShift == s) place(h, true);
+    if (walkAll) {
+        for (BodyHandle* h : bodies_) {
+            const DisplayObject& o = *h->object;
+            const bool marked = o.bodyMarkRound_ == round_;
+            if (carried(o) || (!marked && !shift)) continue;
+            place(h, marked);
+        }
+    } else {
+        // Each at most once: a body joins this list on the move that first
+        // makes it not carried. Removed ones have no object any more.
+        for (BodyHandle* h : movedOtherwise_)
+            if (h->object) place(h, true);
     }
-    for (BodyHandle* h : movedOtherwise_)
-        if (h->markRound == round_) place(h, true);
-    if (shift && marked_ < bodies_.size())
-        // Bodies nobody moved stay where they are while the origin moves.
-        for (BodyHandle* h : bodies_)
-            if (h->markRound != round_) place(h, false);
     if (shift && strandedSleeper) {
         // Carried bodies keep their place among themselves, so whether they
         // sleep matters only for what they touch among the bodies left
         // behind: those that are awake update such contacts themselves. A
         // sleeper left behind would not, so the carried bodies wake.
-        for (BodyHandle* h : shifts_[best].bodies)
-            if (h->markRound == round_ && h->markShift == best && h->dynamic) h->body->SetAwake(true);
+        for (BodyHandle* h : dynamics_)
+            if (carried(*h->object)) h->body->SetAwake(true);
     }
     if (staticShapesMoved_) {
         // Moving the shared body onto itself refreshes its fixtures in the
@@ -468,16 +478,13 @@ void Physics::placeStaticShapes(BodyHandle* h) {
 }
 
 void Physics::endRound() {
-    for (int s = 0; s < shiftCount_; ++s) {
-        shifts_[s].bodies.clear();
-        shifts_[s].count = 0;
-    }
+    for (int s = 0; s < shiftCount_; ++s) shifts_[s].count = 0;
     shiftCount_ = 0;
     movedOtherwise_.clear();
     marked_ = 0;
     if (++round_ == 0) {
         // After four billion rounds: no stamp may look like the new round's.
-        for (BodyHandle* h : bodies_) h->markRound = 0;
+        for (BodyHandle* h : bodies_) h->object->bodyMarkRound_ = 0;
         round_ = 1;
     }
     for (BodyHandle* h : removed_) delete h;

@@ -69,10 +69,6 @@ struct BodyHandle {
     double relX = 0, relY = 0, rotation = 0;
     float bodyX = 0, bodyY = 0, bodyAngle = 0;  // Box2D pose when last synced (dynamic bodies)
     std::unique_ptr<LocalShapes> localShapes;   // static: the shapes in the object's own frame
-    // Moves since the last sync: in which round, and by which shared shift
-    // (or kMovedOtherwise).
-    std::uint32_t markRound = 0;
-    std::uint8_t markShift = 0;
     std::size_t index = 0;         // place in the world's body list
     std::size_t dynamicIndex = 0;  // place in the list of dynamic bodies
 
@@ -125,8 +121,8 @@ public:
 
     // Called by DisplayObject when its pose changes: moved by (dx, dy)
     // alone, or changed in any other way.
-    void markShifted(BodyHandle* h, double dx, double dy);
-    void markDirty(BodyHandle* h);
+    void markShifted(DisplayObject& o, double dx, double dy);
+    void markDirty(DisplayObject& o);
 
     b2World& world() { return *world_; }
 
@@ -137,8 +133,7 @@ private:
     // Bodies moved in this round by one and the same shift.
     struct Shift {
         double dx = 0, dy = 0;
-        std::size_t count = 0;            // bodies moved by it alone
-        std::vector<BodyHandle*> bodies;  // every body it moved first (some moved again since)
+        std::size_t count = 0;  // bodies moved by it alone
     };
 
     void syncToBodies();
@@ -160,7 +155,7 @@ private:
     std::size_t marked_ = 0;  // distinct bodies moved
     int shiftCount_ = 0;
     Shift shifts_[kShiftSlots];
-    std::vector<BodyHandle*> movedOtherwise_;
+    std::vector<BodyHandle*> movedOtherwise_;  // moved otherwise than by a single shift
     std::vector<BodyHandle*> removed_;  // handles removed during the round, freed at its end
     bool staticShapesMoved_ = false;
     int posIters_ = 3, velIters_ = 8;
