@@ -334,12 +334,19 @@ Obj Display::newImage(const std::string& path, double x, double y, Group* parent
         std::cout << "could not load image " << path << ": " << error << std::endl;
         return nullptr;
     }
+    Obj img = newImage(std::move(tex), x, y, parent);
+    if (w > 0) img->width = w;
+    if (h > 0) img->height = h;
+    return img;
+}
+
+Obj Display::newImage(std::shared_ptr<Texture> texture, double x, double y, Group* parent) {
     auto img = std::make_shared<DisplayObject>(DisplayObject::Kind::Image);
-    img->texture = tex;
+    img->width = texture->width;
+    img->height = texture->height;
+    img->texture = std::move(texture);
     img->x_ = x;
     img->y_ = y;
-    img->width = w > 0 ? w : tex->width;
-    img->height = h > 0 ? h : tex->height;
     adopt(img, parent);
     return img;
 }

@@ -185,6 +185,8 @@ public:
     // the file cannot be loaded (a console line says why).
     Obj newImage(const std::string& path, double x, double y, Group* parent = nullptr,
                  double w = 0, double h = 0);
+    // Image of a texture already loaded, at its natural size.
+    Obj newImage(std::shared_ptr<Texture> texture, double x, double y, Group* parent = nullptr);
 
     TextureCache& textures() { return textures_; }
 

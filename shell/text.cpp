@@ -83,8 +83,9 @@ void BitmapText::displayText(const std::string& text, GlyphSlot& slot, double x,
         double cx = x + (i - 0.5) * w;
         if (o.align == "center") cx -= n * w / 2;
         else if (o.align == "right") cx -= n * w;
-        Obj g = display.newImage(glyphPath(text[k]), cx, y);
-        if (!g) g = display.newImage(glyphPath(' '), cx, y);  // a character without a glyph shows as a blank
+        const std::shared_ptr<plat::Texture>* tex = &glyphTexture(text[k]);
+        if (!*tex) tex = &glyphTexture(' ');  // a character without a glyph shows as a blank
+        Obj g = *tex ? display.newImage(*tex, cx, y) : nullptr;
         if (!g) {
             st.glyphs.push_back(nullptr);
             continue;
@@ -104,6 +105,20 @@ void BitmapText::displayText(const std::string& text, GlyphSlot& slot, double x,
     bool known = std::any_of(written_.begin(), written_.end(),
                              [&](const auto& w) { return w.lock() == slot.state_; });
     if (!known) written_.push_back(slot.state_);
+}
+
+const std::shared_ptr<plat::Texture>& BitmapText::glyphTexture(char c) {
+    const auto i = static_cast<unsigned char>(c);
+    if (!glyphTextures_[i] && !glyphMissing_[i]) {
+        const std::string path = glyphPath(c);
+        std::string error;
+        glyphTextures_[i] = engine_.display().textures().get(path, &error);
+        if (!glyphTextures_[i]) {
+            glyphMissing_[i] = true;
+            engine_.log("could not load image " + path + ": " + error);
+        }
+    }
+    return glyphTextures_[i];
 }
 
 void BitmapText::animate(const Obj& g, int i, int style, double s) {

@@ -2,6 +2,7 @@
 // with four animation styles. Every screen writes its texts through this.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,7 +61,12 @@ public:
 
 private:
     void animate(const plat::Obj& glyph, int position, int style, double s);
+    const std::shared_ptr<plat::Texture>& glyphTexture(char c);
     plat::Engine& engine_;
+    // Each character's glyph once loaded (the read-outs rewrite their texts
+    // ten times a second); a glyph that failed to load is not tried again.
+    std::array<std::shared_ptr<plat::Texture>, 256> glyphTextures_;
+    std::array<bool, 256> glyphMissing_{};
     mutable std::vector<std::weak_ptr<GlyphSlot::State>> written_;
 };
 
