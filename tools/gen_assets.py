@@ -12,27 +12,11 @@ deterministic (fixed random seeds), so re-running it gives the same files.
 import os
 import sys
 
-
-def _reexec_with_system_python():
-    """pycairo comes from Debian's python3-cairo; a python3 from pyenv or a venv
-    first in PATH cannot see it, so fall back to /usr/bin/python3."""
-    try:
-        import cairo  # noqa: F401
-        import numpy  # noqa: F401
-        return
-    except ImportError:
-        pass
-    system = '/usr/bin/python3'
-    if os.path.exists(system) and os.path.realpath(sys.executable) != os.path.realpath(system) \
-            and not os.environ.get('APEX_GEN_REEXEC'):
-        os.environ['APEX_GEN_REEXEC'] = '1'
-        os.execv(system, [system] + sys.argv)
-    sys.exit('gen_assets: needs pycairo and numpy (Debian: apt-get install python3-cairo python3-numpy lame)')
-
-
-_reexec_with_system_python()
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from system_python import ensure_cairo_and_numpy  # noqa: E402
+
+ensure_cairo_and_numpy('gen_assets', 'python3-cairo python3-numpy lame')
 
 from art import audio, cars, check, glyphs, tiles, ui  # noqa: E402
 

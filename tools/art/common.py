@@ -1,4 +1,5 @@
-"""Shared drawing helpers: palette, cairo <-> numpy, blur, shadows, text, shapes."""
+"""Drawing helpers shared by the asset generator and the track tool: palette,
+cairo <-> numpy, noise, blur, shadows, text, shapes."""
 
 import math
 import os
@@ -7,7 +8,7 @@ import cairo
 import numpy as np
 
 # ---------------------------------------------------------------- palette ---
-# The palette is shared with the track art; keep these exact values.
+# The track art draws in the same palette.
 
 
 def hexc(h, a=1.0):
@@ -52,8 +53,12 @@ def shade(c, f):
     return (r + (1 - r) * t, g + (1 - g) * t, b + (1 - b) * t, a)
 
 
-def alpha(c, a):
+def with_alpha(c, a):
     return (c[0], c[1], c[2], a)
+
+
+def set_src(ctx, c):
+    ctx.set_source_rgba(*c)
 
 
 # ------------------------------------------------------ surfaces / arrays ---
@@ -96,6 +101,16 @@ def from_array(arr, opaque=False):
     return s
 
 
+def pnoise(rng, n, sigma):
+    """Periodic smooth noise on an n x n grid, feature size ~sigma pixels, zero mean, unit std."""
+    w = rng.standard_normal((n, n))
+    f = np.fft.fftfreq(n)
+    k = np.exp(-2.0 * (math.pi * sigma) ** 2 * (f[:, None] ** 2 + f[None, :] ** 2))
+    out = np.real(np.fft.ifft2(np.fft.fft2(w) * k))
+    out -= out.mean()
+    return out / (out.std() + 1e-12)
+
+
 def gauss_kernel_fft(n, sigma):
     f = np.fft.fftfreq(n)
     return np.exp(-2.0 * (math.pi * sigma * f) ** 2)
@@ -126,17 +141,18 @@ def over(top, bottom):
 
 
 def shadow_array(src_arr, sigma, dx, dy, opacity, color=(0, 0, 0)):
-    """Soft shadow (premultiplied array) cast by the alpha of src_arr."""
+    """Soft shadow (premultiplied array) cast by the alpha of src_arr, moved by whole pixels."""
+    dx, dy = int(round(dx)), int(round(dy))
     a = src_arr[..., 3]
-    a = np.roll(np.roll(a, int(round(dy)), axis=0), int(round(dx)), axis=1)
+    a = np.roll(np.roll(a, dy, axis=0), dx, axis=1)
     if dy > 0:
-        a[:int(round(dy)), :] = 0
+        a[:dy, :] = 0
     elif dy < 0:
-        a[int(round(dy)):, :] = 0
+        a[dy:, :] = 0
     if dx > 0:
-        a[:, :int(round(dx))] = 0
+        a[:, :dx] = 0
     elif dx < 0:
-        a[:, int(round(dx)):] = 0
+        a[:, dx:] = 0
     a = np.clip(blur(a, sigma), 0, 1) * opacity
     out = np.zeros_like(src_arr)
     out[..., 0] = color[0] * a
@@ -192,6 +208,16 @@ def smooth_closed(ctx, pts, tension=1.0):
         c2 = (p2[0] - (p3[0] - p1[0]) * tension / 6.0, p2[1] - (p3[1] - p1[1]) * tension / 6.0)
         ctx.curve_to(c1[0], c1[1], c2[0], c2[1], p2[0], p2[1])
     ctx.close_path()
+
+
+def polyline_path(ctx, pts, close=False):
+    """Starts a new path of straight segments through pts, closed if close."""
+    ctx.new_path()
+    ctx.move_to(*pts[0])
+    for p in pts[1:]:
+        ctx.line_to(*p)
+    if close:
+        ctx.close_path()
 
 
 def lin_grad(x0, y0, x1, y1, stops):

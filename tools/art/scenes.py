@@ -12,8 +12,8 @@ import numpy as np
 
 from . import cars, jpeg, tiles
 from .common import (ASPHALT, CYAN, KERB_RED, KERB_WHITE, NAVY, ORANGE, OUTLINE, blur, from_array,
-                     hexc, lin_grad, new, out_path, paint_surface, rad_grad, rounded_rect,
-                     save, shade, to_array, with_shadow)
+                     hexc, lin_grad, new, out_path, paint_surface, pnoise, rad_grad, rounded_rect,
+                     save, shade, to_array, with_alpha, with_shadow)
 
 FULL_W, FULL_H = 1720, 968
 SAFE_X, SAFE_Y = (FULL_W - 1280) // 2, (FULL_H - 720) // 2
@@ -265,7 +265,7 @@ def title():
     draw_track(ctx, samples, rng)
 
     # asphalt grain inside the road
-    grain = tiles.pnoise(rng, 640, 0.9)
+    grain = pnoise(rng, 640, 0.9)
     gs = np.zeros((640, 640, 4), np.float32)
     g = np.clip(grain * 0.5, -1, 1)
     gs[..., 3] = np.abs(g) * 0.12
@@ -326,17 +326,14 @@ def title():
     hctx.scale(1.0, 0.32)
     hctx.arc(0, 0, 640, 0, 2 * math.pi)
     hctx.restore()
-    hctx.set_source(rad_grad(w / 2, 400, 0, 640, [(0, alpha_(NAVY, 0.5)), (0.6, alpha_(NAVY, 0.35)), (1, alpha_(NAVY, 0))]))
+    hctx.set_source(rad_grad(w / 2, 400, 0, 640,
+                             [(0, with_alpha(NAVY, 0.5)), (0.6, with_alpha(NAVY, 0.35)), (1, with_alpha(NAVY, 0))]))
     hctx.fill()
     halo_arr = blur(to_array(halo), 30)
     paint_surface(ctx, from_array(halo_arr))
     paint_surface(ctx, title_text(w, h, w / 2, 372))
     arr = to_array(surf)[..., :3] * 255.0
     jpeg.write(out_path('Images', 'title.jpg'), arr, quality=90)
-
-
-def alpha_(c, a):
-    return (c[0], c[1], c[2], a)
 
 
 # ----------------------------------------------------------- menu pictures --

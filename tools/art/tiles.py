@@ -11,19 +11,9 @@ import math
 import cairo
 import numpy as np
 
-from .common import GRASS_A, GRASS_B, blur, from_array, hexc, new, save
+from .common import GRASS_A, GRASS_B, blur, from_array, hexc, new, pnoise, save
 
 N = 640
-
-
-def pnoise(rng, n, sigma):
-    """Periodic smooth noise of feature size ~sigma pixels, zero mean, unit std."""
-    w = rng.standard_normal((n, n))
-    f = np.fft.fftfreq(n)
-    k = np.exp(-2.0 * (math.pi * sigma) ** 2 * (f[:, None] ** 2 + f[None, :] ** 2))
-    out = np.real(np.fft.ifft2(np.fft.fft2(w) * k))
-    out -= out.mean()
-    return out / (out.std() + 1e-12)
 
 
 def pnoise_aniso(rng, n, sx, sy):

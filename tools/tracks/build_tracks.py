@@ -10,47 +10,34 @@ docs/tracks/levelN.png at the repository root. The output is deterministic.
 Check the descriptions with the C++ checker (tools/tracks/trackcheck).
 """
 
+import itertools
 import os
 import sys
 
-
-def _system_python():
-    """pycairo comes with the system's python3-cairo; another python3 first in PATH cannot see it."""
-    try:
-        import cairo  # noqa: F401
-        import numpy  # noqa: F401
-        return
-    except ImportError:
-        pass
-    system = '/usr/bin/python3'
-    if os.path.exists(system) and os.path.realpath(sys.executable) != os.path.realpath(system) \
-            and not os.environ.get('APEX_TRACKS_REEXEC'):
-        os.environ['APEX_TRACKS_REEXEC'] = '1'
-        os.execv(system, [system] + sys.argv)
-    sys.exit('build_tracks: needs pycairo and numpy (Debian: apt-get install python3-cairo python3-numpy)')
-
-
-_system_python()
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path[:0] = [HERE, os.path.dirname(HERE)]  # the track modules, then tools/ for the shared art helpers
 
-import art  # noqa: E402
+from system_python import ensure_cairo_and_numpy  # noqa: E402
+
+ensure_cairo_and_numpy('build_tracks', 'python3-cairo python3-numpy')
+
 import build  # noqa: E402
 import circuits  # noqa: E402
+import object_art  # noqa: E402
 import overview  # noqa: E402
+import road_art  # noqa: E402
+from art.common import ROOT, out_path, save  # noqa: E402
 
 
 def make_art():
-    files = art.draw_road_pieces(ROOT) + art.draw_objects(ROOT)
-    for f in files:
-        print('wrote', os.path.relpath(f, ROOT))
+    for name, surf in itertools.chain(road_art.road_pictures(), object_art.object_pictures()):
+        print('wrote', os.path.relpath(save(surf, 'Images', name), ROOT))
     check_road_art()
 
 
 def check_road_art():
     """The sensor outlines of every road piece cover the asphalt drawn in its picture."""
-    for name, overlap, extra, missing in art.road_coverage(ROOT):
+    for name, overlap, extra, missing in road_art.road_coverage(ROOT):
         print('%-6s sensor and asphalt agree on %.2f%% (%d px of sensor off the asphalt, %d px of asphalt off it)'
               % (name, 100 * overlap, extra, missing))
         if overlap < 0.99:
@@ -62,8 +49,7 @@ def make_level(n):
     if track.problems:
         sys.exit('level%d: %s' % (n, '; '.join(track.problems)))
     desc = build.describe(track)
-    path = os.path.join(ROOT, 'levels', 'level%d.json' % n)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
+    path = out_path('levels', 'level%d.json' % n)
     with open(path, 'w') as f:
         f.write(build.dumps(desc))
     pic = overview.render(desc, ROOT, os.path.join(ROOT, 'docs', 'tracks', 'level%d.png' % n), 'level%d' % n)
@@ -72,6 +58,11 @@ def make_level(n):
 
 def main(argv):
     what = argv[0] if argv else 'all'
+    if what in ('-h', '--help'):
+        print(__doc__.strip())
+        return
+    if what not in ('all', 'art', 'levels'):
+        sys.exit('build_tracks: unknown command %r (known: all, art, levels)' % what)
     if what in ('all', 'art'):
         make_art()
     if what in ('all', 'levels'):

@@ -41,7 +41,7 @@ def round_(r, cat=OBJ_CAT, mask=CARS):
     return shape('Round', cat, mask, radius=r)
 
 
-# --- outlines shared with the pictures (art.py draws inside exactly these) -----
+# --- outlines shared with the pictures (object_art.py draws inside exactly these)
 
 def superellipse(a, b, n, count, start=0.0, stop=2 * math.pi, p=2.6):
     out = []

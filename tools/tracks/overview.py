@@ -6,7 +6,7 @@ import os
 
 import cairo
 
-import paint as P
+from art.common import CYAN, FONT, ORANGE, hexc, polyline_path, rounded_rect, set_src
 
 SCALE = 0.1
 
@@ -30,7 +30,7 @@ def _draw_image(ctx, surf, o, asset):
         ctx.paint()
     else:
         ctx.rectangle(0, 0, asset['width'], asset['height'])
-        P.set_src(ctx, (1, 0, 1, 0.6))
+        set_src(ctx, (1, 0, 1, 0.6))
         ctx.fill()
     ctx.restore()
 
@@ -38,14 +38,14 @@ def _draw_image(ctx, surf, o, asset):
 def _car(ctx, x, y, colour):
     ctx.save()
     ctx.translate(x, y)
-    P.rounded_rect(ctx, -32, -64, 64, 128, 16)
-    P.set_src(ctx, colour)
+    rounded_rect(ctx, -32, -64, 64, 128, 16)
+    set_src(ctx, colour)
     ctx.fill_preserve()
     ctx.set_line_width(8)
-    P.set_src(ctx, (0.1, 0.1, 0.1, 1))
+    set_src(ctx, (0.1, 0.1, 0.1, 1))
     ctx.stroke()
     ctx.rectangle(-22, -40, 44, 26)
-    P.set_src(ctx, (0.1, 0.12, 0.16, 0.9))
+    set_src(ctx, (0.1, 0.12, 0.16, 0.9))
     ctx.fill()
     ctx.restore()
 
@@ -68,12 +68,12 @@ def render(desc, root, out_path, title=None):
     ctx.translate(-lo[0], -lo[1])
     # ground
     ctx.rectangle(lo[0], lo[1], hi[0] - lo[0], hi[1] - lo[1])
-    P.set_src(ctx, P.hexc('#cdb98a') if desc['name'] != 'level1' else P.hexc('#7d9a5a'))
+    set_src(ctx, hexc('#cdb98a') if desc['name'] != 'level1' else hexc('#7d9a5a'))
     ctx.fill()
     ctx.rectangle(0, 0, W, H)
     ctx.set_line_width(12)
     ctx.set_dash([80, 60])
-    P.set_src(ctx, (0, 0, 0, 0.25))
+    set_src(ctx, (0, 0, 0, 0.25))
     ctx.stroke()
     ctx.set_dash([])
     assets = desc['assets']
@@ -84,24 +84,20 @@ def render(desc, root, out_path, title=None):
         _draw_image(ctx, _load(root, a['file'], cache), o, a)
     # racing line and path points
     pts = [(o['x'], o['y']) for o in layers['path']]
-    ctx.new_path()
-    ctx.move_to(*pts[0])
-    for p in pts[1:]:
-        ctx.line_to(*p)
-    ctx.close_path()
+    polyline_path(ctx, pts, close=True)
     ctx.set_line_width(22)
-    P.set_src(ctx, (*P.CYAN[:3], 0.95))
+    set_src(ctx, (*CYAN[:3], 0.95))
     ctx.stroke()
     for k, (x, y) in enumerate(pts):
         ctx.new_path()
         ctx.arc(x, y, 95, 0, 2 * math.pi)
-        P.set_src(ctx, (1, 1, 1, 0.92) if k else (*P.ORANGE[:3], 1))
+        set_src(ctx, (1, 1, 1, 0.92) if k else (*ORANGE[:3], 1))
         ctx.fill_preserve()
         ctx.set_line_width(14)
-        P.set_src(ctx, (0.1, 0.1, 0.12, 1))
+        set_src(ctx, (0.1, 0.1, 0.12, 1))
         ctx.stroke()
-        P.set_src(ctx, (0.1, 0.1, 0.12, 1))
-        ctx.select_font_face('DejaVu Sans', cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+        set_src(ctx, (0.1, 0.1, 0.12, 1))
+        ctx.select_font_face(FONT, cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
         ctx.set_font_size(100)
         label = str(k + 1)
         e = ctx.text_extents(label)
@@ -110,8 +106,8 @@ def render(desc, root, out_path, title=None):
     # start grid
     pl = layers['player'][0]
     en = layers['enemy'][0]
-    _car(ctx, pl['x'], pl['y'], (*P.ORANGE[:3], 1))
-    _car(ctx, en['x'], en['y'], (*P.CYAN[:3], 1))
+    _car(ctx, pl['x'], pl['y'], (*ORANGE[:3], 1))
+    _car(ctx, en['x'], en['y'], (*CYAN[:3], 1))
     # labels for the three lines
     ctx.set_font_size(150)
     for o in layers['objects']:
@@ -120,15 +116,15 @@ def render(desc, root, out_path, title=None):
             e = ctx.text_extents(text)
             x, y = o['x'] + 420, o['y'] - 60
             ctx.rectangle(x - 20, y - e.height - 30, e.width + 40, e.height + 60)
-            P.set_src(ctx, (0.1, 0.1, 0.12, 0.8))
+            set_src(ctx, (0.1, 0.1, 0.12, 0.8))
             ctx.fill()
             ctx.move_to(x - e.x_bearing, y)
-            P.set_src(ctx, (1, 1, 1, 1))
+            set_src(ctx, (1, 1, 1, 1))
             ctx.show_text(text)
     if title:
         ctx.set_font_size(260)
         ctx.move_to(lo[0] + 60, lo[1] + 280)
-        P.set_src(ctx, (0.1, 0.1, 0.12, 1))
+        set_src(ctx, (0.1, 0.1, 0.12, 1))
         ctx.show_text(title)
     os.makedirs(os.path.dirname(out_path), exist_ok=True)
     surf.write_to_png(out_path)

@@ -2,7 +2,7 @@
 
 Every piece is a band of asphalt of one width (ROAD_W) laid along a centreline
 of straights and arcs. The same centreline drives three things: the picture
-(art.py), the sensor fixtures in the asset catalogue and the turtle that lays
+(road_art.py), the sensor fixtures in the asset catalogue and the turtle that lays
 pieces end to end into a circuit (layout.py). Image coordinates have their
 origin at the image centre, x right, y down.
 """
