@@ -121,16 +121,16 @@ protected:
     friend class Display;
 
     Kind kind_;
-    double x_ = 0, y_ = 0, rotation_ = 0;
-    Group* parent_ = nullptr;
-    bool removed_ = false;
-    BodyHandle* body_ = nullptr;
-    Physics* physics_ = nullptr;
     // The physics' note of how the body's pose changed since its last sync,
-    // kept here where a move already touches memory: in which round, and by
-    // which of that round's shared shifts.
+    // kept beside the pose, which a move touches anyway: in which round, and
+    // by which of that round's shared shifts.
     std::uint32_t bodyMarkRound_ = 0;
     std::uint8_t bodyMarkShift_ = 0;
+    bool removed_ = false;
+    double x_ = 0, y_ = 0, rotation_ = 0;
+    BodyHandle* body_ = nullptr;
+    Physics* physics_ = nullptr;
+    Group* parent_ = nullptr;
     Display* display_ = nullptr;
 
     template <class Fn>

@@ -317,7 +317,7 @@ void Physics::removeBody(DisplayObject& object) {
     removed_.push_back(h);
 }
 
-void Physics::markShifted(DisplayObject& o, double dx, double dy) {
+void Physics::markShiftedOtherwise(DisplayObject& o, double dx, double dy) {
     if (o.bodyMarkRound_ == round_) {
         markDirty(o);
         return;

@@ -121,7 +121,17 @@ public:
 
     // Called by DisplayObject when its pose changes: moved by (dx, dy)
     // alone, or changed in any other way.
-    void markShifted(DisplayObject& o, double dx, double dy);
+    void markShifted(DisplayObject& o, double dx, double dy) {
+        // The camera moves a whole track by one shift: that case is inline.
+        if (o.bodyMarkRound_ != round_ && shiftCount_ > 0 && shifts_[0].dx == dx && shifts_[0].dy == dy) {
+            o.bodyMarkRound_ = round_;
+            o.bodyMarkShift_ = 0;
+            ++marked_;
+            ++shifts_[0].count;
+            return;
+        }
+        markShiftedOtherwise(o, dx, dy);
+    }
     void markDirty(DisplayObject& o);
 
     b2World& world() { return *world_; }
@@ -136,6 +146,7 @@ private:
         std::size_t count = 0;  // bodies moved by it alone
     };
 
+    void markShiftedOtherwise(DisplayObject& o, double dx, double dy);
     void syncToBodies();
     void placeBody(BodyHandle* h, bool marked, double prevOriginX, double prevOriginY);
     void placeStaticShapes(BodyHandle* h);
