@@ -2,8 +2,11 @@
 //   RaceFrame/N      one whole race frame on track N (timers, tweens, the five
 //                    frame handlers, the physics step and its contacts; no
 //                    drawing), both cars driving (the player's by the autopilot)
-//   BareStep/N       the Box2D step alone of a world holding copies of the same
-//                    bodies, the two cars moved along the same path
+//   BareStep/N       the Box2D step alone of a copy of the race's Box2D world
+//                    (static objects' fixtures on one shared body, as the
+//                    physics layer builds it), the two cars moved along the same path
+//   BareStepOneBodyEach/N  the same with one Box2D body per object, as the track
+//                    describes them
 //   AutopilotRace/N  a whole two-lap race; counter x_real_time = race time / wall time
 //   DrawRaceFrame/N  drawing one race frame with SDL's software renderer, 1280×720
 // Run: build/bench/bench_race [--benchmark_filter=...]
@@ -123,53 +126,66 @@ void RaceFrame(benchmark::State& state) {
     state.counters["bodies"] = static_cast<double>(rig.engine->physics().bodyCount());
 }
 
-// A world of copies of the race's bodies, as they stand at the start, with
-// the two cars moved each step along the path they take in the race.
-void BareStep(benchmark::State& state) {
+// The Box2D step alone, on a world of copies of the race's bodies as they
+// stand at the start, the two cars moved each step along the path they took
+// in the race. `oneBodyEach` false copies the race's world as the physics
+// layer builds it (every static object's fixtures on one shared body); true
+// gives every object a Box2D body of its own, as the track describes it.
+void stepCopiedWorld(benchmark::State& state, bool oneBodyEach) {
     RaceRig rig(static_cast<int>(state.range(0)));
     if (rig.failed(state)) return;
-    b2World& source = rig.engine->physics().world();
+    plat::Physics& physics = rig.engine->physics();
     apex::race::Race& race = rig.race();
     b2Body* playerSrc = race.playerCar->body()->body;
     b2Body* opponentSrc = race.opponentCar->body()->body;
 
-    // The cars' poses relative to the track over a stretch of the race.
+    // The cars' poses over a stretch of the race. The origin takes the
+    // camera's moves, so the track stands still in Box2D's coordinates.
     std::vector<std::pair<b2Transform, b2Transform>> path;
-    b2Body* anchorSrc = race.blockade->body() ? race.blockade->body()->body : nullptr;
     for (int i = 0; i < 600; ++i) {
         rig.frame();
-        b2Vec2 o = anchorSrc ? anchorSrc->GetPosition() : b2Vec2(0, 0);
-        b2Transform p = playerSrc->GetTransform(), q = opponentSrc->GetTransform();
-        p.p -= o;
-        q.p -= o;
-        path.emplace_back(p, q);
+        path.emplace_back(playerSrc->GetTransform(), opponentSrc->GetTransform());
     }
 
     b2World world(b2Vec2(0, 0));
-    b2Vec2 origin = anchorSrc ? anchorSrc->GetPosition() : b2Vec2(0, 0);
     b2Body* player = nullptr;
     b2Body* opponent = nullptr;
-    for (b2Body* b = source.GetBodyList(); b; b = b->GetNext()) {
-        b2BodyDef def;
-        def.type = b->GetType();
-        def.position = b->GetPosition() - origin;
-        def.angle = b->GetAngle();
-        def.allowSleep = b->IsSleepingAllowed();
-        b2Body* copy = world.CreateBody(&def);
-        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-            b2FixtureDef fd;
-            fd.shape = f->GetShape();
-            fd.density = f->GetDensity();
-            fd.friction = f->GetFriction();
-            fd.restitution = f->GetRestitution();
-            fd.isSensor = f->IsSensor();
-            fd.filter = f->GetFilterData();
-            copy->CreateFixture(&fd);
+    auto copyFixture = [](b2Body* to, const b2Fixture* f, const b2Shape& shape) {
+        b2FixtureDef fd;
+        fd.shape = &shape;
+        fd.density = f->GetDensity();
+        fd.friction = f->GetFriction();
+        fd.restitution = f->GetRestitution();
+        fd.isSensor = f->IsSensor();
+        fd.filter = f->GetFilterData();
+        to->CreateFixture(&fd);
+    };
+    if (oneBodyEach) {
+        for (const plat::BodyHandle* h : physics.bodies()) {
+            b2BodyDef def;
+            def.type = h->dynamic ? b2_dynamicBody : b2_staticBody;
+            def.position.Set(float(h->relX / plat::Physics::kUnitsPerMetre), float(h->relY / plat::Physics::kUnitsPerMetre));
+            def.angle = float(h->rotation * 3.14159265358979 / 180);
+            def.allowSleep = !h->dynamic || h->body->IsSleepingAllowed();
+            b2Body* copy = world.CreateBody(&def);
+            for (std::size_t i = 0; i < h->fixtures.size(); ++i) copyFixture(copy, h->fixtures[i], h->localShape(i));
+            if (h->body == playerSrc) player = copy;
+            if (h->body == opponentSrc) opponent = copy;
         }
-        if (b == playerSrc) player = copy;
-        if (b == opponentSrc) opponent = copy;
+    } else {
+        for (b2Body* b = physics.world().GetBodyList(); b; b = b->GetNext()) {
+            b2BodyDef def;
+            def.type = b->GetType();
+            def.position = b->GetPosition();
+            def.angle = b->GetAngle();
+            def.allowSleep = b->IsSleepingAllowed();
+            b2Body* copy = world.CreateBody(&def);
+            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) copyFixture(copy, f, *f->GetShape());
+            if (b == playerSrc) player = copy;
+            if (b == opponentSrc) opponent = copy;
+        }
     }
-    int pos = rig.engine->physics().positionIterations(), vel = rig.engine->physics().velocityIterations();
+    int pos = physics.positionIterations(), vel = physics.velocityIterations();
     std::size_t i = 0;
     for (auto _ : state) {
         const auto& [p, q] = path[i++ % path.size()];
@@ -177,8 +193,11 @@ void BareStep(benchmark::State& state) {
         opponent->SetTransform(q.p, q.q.GetAngle());
         world.Step(1.0f / 60, vel, pos);
     }
-    state.counters["bodies"] = static_cast<double>(world.GetBodyCount());
+    state.counters["b2bodies"] = static_cast<double>(world.GetBodyCount());
 }
+
+void BareStep(benchmark::State& state) { stepCopiedWorld(state, false); }
+void BareStepOneBodyEach(benchmark::State& state) { stepCopiedWorld(state, true); }
 
 // A race is given up after 15 minutes of race time, and after as many frames
 // of any state (a race that paused or lost its "playing" would not advance
@@ -233,6 +252,7 @@ void DrawRaceFrame(benchmark::State& state) {
 
 BENCHMARK(RaceFrame)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareStep)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareStepOneBodyEach)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AutopilotRace)->DenseRange(1, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawRaceFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 

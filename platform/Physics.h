@@ -102,6 +102,7 @@ public:
     bool addBody(DisplayObject& object, const BodyDef& def, std::string* error = nullptr);
     void removeBody(DisplayObject& object);  // no body: nothing happens
     std::size_t bodyCount() const { return bodies_.size(); }
+    const std::vector<BodyHandle*>& bodies() const { return bodies_; }
 
     // Whether addBody would accept this fixture: a polygon of 3 to 8 distinct
     // points, convex and not degenerate; a box or circle of positive size.

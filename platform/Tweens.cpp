@@ -8,6 +8,7 @@ TweenId Tweens::to(const Obj& target, TweenParams params) {
     Tween t;
     t.id = next_++;
     t.target = target;
+    t.object = target.get();
     t.p = std::move(params);
     t.created = now_;
     tweens_.push_back(std::move(t));
@@ -41,14 +42,16 @@ void Tweens::update(double now) {
     std::size_t n = tweens_.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (tweens_[i].done) continue;
-        auto obj = tweens_[i].target.lock();
-        if (!obj || obj->isRemoved()) {
+        // Checked without taking a reference: nothing below can drop the
+        // object before the completion handler, after which it is not used.
+        if (tweens_[i].target.expired() || tweens_[i].object->isRemoved()) {
             tweens_[i].done = true;  // ends silently
             continue;
         }
         double startAt = tweens_[i].created + tweens_[i].p.delay;
         if (now < startAt) continue;
         Tween& t = tweens_[i];
+        DisplayObject* obj = t.object;
         if (!t.started) {
             t.started = true;
             t.a0 = obj->alpha;

@@ -37,6 +37,7 @@ private:
     struct Tween {
         TweenId id;
         std::weak_ptr<DisplayObject> target;
+        DisplayObject* object = nullptr;  // the target, valid while `target` has not expired
         TweenParams p;
         double created;
         bool started = false, done = false;
