@@ -100,7 +100,11 @@ Physics::Physics()
 Physics::~Physics() {
     world_->SetContactListener(nullptr);
     for (BodyHandle* h : bodies_) {
-        if (h->object) h->object->body_ = nullptr;
+        if (h->object) {
+            h->object->body_ = nullptr;
+            h->object->physics_ = nullptr;
+            h->object->bodyMarkRound_ = 0;
+        }
         delete h;
     }
     for (BodyHandle* h : removed_) delete h;
@@ -198,6 +202,9 @@ bool Physics::addBody(DisplayObject& object, const BodyDef& def, std::string* er
     }
     if (object.physics_ && object.physics_ != this) object.physics_->removeBody(object);
     removeBody(object);
+    // The new body stands at the object's pose: no move waits, whatever the
+    // object was marked with by a world before.
+    object.bodyMarkRound_ = 0;
 
     auto* h = new BodyHandle;
     h->object = &object;

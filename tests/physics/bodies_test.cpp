@@ -168,4 +168,23 @@ TEST(Bodies, ObjectOutlivingTheWorldLosesItsBodySafely) {
     o->removeSelf();
 }
 
+// A move noted by a world that went before it was stepped must not count in
+// the next world the object joins.
+TEST(Bodies, ObjectMovedInAWorldThatIsGoneStartsCleanInTheNext) {
+    World w;
+    auto gate = w.display.newRect(0, 0, 10, 10);
+    gate->name = "gate";
+    {
+        Physics gone;
+        ASSERT_TRUE(gone.addBody(*gate, body(box(40, 40), false, true)));
+        gate->translate(3, 0);
+    }
+    ASSERT_TRUE(w.physics.addBody(*gate, body(box(40, 40), false, true)));
+    w.listen(gate);
+    auto probe = w.add("probe", 300, 0, body(box(4, 4), true));
+    gate->translate(297, 0);  // onto the probe
+    w.physics.step();
+    EXPECT_EQ(w.take(), both("began", "gate", "probe"));
+}
+
 }  // namespace
