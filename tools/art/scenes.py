@@ -190,6 +190,51 @@ def speed_lines(ctx, x, y, tx, ty, length, spread, rng, n=7):
         ctx.stroke()
 
 
+# Where the title screen writes "tap to play!" over the picture: twelve 50x64
+# glyphs centred on the screen, their middle 100 above its bottom, so on a
+# 1280x720 screen x 340..940 and y 588..652 (a taller screen moves it down,
+# never sideways). With a margin, in picture pixels. The cars and their speed
+# lines keep out of it, or the line would be hard to read.
+TAP_LINE = (SAFE_X + 330, SAFE_Y + 570, SAFE_X + 950, SAFE_Y + 665)
+
+# The two cars, side by side as they turn into the right-hand bend, to the right
+# of that line: the rival on the outside half a length behind, the hypercar on
+# the inside. Each is (picture, the point of the road it is nearest to, how far
+# off the middle of the road it drives, + is the outside), drawn at CAR_SCALE
+# times their 64x128 size.
+TITLE_CARS = (('car5', (1345, 700), 50), ('car20', (1395, 686), -48))
+CAR_SCALE = 1.35
+SPEED_LINES = (88, 60, 26)  # how far behind the car's middle they start, length, spread either side
+
+
+def traffic(samples, road_mask, rng):
+    """The cars with their speed lines, on a layer of their own. Fails if any of it
+    strays off the road, out of the middle 1280x720 or under the tap-to-play line."""
+    layer, ctx = new(FULL_W, FULL_H)
+    designs = cars.car_designs()
+    back, length, spread = SPEED_LINES
+    placed = []
+    for name, at, off in TITLE_CARS:
+        x, y, tx, ty = nearest(samples, *at)
+        px, py = x - ty * off, y + tx * off
+        speed_lines(ctx, px - tx * back, py - ty * back, tx, ty, length, spread, rng)
+        placed.append((cars.render(designs[name], 4), px, py, math.atan2(ty, tx)))
+    for car, px, py, heading in placed:
+        place_car(ctx, car, px, py, heading, CAR_SCALE / 4)
+    alpha = to_array(layer)[..., 3]
+    x0, y0, x1, y1 = TAP_LINE
+    if alpha[y0:y1, x0:x1].max() > 0.02:
+        raise RuntimeError('title: a car or its speed lines lie under the tap-to-play line')
+    inside = np.zeros_like(alpha, bool)
+    inside[SAFE_Y:SAFE_Y + 720, SAFE_X:SAFE_X + 1280] = True
+    if alpha[~inside].max() > 0.02:
+        raise RuntimeError('title: a car reaches out of the middle 1280x720')
+    off_road = alpha * (1 - to_array(road_mask)[..., 3])
+    if off_road.max() > 0.1:
+        raise RuntimeError('title: a car runs off the road')
+    return layer
+
+
 def title_text(w, h, cx, cy):
     """'APEX LOOP' in two-tone bold italic with a layered outline."""
     s, ctx = new(w, h)
@@ -300,19 +345,8 @@ def title():
         tree(tctx, x, y, r, rng)
     paint_surface(ctx, with_shadow(trees, sigma=10, dx=14, dy=16, opacity=0.45))
 
-    # the two cars, nose to tail into the bottom straight
-    hyper = cars.render(cars.car_designs()['car20'], 4)
-    rival = cars.render(cars.car_designs()['car5'], 4)
-    sc = 1.9 / 4
-    lead = nearest(samples, 1030, 740)
-    chase = nearest(samples, 720, 745)
-    placed = []
-    for (x, y, tx, ty), off, car in ((chase, 22, rival), (lead, -40, hyper)):
-        px, py = x - ty * off, y + tx * off
-        speed_lines(ctx, px - tx * 120, py - ty * 120, tx, ty, 160, 45, rng)
-        placed.append((car, px, py, math.atan2(ty, tx)))
-    for car, px, py, heading in placed:
-        place_car(ctx, car, px, py, heading, sc)
+    # the two cars, clear of the line the title screen writes
+    paint_surface(ctx, traffic(samples, road_mask, rng))
 
     # darken the edges a little, brighten the middle
     vign, vctx = new(w, h)
