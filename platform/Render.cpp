@@ -111,7 +111,12 @@ private:
         put(b.x1, b.y0, u1, v0);
         put(b.x1, b.y1, u1, v1);
         put(b.x0, b.y1, u0, v1);
-        for (int i : {0, 1, 2, 0, 2, 3}) index_.push_back(base + i);
+        // Both triangles end on the first corner. SDL's software renderer
+        // multiplies a triangle's last texture coordinate by its area in 32
+        // bits: with the far corner last, a large image drawn turned (a
+        // 676 × 924 road piece already) overflows and shows stripes of
+        // garbage; with texture coordinate 0 last there is nothing to overflow.
+        for (int i : {1, 2, 0, 2, 3, 0}) index_.push_back(base + i);
     }
 
     void flush(SDL_Texture* tex) {

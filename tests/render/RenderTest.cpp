@@ -222,6 +222,16 @@ const SceneCase kScenes[] = {
      },
      // Shifted 100 to the right of the previous case.
      {{200, 360, kBlue}, {600, 100, kRed}, {800, 600, kBlue}, {1100, 360, kRed}}},
+    {"LargeImageTurnedAQuarter",
+     [](Engine& e, const std::string& dir) {
+         // As large as a road piece, larger than the screen is high.
+         auto path = writePng(dir, "large.png", 1000, 700, [](int x, int) { return x < 500 ? kRed : kBlue; });
+         Obj img = e.display().newImage(path, 640, 360);
+         ASSERT_TRUE(img);
+         img->setRotation(90);  // the red left half now on top, over y -140 .. 360
+     },
+     {{300, 10, kRed}, {640, 200, kRed}, {980, 350, kRed}, {300, 370, kBlue}, {640, 550, kBlue}, {980, 710, kBlue},
+      {280, 360, kBackground}, {1000, 360, kBackground}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Render, SceneShots, ::testing::ValuesIn(kScenes),
