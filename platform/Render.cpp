@@ -251,12 +251,30 @@ private:
             // Whole tiles, cut only by the rectangle's own edges: the clip
             // rectangle trims them at the screen's edges, and whole texture
             // coordinates keep every renderer exact.
+            //
+            // Upright on screen, an uncut tile is one rectangle copy, its
+            // corner where the quad's would be and its size given as such.
+            // As a quad its size would be the difference of two corners
+            // rounded to floats, which can come out a little short: SDL then
+            // squeezes the tile by a pixel, through its slow scaling path,
+            // and leaves a one-pixel gap before the next tile.
+            const bool upright = axisAligned(m);
             for (long j = j0; j < j1; ++j) {
                 double y0 = ty0 + j * th, ya = std::max(y0, b.y0), yb = std::min(y0 + th, b.y1);
                 if (ya >= yb) continue;
                 for (long i = i0; i < i1; ++i) {
                     double x0 = tx0 + i * tw, xa = std::max(x0, b.x0), xb = std::min(x0 + tw, b.x1);
                     if (xa >= xb) continue;
+                    if (upright && xa == x0 && xb == x0 + tw && ya == y0 && yb == y0 + th) {
+                        flush(tex);  // cut tiles before this one keep their order
+                        double px, py;
+                        m.apply(x0, y0, px, py);
+                        SDL_FRect dst{float(px), float(py), float(m.a * tw), float(m.d * th)};
+                        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+                        SDL_SetTextureAlphaMod(tex, c.a);
+                        SDL_RenderCopyF(r_, tex, nullptr, &dst);
+                        continue;
+                    }
                     quad(m, {xa, ya, xb, yb}, c, (xa - x0) / tw, (ya - y0) / th, (xb - x0) / tw, (yb - y0) / th);
                 }
             }

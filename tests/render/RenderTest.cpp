@@ -237,6 +237,39 @@ const SceneCase kScenes[] = {
 INSTANTIATE_TEST_SUITE_P(Render, SceneShots, ::testing::ValuesIn(kScenes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The ground's tiles meet edge to edge wherever the camera stands: no
+// column or row of the background shows between them.
+TEST(Render, GroundTilesLeaveNoGapsWhereverTheCameraStands) {
+    TestEngine t;
+    grey(*t);
+    auto camera = t->display().newGroup();
+    Obj g = t->display().newRect(640, 360, 20480, 20480, camera.get());
+    g->fillTexture = t->display().textures().get(
+        writePng(t.dir.path(), "green.png", 64, 64, [](int, int) { return kGreen; }));
+    ASSERT_TRUE(g->fillTexture);
+    g->fillScaleX = g->fillScaleY = 64.0 / 20480;
+    g->fillRepeat = true;
+    int gaps = 0;
+    for (int k = 0; k < 100 && gaps < 5; ++k) {
+        // Fractional positions, as a camera following a car has them.
+        double x = -1000 + k * 9.973, y = 700 - k * 7.131;
+        camera->setPosition(x, y);
+        auto pic = frameAt(*t, 1280, 720);
+        for (int px = 0; px < 1280; ++px)
+            if (!near(pic->at(px, 360), kGreen)) {
+                ADD_FAILURE() << "camera at " << x << "," << y << ": pixel " << px << ",360 is " << pic->at(px, 360);
+                ++gaps;
+                break;
+            }
+        for (int py = 0; py < 720; ++py)
+            if (!near(pic->at(640, py), kGreen)) {
+                ADD_FAILURE() << "camera at " << x << "," << y << ": pixel 640," << py << " is " << pic->at(640, py);
+                ++gaps;
+                break;
+            }
+    }
+}
+
 // Objects that must leave no trace.
 struct HiddenCase {
     const char* name;
