@@ -5,6 +5,20 @@
 
 namespace plat {
 
+namespace {
+
+bool everyPixelOpaque(SDL_Surface* s) {
+    if (s->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 Texture::~Texture() {
     for (auto& [r, t] : perRenderer)
         if (t) SDL_DestroyTexture(t);
@@ -37,6 +51,7 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& path, std::string*
     t->width = conv->w;
     t->height = conv->h;
     t->surface = conv;
+    t->opaque = everyPixelOpaque(conv);
     cache_[path] = t;
     return t;
 }

@@ -16,6 +16,9 @@ struct Texture {
     std::string path;
     int width = 0, height = 0;
     SDL_Surface* surface = nullptr;  // owned
+    // Every pixel at full alpha: drawn at full alpha it covers what lies
+    // below, and needs no blending.
+    bool opaque = false;
     // One GPU/software texture per renderer, created lazily by the renderer.
     std::map<SDL_Renderer*, SDL_Texture*> perRenderer;
     ~Texture();

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -65,6 +66,18 @@ std::string writePng(const std::string& dir, const std::string& name, int w, int
             reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
                 0xFF000000u | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | Uint32(c.b);
         }
+    std::string path = dir + "/" + name;
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    return path;
+}
+
+// An image file of w × h pixels with transparency, ARGB from `paint`.
+std::string writeArgbPng(const std::string& dir, const std::string& name, int w, int h,
+                         const std::function<Uint32(int, int)>& paint) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] = paint(x, y);
     std::string path = dir + "/" + name;
     IMG_SavePNG(s, path.c_str());
     SDL_FreeSurface(s);
@@ -191,6 +204,33 @@ const SceneCase kScenes[] = {
          r->alpha = 0.5;
      },
      {{640, 360, {128, 0, 0}}, {640, 300, kBlack}}},
+    {"OneSeeThroughPixelShowsWhatIsBelow",
+     [](Engine& e, const std::string& dir) {
+         redRect(e, 640, 360, 40, 40);
+         // Blue but for its last pixel; texel (x, y) lands on pixel (632 + x, 352 + y).
+         auto path = writeArgbPng(dir, "nearly.png", 16, 16,
+                                  [](int x, int y) { return x == 15 && y == 15 ? 0x000000FFu : 0xFF0000FFu; });
+         ASSERT_TRUE(e.display().newImage(path, 640, 360));
+     },
+     {{647, 367, kRed}, {646, 367, kBlue}, {647, 366, kBlue}, {632, 352, kBlue}}},
+    {"OneSeeThroughPixelTurnedHalfRound",
+     [](Engine& e, const std::string& dir) {
+         redRect(e, 640, 360, 40, 40);
+         auto path = writeArgbPng(dir, "nearly.png", 16, 16,
+                                  [](int x, int y) { return x == 15 && y == 15 ? 0x000000FFu : 0xFF0000FFu; });
+         Obj img = e.display().newImage(path, 640, 360);
+         ASSERT_TRUE(img);
+         img->setRotation(180);  // the last texel now on the first pixel
+     },
+     {{632, 352, kRed}, {633, 352, kBlue}, {632, 353, kBlue}, {647, 367, kBlue}}},
+    {"TurnedAndMirroredImage",
+     [](Engine& e, const std::string& dir) {
+         Obj img = e.display().newImage(writeHalves(dir), 640, 360, nullptr, 200, 40);
+         ASSERT_TRUE(img);
+         img->xScale = -1;      // the red half on the right
+         img->setRotation(90);  // and then at the bottom
+     },
+     {{640, 300, kBlue}, {640, 420, kRed}, {700, 360, kBackground}, {580, 360, kBackground}}},
     {"ImageFillStretchedOnce",
      [](Engine& e, const std::string& dir) {
          Obj r = e.display().newRect(640, 360, 400, 200);
@@ -236,6 +276,159 @@ const SceneCase kScenes[] = {
 
 INSTANTIATE_TEST_SUITE_P(Render, SceneShots, ::testing::ValuesIn(kScenes),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An image with a transparent hole and see-through corners, every opaque
+// texel of its own colour (so that a texel out of place shows).
+std::string writePatterned(const std::string& dir, int w, int h) {
+    return writeArgbPng(dir, "patterned.png", w, h, [w, h](int x, int y) {
+        bool clear = (x > w / 3 && x < w / 2 && y > h / 4 && y < h / 2) || (x < 5 && y < 5) || (x > w - 4 && y > h - 6);
+        return clear ? 0x00FFFFFFu
+                     : 0xFF000000u | (Uint32(x * 255 / w) << 16) | (Uint32(y * 255 / h) << 8) | Uint32((x * 7 + y * 13) & 0xFF);
+    });
+}
+
+struct PlacedImage {
+    const char* name;
+    int w, h;  // image size
+    double x, y, rotation, xScale, yScale;
+    plat::Color tint;
+    double alpha;
+};
+
+void PrintTo(const PlacedImage& c, std::ostream* os) { *os << c.name; }
+
+class PlacedImages : public ::testing::TestWithParam<PlacedImage> {};
+
+// Turned, flipped and scaled images come out as SDL's software renderer
+// draws their quad (two triangles, corners 1-2-0 and 2-3-0, blended over the
+// background), whatever way the drawing takes to get there: the shot and a
+// drawing made with SDL alone agree pixel for pixel. (Every pixel of the
+// picture is opaque or clear: partly transparent ones may blend a step
+// apart.)
+TEST_P(PlacedImages, ComeOutAsSdlDrawsTheirQuad) {
+    const PlacedImage& c = GetParam();
+    TestEngine t;
+    grey(*t);
+    std::string path = writePatterned(t.dir.path(), c.w, c.h);
+    Obj img = t->display().newImage(path, c.x, c.y);
+    ASSERT_TRUE(img);
+    img->setRotation(c.rotation);
+    img->xScale = c.xScale;
+    img->yScale = c.yScale;
+    img->tint = c.tint;
+    img->alpha = c.alpha;
+    auto pic = shot(t);
+    ASSERT_TRUE(pic->ok());
+
+    SDL_Surface* expected = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(expected, nullptr, SDL_MapRGB(expected->format, kBackground.r, kBackground.g, kBackground.b));
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(expected);
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(r, argb);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    plat::Affine m = img->worldTransform();
+    auto channel = [](double v) { return Uint8(std::lround(v * 255)); };
+    SDL_Color col{channel(c.tint.r), channel(c.tint.g), channel(c.tint.b), channel(c.tint.a * c.alpha)};
+    SDL_Vertex v[4];
+    const double u[4] = {0, 1, 1, 0}, w[4] = {0, 0, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        double px, py;
+        m.apply((u[i] - 0.5) * c.w, (w[i] - 0.5) * c.h, px, py);
+        v[i] = SDL_Vertex{SDL_FPoint{float(px), float(py)}, col, SDL_FPoint{float(u[i]), float(w[i])}};
+    }
+    const int index[6] = {1, 2, 0, 2, 3, 0};
+    SDL_RenderGeometry(r, tex, v, 4, index, 6);
+    SDL_RenderFlush(r);
+    Picture want(expected);
+
+    int wrong = 0;
+    for (int y = 0; y < 720 && wrong < 5; ++y)
+        for (int x = 0; x < 1280 && wrong < 5; ++x) {
+            Rgb a = pic->at(x, y), b = want.at(x, y);
+            if (a.r != b.r || a.g != b.g || a.b != b.b) {
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << a << ", SDL draws " << b;
+                ++wrong;
+            }
+        }
+    SDL_DestroyTexture(tex);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(loaded);
+    SDL_FreeSurface(expected);
+}
+
+constexpr plat::Color kWhite{1, 1, 1, 1};
+
+const PlacedImage kPlaced[] = {
+    {"QuarterTurn", 161, 97, 640.3, 360.6, 90, 1, 1, kWhite, 1},
+    {"ThreeQuarterTurn", 161, 97, 640.7, 360.2, 270, 1, 1, kWhite, 1},
+    {"HalfTurn", 161, 97, 640.4, 360.4, 180, 1, 1, kWhite, 1},
+    {"MirroredLeftToRight", 161, 97, 640.2, 360.7, 0, -1, 1, kWhite, 1},
+    {"UpsideDown", 161, 97, 640.6, 360.1, 0, 1, -1, kWhite, 1},
+    {"ThirtyDegrees", 161, 97, 640.3, 360.3, 30, 1, 1, kWhite, 1},
+    {"MinusFortyFiveDegrees", 161, 97, 640.8, 360.9, -45, 1, 1, kWhite, 1},
+    {"HundredAndTwentyDegrees", 161, 97, 640.1, 360.4, 120, 1, 1, kWhite, 1},
+    {"ScaledAcrossTheRightEdge", 161, 97, 1250.4, 360.2, 0, 1.37, 1.21, kWhite, 1},
+    {"ScaledAndTurnedAcrossTheTopEdge", 161, 97, 640.2, 20.7, 90, 1.6, 0.8, kWhite, 1},
+    {"HalfTurnScaledAcrossTheBottomEdge", 161, 97, 640.6, 700.3, 180, 1.005, 1.003, kWhite, 1},
+    {"QuarterTurnAcrossTheLeftEdge", 161, 97, 3.3, 360.5, 90, 1, 1, kWhite, 1},
+    {"HalfTurnAcrossTheTopLeftCorner", 161, 97, 10.6, 7.2, 180, 1, 1, kWhite, 1},
+    {"ThirtyDegreesAcrossTheLeftEdge", 161, 97, -5.5, 300.4, 30, 1, 1, kWhite, 1},
+    {"LargeQuarterTurn", 1000, 700, 640.5, 360.5, 90, 1, 1, kWhite, 1},
+    {"LargeSeventyFiveDegrees", 1000, 700, 640.5, 360.5, 75, 1, 1, kWhite, 1},
+    {"TintedAtThirtyDegrees", 161, 97, 640.3, 360.3, 30, 1, 1, {0.5, 1, 0.25, 1}, 1},
+    {"TintedQuarterTurn", 161, 97, 640.3, 360.3, 90, 1, 1, {0.5, 1, 0.25, 1}, 1},
+    {"HalfSeenAtThirtyDegrees", 161, 97, 640.3, 360.3, 30, 1, 1, kWhite, 0.5},
+    {"HalfSeenHalfTurn", 161, 97, 640.3, 360.3, 180, 1, 1, kWhite, 0.5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Render, PlacedImages, ::testing::ValuesIn(kPlaced),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A renderer kept from frame to frame (as the window's is) draws what a new
+// one draws, whatever changed since the last frame: images turned, moved,
+// scaled, tinted, swapped for another picture.
+TEST(Render, AKeptRendererDrawsWhatANewOneDraws) {
+    TestEngine t;
+    grey(*t);
+    std::string patterned = writePatterned(t.dir.path(), 161, 97);
+    std::string halves = writeHalves(t.dir.path());
+    Obj a = t->display().newImage(patterned, 400.3, 300.6);
+    Obj b = t->display().newImage(patterned, 900.7, 400.2);
+    ASSERT_TRUE(a && b);
+    SDL_Surface* kept = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(kept);
+    const std::vector<std::function<void()>> changes = {
+        [&] { a->setRotation(90); b->setRotation(180); },
+        [&] { a->setRotation(270); },
+        [&] { b->xScale = 1.3; },
+        [&] { a->translate(0.4, -0.7); b->setRotation(90); },
+        [&] { a->tint = {0.5, 1, 1, 1}; b->alpha = 0.5; },
+        [&] { a->texture = t->display().textures().get(halves); a->width = 16; a->height = 8; },
+        [&] { a->setRotation(35); b->setRotation(0); b->xScale = 1; },
+        [&] { a->setRotation(90); a->translate(-500, 0); },  // across the left edge
+    };
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        changes[k]();
+        plat::renderFrame(*t, r, 1280, 720);
+        SDL_RenderFlush(r);
+        Picture got(kept);
+        auto want = frameAt(*t, 1280, 720);
+        int wrong = 0;
+        for (int y = 0; y < 720 && wrong < 3; ++y)
+            for (int x = 0; x < 1280 && wrong < 3; ++x) {
+                Rgb p = got.at(x, y), q = want->at(x, y);
+                if (p.r != q.r || p.g != q.g || p.b != q.b) {
+                    ADD_FAILURE() << "after change " << k << ": pixel " << x << "," << y << " is " << p << ", a new renderer draws " << q;
+                    ++wrong;
+                }
+            }
+    }
+    plat::releaseRenderer(*t, r);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(kept);
+}
 
 // The ground's tiles meet edge to edge wherever the camera stands: no
 // column or row of the background shows between them.
