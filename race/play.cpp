@@ -282,26 +282,14 @@ void PlayScene::show(plat::Phase phase) {
         return;
     }
     registerHandlers();
-    if (game.fader) {
-        plat::TweenParams p;
-        p.time = kSlowFadeMs;
-        p.alpha = 0;
-        game.engine.tweens().to(game.fader, std::move(p));
-        game.fader->toFront();
-    }
+    fadeIn(game, kSlowFadeMs);
     resetRace(r);
     game.playSound(game.sndEngine, kEngineChannel, -1);
 }
 
 void PlayScene::trackFailed() {
     Game& game = race_->game;
-    if (game.fader) {
-        plat::TweenParams p;
-        p.time = kSlowFadeMs;
-        p.alpha = 0;
-        game.engine.tweens().to(game.fader, std::move(p));
-        game.fader->toFront();
-    }
+    fadeIn(game, kSlowFadeMs);
     std::string name = race_->trackName;
     game.engine.alerts().show("TRACK ERROR", "The track " + name + " could not be loaded.", {"OK"}, [&game](int) {
         if (game.engine.scenes().currentName() == "play") game.engine.scenes().gotoScene("tracks");
