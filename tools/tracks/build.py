@@ -215,6 +215,11 @@ def place_scenery(track, counts, seed, fence):
             return False
         return not ras.hits(poly, margin, ras.taken)
 
+    def put(asset, c, r, poly):
+        placed.append((asset, np.round(c, 1), r))
+        occupied.append((poly, c, np.linalg.norm(poly - c, axis=1).max()))
+        ras.take(poly)
+
     def clear_of_line(poly, need):
         # a car on the racing line keeps `need` units from the outline
         return min(track.dist_to_racing(v) for v in poly) >= need
@@ -259,9 +264,7 @@ def place_scenery(track, counts, seed, fence):
                 continue
             if not clear_of_line(poly, 70.0):
                 continue
-            placed.append((asset, np.round(c, 1), r))
-            occupied.append((poly, c, np.linalg.norm(poly - c, axis=1).max()))
-            ras.take(poly)
+            put(asset, c, r, poly)
             got += 1
         if got < want_off:
             track.problems.append('room for only %d of %d %s' % (got, want_off, asset))
@@ -287,9 +290,7 @@ def place_scenery(track, counts, seed, fence):
             poly = footprint(asset, c, r)
             if not free(poly, 90.0):
                 continue
-            placed.append((asset, np.round(c, 1), r))
-            occupied.append((poly, c, np.linalg.norm(poly - c, axis=1).max()))
-            ras.take(poly)
+            put(asset, c, r, poly)
             got += 1
         if got < on_road:
             track.problems.append('room for only %d of %d %s on the road' % (got, on_road, asset))
