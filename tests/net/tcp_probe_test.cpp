@@ -3,38 +3,15 @@
 
 #include <chrono>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "platform/Net.h"
+#include "support/Ports.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// A socket bound to a free port of 127.0.0.1, listening or not.
-class LoopbackPort {
-public:
-    explicit LoopbackPort(bool listening) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        if (listening) ::listen(fd_, 4);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
-    ~LoopbackPort() { ::close(fd_); }
-    int port = 0;
-
-private:
-    int fd_ = -1;
-};
+using testing_support::LoopbackPort;
 
 TEST(TcpProbe, ConnectsToAnOpenPort) {
     LoopbackPort open(true);

@@ -23,26 +23,7 @@ using online_test::field;
 
 const std::string kToken = "cHVzaC1yZWdpc3RyYXRpb24tdG9rZW4tZm9yLXRlc3Rz:APA91b";
 
-// A port of 127.0.0.1 that accepts connections, for a probe that succeeds.
-class ListeningPort {
-public:
-    ListeningPort() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd_, 8);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
-    ~ListeningPort() { ::close(fd_); }
-    int port = 0;
-
-private:
-    int fd_ = -1;
-};
+using testing_support::ListeningPort;
 
 struct Launch {
     bool online = false;     // the probe reaches its host
