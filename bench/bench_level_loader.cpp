@@ -19,6 +19,7 @@
 
 #include "levels/LevelLoader.h"
 #include "platform/Engine.h"
+#include "race/PlayerCar.h"
 
 namespace {
 
@@ -106,13 +107,7 @@ void CameraFrame(benchmark::State& state) {
     }
     // The player's car stays at the centre of the screen.
     auto car = engine->display().newRect(640, 360, 64, 128);
-    plat::BodyDef def;
-    def.dynamic = true;
-    plat::FixtureDef f;
-    f.shape = plat::FixtureDef::Shape::Polygon;
-    f.points = {{-1, -63}, {19, -56}, {25, -32}, {25, 49}, {2, 58}, {-26, 49}, {-27, -33}, {-21, -55}};
-    def.fixtures.push_back(f);
-    engine->physics().addBody(*car, def);
+    engine->physics().addBody(*car, apex::race::playerCarBody());
     auto* enemy = track->findObject("enemy", "enemy");
     long frame = 0;
     long transforms = engine->physics().transformsApplied();

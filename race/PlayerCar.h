@@ -4,6 +4,7 @@
 
 #include "platform/Display.h"
 #include "platform/Events.h"
+#include "platform/Physics.h"
 
 namespace apex::race {
 
@@ -39,5 +40,8 @@ inline void pressControl(RaceState& st, Control c, bool down) { applyControl(st,
 // The frame handler: steering, wrap, move, drag, off-road, accelerator,
 // brake, obstacle, store. Only while "playing".
 void drivePlayer(Race& race);
+
+// The player's car body (the car1b outline), for every car the player drives.
+plat::BodyDef playerCarBody();
 
 }  // namespace apex::race

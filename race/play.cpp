@@ -28,26 +28,6 @@ const char* groundImage(int track) {
     }
 }
 
-// The player's car: one polygon, density 1, no bounce or friction, no filter
-// of its own (category 1, every mask bit).
-plat::BodyDef playerCarBody() {
-    plat::FixtureDef f;
-    f.shape = plat::FixtureDef::Shape::Polygon;
-    f.points = {{-1, -63}, {19, -56}, {25, -32}, {25, 49}, {2, 58}, {-26, 49}, {-27, -33}, {-21, -55}};
-    f.density = 1;
-    f.friction = 0;
-    f.bounce = 0;
-    f.filtered = false;
-    plat::BodyDef def;
-    def.dynamic = true;
-    // The car is moved by hand every frame and the camera takes it back to the
-    // centre, so its own pose hardly changes while the world shifts around it:
-    // it must never fall asleep, or it would stop reporting what it touches.
-    def.sleepingAllowed = false;
-    def.fixtures.push_back(std::move(f));
-    return def;
-}
-
 plat::Obj displayOf(levels::TrackObject* o) { return o ? o->display : nullptr; }
 
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "race/PlayerCar.h"
 #include "track_fixture.h"
 
 using namespace levels_test;
@@ -156,13 +157,7 @@ TEST_F(TrackTest, PathPointsMeetOnlyTheOpponentAndTheCarsCollide) {
     ASSERT_TRUE(track);
     // The race's own body for the player's car: the car1b outline, no filter.
     auto car = display().newRect(0, 0, 64, 128);
-    plat::BodyDef def;
-    def.dynamic = true;
-    plat::FixtureDef outline;
-    outline.shape = plat::FixtureDef::Shape::Polygon;
-    outline.points = {{-1, -63}, {19, -56}, {25, -32}, {25, 49}, {2, 58}, {-26, 49}, {-27, -33}, {-21, -55}};
-    def.fixtures.push_back(outline);
-    ASSERT_TRUE(physics().addBody(*car, def));
+    ASSERT_TRUE(physics().addBody(*car, apex::race::playerCarBody()));
 
     std::vector<std::string> heard;
     car->addCollisionListener([&](const plat::CollisionEvent& e) {
