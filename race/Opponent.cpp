@@ -75,11 +75,7 @@ void driveOpponent(Race& race) {
     // 10. Off the road.
     if (!st.opponentOnRoad && v > 0.3 * T) v -= 0.1 * dt;
     // The player's obstacle rule, while the opponent's obstacle flag is set.
-    if (st.opponentOnObstacle) {
-        double r = std::fabs(v * 0.005 * dt);
-        if (v > 30 && v - r > 30) v -= r;
-        else if (v < -30 && v + r < -30) v += r;
-    }
+    if (st.opponentOnObstacle) v = slowedByObstacle(v, dt);
     // 11. Store.
     st.opponentSpeed = v;
     car.setRotation(theta);

@@ -124,6 +124,13 @@ plat::BodyDef playerCarBody() {
     return def;
 }
 
+double slowedByObstacle(double v, double dt) {
+    double r = std::fabs(v * 0.005 * dt);
+    if (v > 30 && v - r > 30) return v - r;
+    if (v < -30 && v + r < -30) return v + r;
+    return v;
+}
+
 void drivePlayer(Race& race) {
     RaceState& st = race.st;
     if (race.game.gameState != "playing" || !race.playerCar) return;
@@ -158,12 +165,8 @@ void drivePlayer(Race& race) {
         if (v > 0) v -= 0.001 * dt * st.carBraking;
         else if (std::fabs(v) < 0.3 * T) v -= 0.001 * dt * st.carAccel;
     }
-    // 8. Obstacle: never down to 30 or below in size.
-    if (st.carOnObstacle) {
-        double r = std::fabs(v * 0.005 * dt);
-        if (v > 30 && v - r > 30) v -= r;
-        else if (v < -30 && v + r < -30) v += r;
-    }
+    // 8. Obstacle.
+    if (st.carOnObstacle) v = slowedByObstacle(v, dt);
     // 9. Store.
     st.carSpeed = v;
     car.setRotation(theta);

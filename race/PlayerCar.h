@@ -41,6 +41,10 @@ inline void pressControl(RaceState& st, Control c, bool down) { applyControl(st,
 // brake, obstacle, store. Only while "playing".
 void drivePlayer(Race& race);
 
+// A car on an obstacle loses 0.5 % of its speed per ms, but never down to
+// 30 or below in size: the speed after one frame of `dt` ms.
+double slowedByObstacle(double v, double dt);
+
 // The player's car body (the car1b outline), for every car the player drives.
 plat::BodyDef playerCarBody();
 
