@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "track_fixture.h"
+#include "support/ParamNames.h"
 
 using namespace levels_test;
 
@@ -101,12 +102,7 @@ TEST_P(DamagedFile, FailsWithOneLineAndLeavesNothingBehind) {
     EXPECT_TRUE(load());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DamagedFile, ::testing::ValuesIn(kDamages), [](const auto& info) {
-    std::string n = info.param.what;
-    for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedFile, ::testing::ValuesIn(kDamages), testing_support::byWhat);
 
 TEST_F(TrackTest, TrackWithoutAFileFailsWithOneLine) {
     consoleLines();

@@ -5,6 +5,7 @@
 #include <box2d/box2d.h>
 
 #include "physics_world.h"
+#include "support/ParamNames.h"
 
 using namespace physics_test;
 using plat::BodyDef;
@@ -69,12 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutlineCase{"flat box", box(64, 0), false},
         OutlineCase{"circle", circle(10), true},
         OutlineCase{"negative circle", circle(-3), false}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+    testing_support::byWhat);
 
 TEST(Bodies, RefusedDefinitionsAddNothing) {
     World w;

@@ -9,6 +9,7 @@
 #include <box2d/box2d.h>
 
 #include "physics_world.h"
+#include "support/ParamNames.h"
 
 using namespace physics_test;
 using plat::BodyDef;
@@ -50,12 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"road piece and player car", roadPiece, playerCar, true},
                       FilterCase{"road piece and opponent", roadPiece, opponentCar, true},
                       FilterCase{"road piece and path point", roadPiece, pathPoint, false}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+    testing_support::byWhat);
 
 TEST(Contacts, SensorReportsBeganOnceWhileInsideAndEndedOnLeaving) {
     World w;
