@@ -4,6 +4,7 @@
 
 #include "support/Ports.h"
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <chrono>
@@ -83,7 +84,8 @@ struct Answer {
 
 class FakeBackend {
 public:
-    static constexpr const char* kCookie = "tarnix.sid=s.Qm9vdGhfY29va2llX3ZhbHVlXzEyMzQ1Njc4OQ; Path=/; HttpOnly";
+    static constexpr const char* kCookieValue = "Qm9vdGhfY29va2llX3ZhbHVlXzEyMzQ1Njc4OQ";
+    static inline const std::string kCookie = std::string("tarnix.sid=s.") + kCookieValue + "; Path=/; HttpOnly";
 
     using Answerer = std::function<Answer(const Received&)>;
 
@@ -173,5 +175,13 @@ private:
 };
 
 using testing_support::RefusingPort;
+
+// No console line shows a whole push token or the backend's session cookie.
+inline void expectNoSecretsIn(const std::vector<std::string>& console, const std::string& token) {
+    for (const auto& line : console) {
+        EXPECT_EQ(line.find(token), std::string::npos) << line;
+        EXPECT_EQ(line.find(FakeBackend::kCookieValue), std::string::npos) << line;
+    }
+}
 
 }  // namespace online_test

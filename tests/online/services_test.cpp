@@ -18,6 +18,7 @@
 namespace {
 
 using nlohmann::json;
+using online_test::expectNoSecretsIn;
 using online_test::FakeBackend;
 using online_test::field;
 
@@ -91,11 +92,7 @@ protected:
 
     void TearDown() override {
         // Whatever happened, the console never shows a whole token or cookie.
-        std::string cookieValue = "Qm9vdGhfY29va2llX3ZhbHVlXzEyMzQ1Njc4OQ";
-        for (const auto& line : log) {
-            EXPECT_EQ(line.find(kToken), std::string::npos) << line;
-            EXPECT_EQ(line.find(cookieValue), std::string::npos) << line;
-        }
+        expectNoSecretsIn(log, kToken);
     }
 };
 

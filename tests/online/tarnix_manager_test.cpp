@@ -21,6 +21,7 @@ namespace {
 
 using nlohmann::json;
 using online_test::Answer;
+using online_test::expectNoSecretsIn;
 using online_test::FakeBackend;
 using online_test::field;
 using online_test::keys;
@@ -64,13 +65,7 @@ protected:
         }
         return true;
     }
-    void expectNoSecretsOnConsole() const {
-        std::string cookieValue = "Qm9vdGhfY29va2llX3ZhbHVlXzEyMzQ1Njc4OQ";
-        for (const auto& line : log) {
-            EXPECT_EQ(line.find(kToken), std::string::npos) << line;
-            EXPECT_EQ(line.find(cookieValue), std::string::npos) << line;
-        }
-    }
+    void expectNoSecretsOnConsole() const { expectNoSecretsIn(log, kToken); }
 };
 
 TEST(FormBody, EncodesEveryValue) {
