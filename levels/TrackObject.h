@@ -50,7 +50,7 @@ struct TrackObject {
     double alpha() const { return display->alpha; }
     void setAlpha(double a) { display->alpha = a; }
     // Above every display object on the screen (objects share one parent).
-    void toFront() { display->toFront(); }
+    void raise() { display->raise(); }
 
     // Contact events of its body, each naming the other track object.
     plat::ListenerId addCollisionListener(std::function<void(const TrackContact&)> fn);

@@ -8,7 +8,7 @@
 
 #include "platform/Physics.h"
 #include "race/Opponent.h"
-#include "race/play.h"
+#include "race/RaceScene.h"
 #include "shell/NumberFormat.h"
 
 namespace apex::race {
@@ -299,7 +299,7 @@ void AutopilotRun::startRace() {
     ++started_;
     racing_ = true;
     game_.log("autopilot: race " + std::to_string(started_) + " of " + std::to_string(races_) + ", " + selection());
-    game_.engine.scenes().gotoScene("play");
+    game_.engine.scenes().change("play");
 }
 
 void AutopilotRun::end(int status) {

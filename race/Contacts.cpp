@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "race/play.h"
+#include "race/RaceScene.h"
 #include "shell/NumberFormat.h"
-#include "shell/feedback.h"
+#include "shell/Feedback.h"
 
 namespace apex::race {
 
@@ -156,7 +156,7 @@ void endRace(Race& race) {
     }
     // 5-6. Fade to black, and back to the track selection.
     fadeOut(game, kSlowFadeMs);
-    race.after(kReturnMs, [&game] { game.engine.scenes().gotoScene("tracks"); });
+    race.after(kReturnMs, [&game] { game.engine.scenes().change("tracks"); });
 
     if (race.run) race.run->raceEnded(race, t, pd.coins - coinsBefore);
 }

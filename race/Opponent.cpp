@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "race/play.h"
+#include "race/RaceScene.h"
 
 namespace apex::race {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "race/play.h"
+#include "race/RaceScene.h"
 #include "shell/NumberFormat.h"
 
 namespace apex::race {
@@ -20,7 +20,7 @@ void makeSkidMark(Race& race) {
     // Made straight in the world, on top of what is there, at the same place
     // on the screen (made on the stage and moved, it would be searched for
     // among every object of the track first).
-    plat::Obj mark = engine.display().newImage("Images/marks.png", car.x() - race.worldGroup->x(),
+    plat::Obj mark = engine.display().makeImage("Images/marks.png", car.x() - race.worldGroup->x(),
                                                car.y() - race.worldGroup->y(), race.worldGroup.get());
     if (!mark) return;
     mark->height = kMarkHeight;
@@ -34,7 +34,7 @@ void makeSkidMark(Race& race) {
     life.time = 600;
     std::weak_ptr<plat::DisplayObject> weak = mark;
     life.onComplete = [weak] {
-        if (auto m = weak.lock()) m->removeSelf();
+        if (auto m = weak.lock()) m->destroy();
     };
     engine.tweens().to(mark, std::move(life));
 }

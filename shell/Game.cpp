@@ -1,7 +1,7 @@
 #include "shell/Game.h"
 
 #include "shell/BackKey.h"
-#include "shell/edit.h"
+#include "shell/AppSettings.h"
 
 namespace apex {
 
@@ -22,8 +22,8 @@ void Game::start() {
     started_ = true;
     // 1-2. The platform has applied the application settings and offers the
     // advertising client.
-    log("start-up: application settings applied (content " + std::to_string(int(edit::contentWidth)) + "x" +
-        std::to_string(int(edit::contentHeight)) + ", " + std::to_string(edit::fps) + " fps)");
+    log("start-up: application settings applied (content " + std::to_string(int(app::kCanvasWidth)) + "x" +
+        std::to_string(int(app::kCanvasHeight)) + ", " + std::to_string(app::kFramesPerSecond) + " fps)");
     // 3. Configuration.
     config = Config{};
     for (auto& error : config.applyOverrides(engine.settings())) log(error);
@@ -32,7 +32,7 @@ void Game::start() {
     vungleAvailable = false;
     ads_timer = 0;
     // 5.
-    engine.hideStatusBar();
+    engine.hideSystemBars();
     // 6. Sounds: two whole, the music streamed.
     sndEngine = engine.audio().load("sounds/engine.mp3", false);
     sndClick = engine.audio().load("sounds/click.mp3", false);
@@ -51,7 +51,7 @@ void Game::start() {
     // 10. The first screen; loading it computes the screen metrics.
     if (registerScreens) registerScreens(*this);
     log("start-up: first screen requested");
-    engine.scenes().gotoScene("menu");
+    engine.scenes().change("menu");
     // 11.
     engine.audio().setVolume(kEngineChannel, 0.6);
     engine.audio().setMasterVolume(1);

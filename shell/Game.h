@@ -13,9 +13,9 @@
 
 #include "platform/Engine.h"
 #include "shell/PlayerRecord.h"
-#include "shell/config.h"
-#include "shell/particles.h"
-#include "shell/text.h"
+#include "shell/Config.h"
+#include "shell/ScreenMetrics.h"
+#include "shell/BitmapText.h"
 
 namespace apex {
 

@@ -30,7 +30,7 @@ TEST_F(TrackTest, RemovedTrackLeavesNoImageOrBodyAndComesBackAsRecorded) {
             o->setRotation(o->rotation() + 33);
             o->setAlpha(0);
             o->qqq = "road";
-            o->toFront();
+            o->raise();
         }
     track->findObject("objects", "blockade")->removeBody();
     track->findObject("objects", "blockade")->removeBody();

@@ -33,7 +33,7 @@ TEST(RaceLifecycle, TwoRacesInARowStartClean) {
     rg.steps(60, 16);  // the fade and the glyph animations run out
     EXPECT_EQ(rg.engine().physics().bodyCount(), bodiesBefore);
     EXPECT_EQ(rg.engine().audio().dump()["channels"]["5"].value("playing", false), false);
-    EXPECT_FALSE(rg.engine().multitouch());
+    EXPECT_FALSE(rg.engine().multitouchEnabled());
 
     rg.run("key up up");
     rg.enterAndStart();
@@ -54,7 +54,7 @@ TEST(RaceLifecycle, QuitAfterTheFinishChangesSceneOnce) {
     RaceGame rg;
     int tracksShown = 0;
     rg.engine().scenes().onLifecycle = [&](const std::string& what) {
-        if (what == "tracks:show:did") ++tracksShown;
+        if (what == "tracks:afterShow") ++tracksShown;
     };
     rg.enterAndStart();
     Race& r = rg.race();
@@ -84,7 +84,7 @@ TEST(RaceLifecycle, PendingTimersAreCancelledOnHide) {
     EXPECT_GE(pendingBefore, 1u);  // the arming timer
     Race& r = rg.race();
     apex::race::onPlayerContact(r, plat::ContactPhase::Began, rg.object("objects", "unlock"));
-    rg.engine().scenes().gotoScene("tracks");
+    rg.engine().scenes().change("tracks");
     EXPECT_EQ(rg.engine().timers().pending(), pendingBefore - 1);
 }
 
@@ -150,7 +150,7 @@ TEST(RaceLifecycle, TheDumpShowsTheRace) {
     EXPECT_EQ(d["playerCar"]["x"], rg.game().screen.centerX);
     EXPECT_TRUE(d["opponentCar"].contains("rotation"));
     EXPECT_GE(d["skidMarks"], 1);
-    rg.engine().scenes().gotoScene("tracks");
+    rg.engine().scenes().change("tracks");
     EXPECT_TRUE(rg.engine().dump()["race"].is_null());
 }
 

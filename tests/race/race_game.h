@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "race/play.h"
-#include "race/register.h"
+#include "race/RaceScene.h"
+#include "race/Registration.h"
 #include "shell/Game.h"
 #include "shell/Screens.h"
 #include "support/TestGame.h"
@@ -61,7 +61,7 @@ struct RaceGame {
         g.game->options.autopilot = pilot != Pilot::Test;
         // The title screen makes the fader; the stand-in does not.
         auto& d = g.t.engine->display();
-        g.game->fader = d.newRect(640, 360, 1280, 720);
+        g.game->fader = d.makeRect(640, 360, 1280, 720);
         g.game->fader->fill = {0, 0, 0, 1};
         g.game->fader->alpha = 0;
     }
@@ -104,7 +104,7 @@ struct RaceGame {
     }
     // Enters the race at the current time stamp.
     void enter() {
-        engine().scenes().gotoScene("play");
+        engine().scenes().change("play");
         ASSERT_EQ(engine().scenes().currentName(), "play");
     }
     apex::race::PlayScene* scene() { return dynamic_cast<apex::race::PlayScene*>(engine().scenes().find("play")); }

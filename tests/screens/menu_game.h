@@ -9,6 +9,7 @@
 
 #include "shell/Game.h"
 #include "shell/Screens.h"
+#include "app/AllScreens.h"
 #include "support/TestGame.h"
 
 namespace menus_test {

@@ -116,7 +116,7 @@ TEST(TitleScreen, ManyTapsAndEnterWhileFadingLeaveOnce) {
     }
     m.wait(1000);
     EXPECT_EQ(m.scene(), "menu2");
-    EXPECT_EQ(std::count(lifecycle.begin(), lifecycle.end(), "menu2:show:did"), 1);
+    EXPECT_EQ(std::count(lifecycle.begin(), lifecycle.end(), "menu2:afterShow"), 1);
 }
 
 TEST(TitleScreen, EnterIsTheTap) {

@@ -158,9 +158,9 @@ TEST(BackKey, ActsByTheCurrentScreen) {
     };
     for (auto& c : cases) {
         TestGame g;
-        g->fader = g->engine.display().newRect(640, 360, 1280, 720);
+        g->fader = g->engine.display().makeRect(640, 360, 1280, 720);
         g->fader->alpha = 0;
-        g->engine.scenes().gotoScene(c.screen);
+        g->engine.scenes().change(c.screen);
         g->gameState = "waiting";
         g.t.run("key back down");  // only the release acts
         EXPECT_FALSE(g->engine.alerts().isOpen());
@@ -200,8 +200,8 @@ TEST(BackKey, DialogAnswers) {
     };
     for (auto& c : cases) {
         TestGame g;
-        g->fader = g->engine.display().newRect(640, 360, 1280, 720);
-        g->engine.scenes().gotoScene(c.screen);
+        g->fader = g->engine.display().makeRect(640, 360, 1280, 720);
+        g->engine.scenes().change(c.screen);
         g->gameState = "";
         g.t.run("key back up");
         g.t.run(std::string("alert ") + c.answer);
@@ -213,10 +213,10 @@ TEST(BackKey, DialogAnswers) {
 
 TEST(BackKey, AScreenLeftDuringTheFadeIsNotSentBack) {
     TestGame g;
-    g->fader = g->engine.display().newRect(640, 360, 1280, 720);
-    g->engine.scenes().gotoScene("tracks");
+    g->fader = g->engine.display().makeRect(640, 360, 1280, 720);
+    g->engine.scenes().change("tracks");
     g.t.run("key back up");
-    g->engine.scenes().gotoScene("play");  // the go button won the race
+    g->engine.scenes().change("play");  // the go button won the race
     g.t.wait(500);
     EXPECT_EQ(g->engine.scenes().currentName(), "play");
 }

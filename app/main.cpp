@@ -8,7 +8,7 @@
 #include "online/ServiceStartup.h"
 #include "platform/Backend.h"
 #include "shell/Game.h"
-#include "shell/Screens.h"
+#include "app/AllScreens.h"
 
 namespace {
 

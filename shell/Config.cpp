@@ -1,4 +1,4 @@
-#include "shell/config.h"
+#include "shell/Config.h"
 
 #include "platform/Engine.h"
 

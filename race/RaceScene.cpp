@@ -1,4 +1,4 @@
-#include "race/play.h"
+#include "race/RaceScene.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "race/Opponent.h"
 #include "race/RaceDisplay.h"
 #include "shell/BackKey.h"
-#include "shell/feedback.h"
+#include "shell/Feedback.h"
 
 namespace apex::race {
 
@@ -43,7 +43,7 @@ void Race::after(double ms, std::function<void()> fn) { timers.push_back(game.en
 
 int Race::skidMarks() const {
     if (!worldGroup) return 0;
-    int n = static_cast<int>(worldGroup->numChildren());
+    int n = static_cast<int>(worldGroup->childCount());
     return groundFill && groundFill->parent() == worldGroup.get() ? n - 1 : n;
 }
 
@@ -173,7 +173,7 @@ void PlayScene::create() {
     game.raceDump = [&r] { return r.dump(); };
 
     // 1.
-    r.worldGroup = display.newGroup();
+    r.worldGroup = display.makeGroup();
     r.worldGroup->setPosition(s.centerX, s.centerY);
     // 2. The chosen track.
     int track = game.playerData.trackchosen;
@@ -185,7 +185,7 @@ void PlayScene::create() {
         return;
     }
     // 3. The repeated ground, 32 × 32 tiles, inside the world.
-    r.groundFill = display.newRect(s.centerX, s.centerY, kGroundSize, kGroundSize);
+    r.groundFill = display.makeRect(s.centerX, s.centerY, kGroundSize, kGroundSize);
     std::string textureError;
     r.groundFill->fillTexture = display.textures().get(groundImage(track), &textureError);
     if (!r.groundFill->fillTexture) game.log("race: no ground picture: " + textureError);
@@ -223,9 +223,9 @@ void PlayScene::create() {
     // 5. The player's car on the start marker.
     int car = std::clamp(game.playerData.chosen, 1, kCars);
     std::string carImage = "Images/car" + std::to_string(9 + car) + ".png";
-    r.playerCar = display.newImage(carImage, r.startMarker->x(), r.startMarker->y(), nullptr, 64, 128);
+    r.playerCar = display.makeImage(carImage, r.startMarker->x(), r.startMarker->y(), nullptr, 64, 128);
     if (!r.playerCar) {
-        r.playerCar = display.newRect(r.startMarker->x(), r.startMarker->y(), 64, 128);
+        r.playerCar = display.makeRect(r.startMarker->x(), r.startMarker->y(), 64, 128);
         r.playerCar->fill = {0.85, 0.1, 0.1, 1};
     }
     r.playerCar->width = 64;
@@ -237,26 +237,27 @@ void PlayScene::create() {
     // 7-8. The lines.
     r.blockade->alpha = 0;
     r.unlock->alpha = 0;
-    r.finishLine->toFront();
+    r.finishLine->raise();
     r.finishLine->alpha = 0.01;
     // 9-10.
     createControls(r);
-    r.pauseArea = display.newRect(s.centerX, s.screenTop, 300, 100);
+    r.pauseArea = display.makeRect(s.centerX, s.screenTop, 300, 100);
     r.pauseArea->alpha = 0.01;
     r.trackReady = true;
 }
 
-void PlayScene::show(plat::Phase phase) {
+void PlayScene::beforeShow() {
+    Game& game = race_->game;
+    if (game.fader) {
+        game.engine.tweens().cancelAll(game.fader.get());
+        game.fader->raise();
+    }
+    game.engine.enableMultitouch(true);
+}
+
+void PlayScene::afterShow() {
     Race& r = *race_;
     Game& game = r.game;
-    if (phase == plat::Phase::Will) {
-        if (game.fader) {
-            game.engine.tweens().cancelAll(game.fader.get());
-            game.fader->toFront();
-        }
-        game.engine.setMultitouch(true);
-        return;
-    }
     if (!r.trackReady) {
         trackFailed();
         return;
@@ -272,7 +273,7 @@ void PlayScene::trackFailed() {
     fadeIn(game, kSlowFadeMs);
     std::string name = race_->trackName;
     game.engine.alerts().show("TRACK ERROR", "The track " + name + " could not be loaded.", {"OK"}, [&game](int) {
-        if (game.engine.scenes().currentName() == "play") game.engine.scenes().gotoScene("tracks");
+        if (game.engine.scenes().currentName() == "play") game.engine.scenes().change("tracks");
     });
     if (race_->run) race_->run->raceFailed("the track " + name + " could not be loaded");
 }
@@ -324,30 +325,30 @@ void PlayScene::removeHandlers() {
     r.objectListeners.clear();
 }
 
-void PlayScene::hide(plat::Phase phase) {
+void PlayScene::beforeHide() {
     Race& r = *race_;
     Game& game = r.game;
-    if (phase == plat::Phase::Will) {
-        removeHandlers();
-        game.engine.setMultitouch(false);
-        game.removeText(r.speedSlot);
-        game.removeText(r.timeSlot);
-        game.savePlayerData();
-        game.engine.audio().stop(kEngineChannel);
-        // Nothing of this race may act once its screen is gone: the return to
-        // "tracks", the arming and the blockade timers.
-        for (plat::TimerId id : r.timers) game.engine.timers().cancel(id);
-        r.timers.clear();
-    }
-    game.engine.scenes().removeHidden();
+    removeHandlers();
+    game.engine.enableMultitouch(false);
+    game.removeText(r.speedSlot);
+    game.removeText(r.timeSlot);
+    game.savePlayerData();
+    game.engine.audio().stop(kEngineChannel);
+    // Nothing of this race may act once its screen is gone: the return to
+    // "tracks", the arming and the blockade timers.
+    for (plat::TimerId id : r.timers) game.engine.timers().cancel(id);
+    r.timers.clear();
+    game.engine.scenes().destroyHidden();
 }
+
+void PlayScene::afterHide() { race_->game.engine.scenes().destroyHidden(); }
 
 void PlayScene::destroy() {
     Race& r = *race_;
-    if (r.worldGroup) r.worldGroup->removeSelf();
+    if (r.worldGroup) r.worldGroup->destroy();
     removeControls(r.controls);
-    if (r.playerCar) r.playerCar->removeSelf();
-    if (r.pauseArea) r.pauseArea->removeSelf();
+    if (r.playerCar) r.playerCar->destroy();
+    if (r.pauseArea) r.pauseArea->destroy();
     if (r.myLevel) r.loader.removeTrack(r.myLevel);
     r.worldGroup.reset();
     r.groundFill.reset();

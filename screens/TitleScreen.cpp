@@ -1,7 +1,7 @@
-#include "screens/menu.h"
+#include "screens/TitleScreen.h"
 
 #include "shell/Game.h"
-#include "shell/feedback.h"
+#include "shell/Feedback.h"
 
 namespace apex {
 
@@ -17,29 +17,29 @@ void TitleScreen::create() {
     // `fader` lives for the whole run, at the top level of the display; the
     // game starts on black and the title fades in from it.
     if (!game.fader || game.fader->isRemoved()) {
-        game.fader = game.engine.display().newRect(s.centerX, s.centerY, s.screenWidth, s.screenHeight);
+        game.fader = game.engine.display().makeRect(s.centerX, s.centerY, s.screenWidth, s.screenHeight);
         game.fader->fill = {0, 0, 0, 1};
         game.fader->name = "fader";
     }
     game.fader->alpha = 1;
-    game.fader->toFront();
+    game.fader->raise();
     blackBackground();
     picture("Images/title.jpg", s.centerX, s.centerY, s.screenWidth, s.screenHeight);
     game.screenDumps["menu"] = [this] { return dump(); };
 }
 
-void TitleScreen::show(plat::Phase phase) {
-    if (phase == plat::Phase::Will) {
-        beginVisit();
-        if (!game.config.adsAdmob) game.config.admob_waiting = false;
-        after(kLineDelayMs, [this] { writeLine(game.config.admob_waiting ? kLoading : kTapToPlay); });
-        previousFrame_ = 0;
-        sincePoll_ = 0;
-        pollDue_ = true;
-        enteredAt_ = game.engine.now();
-        fadeIn(game, kFadeMs);
-        return;
-    }
+void TitleScreen::beforeShow() {
+    beginVisit();
+    if (!game.config.adsAdmob) game.config.admob_waiting = false;
+    after(kLineDelayMs, [this] { writeLine(game.config.admob_waiting ? kLoading : kTapToPlay); });
+    previousFrame_ = 0;
+    sincePoll_ = 0;
+    pollDue_ = true;
+    enteredAt_ = game.engine.now();
+    fadeIn(game, kFadeMs);
+}
+
+void TitleScreen::afterShow() {
     onBackKey([this] {
         game.log("back key on the title screen: ending the program");
         game.engine.requestExit(0);
@@ -90,14 +90,14 @@ void TitleScreen::tapAnywhere() {
     leaveTo("menu2");
 }
 
-void TitleScreen::hide(plat::Phase phase) {
-    if (phase == plat::Phase::Will) {
-        endVisit();
-        game.removeText(line_);
-        return;
-    }
+void TitleScreen::beforeHide() {
+    endVisit();
+    game.removeText(line_);
+}
+
+void TitleScreen::afterHide() {
     // The main menu has taken over: this destroys the title screen, `fader` stays.
-    game.engine.scenes().removeHidden();
+    game.engine.scenes().destroyHidden();
 }
 
 void TitleScreen::destroy() {

@@ -1,10 +1,10 @@
-#include "screens/tracks.h"
+#include "screens/TrackScreen.h"
 
 #include <algorithm>
 
 #include "shell/Game.h"
 #include "shell/NumberFormat.h"
-#include "shell/feedback.h"
+#include "shell/Feedback.h"
 
 namespace apex {
 
@@ -41,15 +41,15 @@ void TrackScreen::create() {
     game.screenDumps["tracks"] = [this] { return dump(); };
 }
 
-void TrackScreen::show(plat::Phase phase) {
-    if (phase == plat::Phase::Will) {
-        beginVisit();
-        refresh_ = true;
-        fadeIn(game, kFadeMs);
-        selectDefaultRace();
-        showInterstitialIfDue();
-        return;
-    }
+void TrackScreen::beforeShow() {
+    beginVisit();
+    refresh_ = true;
+    fadeIn(game, kFadeMs);
+    selectDefaultRace();
+    showInterstitialIfDue();
+}
+
+void TrackScreen::afterShow() {
     onFrame([this](double) { frame(); });
     onTap(back_, [this] {
         press(back_, false);  // the back button plays no click
@@ -157,8 +157,7 @@ void TrackScreen::tierTap(int tier) {
     press(tier_[tier - 1], false, [this, tier] { selectTier(tier); });
 }
 
-void TrackScreen::hide(plat::Phase phase) {
-    if (phase != plat::Phase::Will) return;
+void TrackScreen::beforeHide() {
     endVisit();
     game.removeText(title_);
     game.removeText(bestLine_);

@@ -77,8 +77,10 @@ public:
     PlayScene(Game& game, AutopilotRun* run);
     ~PlayScene() override;
     void create() override;
-    void show(plat::Phase phase) override;
-    void hide(plat::Phase phase) override;
+    void beforeShow() override;
+    void afterShow() override;
+    void beforeHide() override;
+    void afterHide() override;
     void destroy() override;
 
     Race& race() { return *race_; }
