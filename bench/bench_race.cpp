@@ -79,7 +79,7 @@ struct RaceRig {
         };
         game->start();
         game->options.autopilot = true;
-        game->playerData.trackchosen = track;
+        game->playerData.selectedTrack = track;
         game->playerData.difficulty = 3;
         game->playerData.chosen = 11;
         engine->scenes().change("play");

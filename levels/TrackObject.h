@@ -26,10 +26,14 @@ struct TrackContact {
     plat::DisplayObject* otherObject = nullptr;
 };
 
+// What the race makes of an object it touches: road slows nothing, an obstacle
+// slows the car; untagged objects (lines, cars, points) only report contacts.
+enum class ObjectTag { None, Road, Obstacle };
+
 struct TrackObject {
     std::string name;       // as in the description; "img_" + number unless looked up by name
     std::string layerName;  // "relative", "road", "objects", "enemy", "path" or "player"
-    std::string qqq;        // the race's tag: "road", "obstacle" or empty
+    ObjectTag tag = ObjectTag::None;  // set by the race when it starts
     plat::Obj display;      // its owner points back here
 
     TrackObject();

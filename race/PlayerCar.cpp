@@ -32,10 +32,10 @@ plat::Obj hitArea(plat::Display& display, const plat::Obj& image, double wFactor
 
 plat::Obj Controls::area(Control c) const {
     switch (c) {
-        case Control::Accelerator: return acc_area;
+        case Control::Accelerator: return accelArea;
         case Control::Brake: return brake;
-        case Control::Left: return left_area;
-        case Control::Right: return right_area;
+        case Control::Left: return leftArea;
+        case Control::Right: return rightArea;
     }
     return nullptr;
 }
@@ -52,15 +52,15 @@ void createControls(Race& race) {
     c.rightArrow = controlImage(display, "Images/arrow.png", s.screenLeft + 440, s.screenBottom - 100);
     c.rightArrow->setRotation(0);
     // Sizes from the images' own, unrotated size.
-    c.acc_area = hitArea(display, c.acc, 4, 2);
-    c.right_area = hitArea(display, c.rightArrow, 2.5, 2);
-    c.left_area = hitArea(display, c.leftArrow, 2.5, 2);
+    c.accelArea = hitArea(display, c.acc, 4, 2);
+    c.rightArea = hitArea(display, c.rightArrow, 2.5, 2);
+    c.leftArea = hitArea(display, c.leftArrow, 2.5, 2);
     c.brake = hitArea(display, c.brakeArrow, 2.5, 2);
 }
 
 void removeControls(Controls& c) {
-    for (plat::Obj* o : {&c.acc, &c.leftArrow, &c.rightArrow, &c.brakeArrow, &c.right_area, &c.left_area,
-                         &c.acc_area, &c.brake})
+    for (plat::Obj* o : {&c.acc, &c.leftArrow, &c.rightArrow, &c.brakeArrow, &c.rightArea, &c.leftArea,
+                         &c.accelArea, &c.brake})
         if (*o) (*o)->destroy();
 }
 

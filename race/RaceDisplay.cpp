@@ -53,7 +53,7 @@ void updateRaceDisplay(Race& race) {
     const double dt = st.frameDelta;
     // 1. Racing time toward the rating prompt, and the engine following the pedal.
     if (game.gameState == "playing" && !st.playerFinished) {
-        game.playerData.ratetime += dt;
+        game.playerData.ratingTimeMs += dt;
         if (st.accelHeld && st.engineVolume < 0.8) st.engineVolume += 0.003 * dt;
         if (!st.accelHeld && st.engineVolume > 0.6) st.engineVolume -= 0.003 * dt;
         game.engine.audio().setVolume(kEngineChannel, st.engineVolume);

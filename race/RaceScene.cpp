@@ -36,7 +36,7 @@ plat::Obj displayOf(levels::TrackObject* o) { return o ? o->display : nullptr; }
 // ---- Race -----------------------------------------------------------------------
 
 int Race::raceIndex() const {
-    return apex::raceIndex(game.config.max_missions, game.playerData.difficulty, game.playerData.trackchosen);
+    return apex::raceIndex(game.config.max_missions, game.playerData.difficulty, game.playerData.selectedTrack);
 }
 
 void Race::after(double ms, std::function<void()> fn) { timers.push_back(game.engine.timers().after(ms, std::move(fn))); }
@@ -90,13 +90,13 @@ void resetRace(Race& race) {
     st.opponentSteering = 1.3;
     race.autopilot.reset();
 
-    if (race.myLevel) {
+    if (race.loadedTrack) {
         // Tags for the contact handling, and the path out of sight.
-        if (levels::Layer* road = race.myLevel->layer(2))
-            for (levels::TrackObject* o : road->objects) o->qqq = "road";
-        if (levels::Layer* objects = race.myLevel->layer(3))
-            for (levels::TrackObject* o : objects->objects) o->qqq = "obstacle";
-        if (levels::Layer* path = race.myLevel->layer(5))
+        if (levels::Layer* road = race.loadedTrack->layer(2))
+            for (levels::TrackObject* o : road->objects) o->tag = levels::ObjectTag::Road;
+        if (levels::Layer* objects = race.loadedTrack->layer(3))
+            for (levels::TrackObject* o : objects->objects) o->tag = levels::ObjectTag::Obstacle;
+        if (levels::Layer* path = race.loadedTrack->layer(5))
             for (levels::TrackObject* o : path->objects) o->display->alpha = 0;
     }
     game.gameState = "waiting";
@@ -110,7 +110,7 @@ void updateRaceClock(Race& race, double timestamp) {
     RaceState& st = race.st;
     st.frameDelta = timestamp - st.lastFrameTime;
     st.lastFrameTime = timestamp;
-    race.game.ads_timer += st.frameDelta;
+    race.game.raceTimeSinceInterstitialMs += st.frameDelta;
     if (race.game.gameState == "playing" && !st.playerFinished) st.raceTime += st.frameDelta;
     updateRaceDisplay(race);
 }
@@ -145,9 +145,9 @@ void centreOnCar(Race& race) {
     if (race.worldGroup) race.worldGroup->translate(-dx, -dy);
     // Every object of the first five layers, one by one; the start marker's
     // layer stays where it is.
-    if (race.myLevel)
+    if (race.loadedTrack)
         for (int n = 1; n <= 5; ++n)
-            if (levels::Layer* layer = race.myLevel->layer(n))
+            if (levels::Layer* layer = race.loadedTrack->layer(n))
                 for (levels::TrackObject* o : layer->objects) o->display->translate(-dx, -dy);
 }
 
@@ -176,11 +176,11 @@ void PlayScene::create() {
     r.worldGroup = display.makeGroup();
     r.worldGroup->setPosition(s.centerX, s.centerY);
     // 2. The chosen track.
-    int track = game.playerData.trackchosen;
+    int track = game.playerData.selectedTrack;
     r.trackName = "level" + std::to_string(track);
-    r.myLevel = r.loader.loadTrack(r.trackName);  // a failure has its own console line
+    r.loadedTrack = r.loader.loadTrack(r.trackName);  // a failure has its own console line
     std::vector<std::string> missing;
-    if (!r.myLevel) {
+    if (!r.loadedTrack) {
         game.log("race: the track " + r.trackName + " could not be loaded");
         return;
     }
@@ -195,7 +195,7 @@ void PlayScene::create() {
 
     // 4-8. The named objects of the track.
     auto find = [&](const char* layer, const char* name) {
-        plat::Obj o = displayOf(r.myLevel->findObject(layer, name));
+        plat::Obj o = displayOf(r.loadedTrack->findObject(layer, name));
         if (!o) missing.push_back("\"" + std::string(name) + "\" in layer \"" + layer + "\"");
         return o;
     };
@@ -204,18 +204,18 @@ void PlayScene::create() {
     r.blockade = find("objects", "blockade");
     r.unlock = find("objects", "unlock");
     r.finishLine = find("objects", "finish");
-    levels::Layer* path = r.myLevel->layer(5);
+    levels::Layer* path = r.loadedTrack->layer(5);
     r.pathPoints = path ? static_cast<int>(path->objects.size()) : 0;
     if (r.pathPoints == 0) missing.push_back("path points in layer \"path\"");
     for (int i = 1; i <= r.pathPoints; ++i)
-        if (!r.myLevel->findObject("path", "p" + std::to_string(i)))
+        if (!r.loadedTrack->findObject("path", "p" + std::to_string(i)))
             missing.push_back("\"p" + std::to_string(i) + "\" in layer \"path\"");
     if (r.opponentCar && !r.opponentCar->hasBody()) missing.push_back("a body for \"enemy\"");
     if (!missing.empty()) {
         std::string list;
         for (auto& m : missing) list += (list.empty() ? "" : ", ") + m;
         game.log("race: the track " + r.trackName + " lacks " + list);
-        r.loader.removeTrack(r.myLevel);
+        r.loader.removeTrack(r.loadedTrack);
         return;
     }
 
@@ -304,9 +304,9 @@ void PlayScene::registerHandlers() {
     contact(r.opponentCar, onOpponentContact);
     frame([rp](const plat::FrameEvent&) { centreOnCar(*rp); });
     frame([rp](const plat::FrameEvent&) { runCountdown(*rp); });
-    touch(r.controls.acc_area, Control::Accelerator);
-    touch(r.controls.right_area, Control::Right);
-    touch(r.controls.left_area, Control::Left);
+    touch(r.controls.accelArea, Control::Accelerator);
+    touch(r.controls.rightArea, Control::Right);
+    touch(r.controls.leftArea, Control::Left);
     r.objectListeners.emplace_back(r.pauseArea, r.pauseArea->addTapListener([rp](const plat::TapEvent&) {
         onPauseTap(*rp);
         return true;
@@ -349,7 +349,7 @@ void PlayScene::destroy() {
     removeControls(r.controls);
     if (r.playerCar) r.playerCar->destroy();
     if (r.pauseArea) r.pauseArea->destroy();
-    if (r.myLevel) r.loader.removeTrack(r.myLevel);
+    if (r.loadedTrack) r.loader.removeTrack(r.loadedTrack);
     r.worldGroup.reset();
     r.groundFill.reset();
     r.playerCar.reset();

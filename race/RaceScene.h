@@ -27,7 +27,7 @@ struct Race {
 
     // The track and the objects the race looks up in it.
     levels::LevelLoader loader{game.engine};
-    std::unique_ptr<levels::LoadedTrack> myLevel;
+    std::unique_ptr<levels::LoadedTrack> loadedTrack;
     std::string trackName;
     bool trackReady = false;  // every named object was found
     int pathPoints = 0;       // N, the object count of the path layer

@@ -30,8 +30,8 @@ void TitleScreen::create() {
 
 void TitleScreen::beforeShow() {
     beginVisit();
-    if (!game.config.adsAdmob) game.config.admob_waiting = false;
-    after(kLineDelayMs, [this] { writeLine(game.config.admob_waiting ? kLoading : kTapToPlay); });
+    if (!game.config.adsAdmob) game.config.waitForInterstitial = false;
+    after(kLineDelayMs, [this] { writeLine(game.config.waitForInterstitial ? kLoading : kTapToPlay); });
     previousFrame_ = 0;
     sincePoll_ = 0;
     pollDue_ = true;
@@ -56,22 +56,22 @@ void TitleScreen::frame(double now) {
         sincePoll_ = 0;
         pollDue_ = true;
     }
-    if (game.config.admob_waiting && pollDue_) {
+    if (game.config.waitForInterstitial && pollDue_) {
         pollDue_ = false;
         ++polls_;
         if (game.engine.ads().isLoaded("interstitial")) {
-            game.config.admob_waiting = false;
+            game.config.waitForInterstitial = false;
             writeLine(kTapToPlay);
         }
     }
-    if (game.config.admob_waiting && now - enteredAt_ >= kMaxAdWaitMs) {
+    if (game.config.waitForInterstitial && now - enteredAt_ >= kMaxAdWaitMs) {
         game.log("title screen: no interstitial after " + std::to_string(int(kMaxAdWaitMs / 1000)) +
                  " s; accepting taps without one");
-        game.config.admob_waiting = false;
+        game.config.waitForInterstitial = false;
     }
     // Someone else (the services' start-up) may clear the wait: the line
     // never asks the player to wait while taps are accepted.
-    if (!game.config.admob_waiting && line_.text() == kLoading) writeLine(kTapToPlay);
+    if (!game.config.waitForInterstitial && line_.text() == kLoading) writeLine(kTapToPlay);
 }
 
 void TitleScreen::writeLine(const char* text) {
@@ -82,7 +82,7 @@ void TitleScreen::writeLine(const char* text) {
 }
 
 void TitleScreen::tapAnywhere() {
-    if (game.config.admob_waiting) return;
+    if (game.config.waitForInterstitial) return;
     if (game.config.adsAdmob) {
         game.engine.ads().setCurrentProvider("admob");
         game.engine.ads().show("interstitial");
@@ -107,7 +107,7 @@ void TitleScreen::destroy() {
 }
 
 nlohmann::json TitleScreen::dump() const {
-    return {{"state", game.config.admob_waiting ? "waiting" : "ready"},
+    return {{"state", game.config.waitForInterstitial ? "waiting" : "ready"},
             {"line", line_.text()},
             {"polls", polls_},
             {"leaving", leaving()}};

@@ -30,7 +30,7 @@ void Game::start() {
     log("start-up: configuration set");
     // 4.
     vungleAvailable = false;
-    ads_timer = 0;
+    raceTimeSinceInterstitialMs = 0;
     // 5.
     engine.hideSystemBars();
     // 6. Sounds: two whole, the music streamed.
@@ -71,7 +71,7 @@ void Game::installBackKeyHandler() {
 json Game::globalsJson() const {
     json g = config.toJson();
     g["vungleAvailable"] = vungleAvailable;
-    g["ads_timer"] = ads_timer;
+    g["ads_timer"] = raceTimeSinceInterstitialMs;
     g["tarnixInitialized"] = tarnixInitialized;
     g["gameState"] = gameState.empty() ? json(nullptr) : json(gameState);
     g["car"] = car.size();

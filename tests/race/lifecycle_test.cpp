@@ -23,7 +23,7 @@ TEST(RaceLifecycle, TwoRacesInARowStartClean) {
     rg.steps(60, 1000.0 / 60);
     apex::race::onPlayerContact(r, plat::ContactPhase::Began, rg.object("objects", "unlock"));
     apex::race::onPlayerContact(r, plat::ContactPhase::Began, rg.object("objects", "finish"));
-    rg.object("road", "img_1")->qqq = "changed";
+    rg.object("road", "img_1")->tag = levels::ObjectTag::Obstacle;
     rg.steps(10, 16);
     ASSERT_FALSE(r.blockade->hasBody());
     rg.game().gameState = "playing";
@@ -39,7 +39,7 @@ TEST(RaceLifecycle, TwoRacesInARowStartClean) {
     rg.enterAndStart();
     json second = rg.race().dump();
     EXPECT_TRUE(rg.race().blockade->hasBody());
-    EXPECT_EQ(rg.object("road", "img_1")->qqq, "road");
+    EXPECT_EQ(rg.object("road", "img_1")->tag, levels::ObjectTag::Road);
     EXPECT_EQ(rg.engine().physics().bodyCount(), bodiesInRace);
     EXPECT_LE(std::abs(plat::Display::liveObjects() - objectsInRace), 40);  // glyphs and marks come and go
     // Every race variable as at the first start, time stamps apart.
@@ -196,7 +196,7 @@ TEST(RaceAutopilot, ARunOfRacesPrintsEachResultAndEnds) {
         for (std::size_t i = 0; i < results.size(); ++i) EXPECT_EQ(results[i].rfind(c.results[i], 0), 0u) << results[i];
         EXPECT_TRUE(logged) << c.logged;
         // The record keeps its own selection.
-        EXPECT_EQ(rg.record().trackchosen, 1);
+        EXPECT_EQ(rg.record().selectedTrack, 1);
         EXPECT_EQ(rg.record().chosen, 1);
     }
 }

@@ -98,7 +98,7 @@ struct RaceGame {
     apex::PlayerData& record() { return g.game->playerData; }
 
     void select(int track, int tier, int car) {
-        record().trackchosen = track;
+        record().selectedTrack = track;
         record().difficulty = tier;
         record().chosen = car;
     }
@@ -134,7 +134,7 @@ struct RaceGame {
 
     // Track objects by layer and name.
     levels::TrackObject* object(const std::string& layer, const std::string& name) {
-        return race().myLevel->findObject(layer, name);
+        return race().loadedTrack->findObject(layer, name);
     }
     // Where the player's car stands on the track, as the track description counts.
     std::pair<double, double> carOnTrack() {

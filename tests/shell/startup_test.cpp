@@ -54,7 +54,7 @@ TEST(Startup, FirstLaunchStoresExactlyTheDefaultsAndLaterLaunchesKeepChanges) {
         EXPECT_EQ(storedRecord(g), PlayerData::defaults().toJson());
         g->playerData.coins = 4321;
         g->playerData.best[2] = 45.3;
-        g->playerData.ratetime = -6000000000;
+        g->playerData.ratingTimeMs = -6000000000;
         g->playerData.car[5] = 1;
         g->playerData.chosen = 5;
         g->savePlayerData();
@@ -63,7 +63,7 @@ TEST(Startup, FirstLaunchStoresExactlyTheDefaultsAndLaterLaunchesKeepChanges) {
         TestGame g(options);
         EXPECT_EQ(g->playerData.coins, 4321);
         EXPECT_EQ(g->playerData.best[2], 45.3);
-        EXPECT_EQ(g->playerData.ratetime, -6000000000);
+        EXPECT_EQ(g->playerData.ratingTimeMs, -6000000000);
         EXPECT_EQ(g->playerData.chosen, 5);
         // Saved again on this launch, unchanged.
         EXPECT_EQ(storedRecord(g), g->playerData.toJson());
@@ -232,7 +232,7 @@ TEST(Config, OverridesByNameAndBadValuesSaySo) {
     EXPECT_EQ(g->config.coins_modifier, 2);
     EXPECT_FALSE(g->config.adsAdmob);
     EXPECT_EQ(g->config.max_missions, 5);
-    EXPECT_EQ(g->config.g_ad_timer, 140000);
+    EXPECT_EQ(g->config.interstitialIntervalMs, 140000);
     EXPECT_EQ(g->config.publisher, "test");
     std::string log = g->engine.dump()["log"].dump();
     EXPECT_NE(log.find("g_ad_timer=soon: not a number"), std::string::npos) << log;
