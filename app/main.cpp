@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/AllScreens.h"
 #include "online/ServiceStartup.h"
 #include "platform/Backend.h"
 #include "shell/Game.h"
-#include "app/AllScreens.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     }
     apex::GameOptions gameOptions;
     for (auto& flag : cl.extra) {
-        if (flag == "--autopilot") gameOptions.autopilot = true;
+        if (flag == "--autopilot")
+            gameOptions.autopilot = true;
         else {
             std::cerr << "apexloop: unknown option " << flag << std::endl;
             return 2;

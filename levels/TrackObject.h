@@ -31,10 +31,10 @@ struct TrackContact {
 enum class ObjectTag { None, Road, Obstacle };
 
 struct TrackObject {
-    std::string name;       // as in the description; "img_" + number unless looked up by name
-    std::string layerName;  // "relative", "road", "objects", "enemy", "path" or "player"
+    std::string name;                 // as in the description; "img_" + number unless looked up by name
+    std::string layerName;            // "relative", "road", "objects", "enemy", "path" or "player"
     ObjectTag tag = ObjectTag::None;  // set by the race when it starts
-    plat::Obj display;      // its owner points back here
+    plat::Obj display;                // its owner points back here
 
     TrackObject();
     ~TrackObject();

@@ -16,8 +16,8 @@ namespace plat {
 
 struct CommandLine {
     EngineOptions engine;
-    std::string script;    // headless: script file ("" = none)
-    std::string dumpPath;  // headless: dump file ("" = standard output)
+    std::string script;              // headless: script file ("" = none)
+    std::string dumpPath;            // headless: dump file ("" = standard output)
     std::vector<std::string> extra;  // flags the platform does not know, for the game
     std::string error;               // non-empty: bad command line
 };

@@ -286,8 +286,7 @@ void Group::onRemoved() {
 
 // ---- Display -----------------------------------------------------------------
 
-Display::Display(double canvasWidth, double canvasHeight, int screenWidthPx, int screenHeightPx,
-                 std::string assetRoot)
+Display::Display(double canvasWidth, double canvasHeight, int screenWidthPx, int screenHeightPx, std::string assetRoot)
     : root_(std::make_shared<Group>()),
       textures_(std::move(assetRoot)),
       contentW_(canvasWidth),

@@ -21,7 +21,7 @@ void makeSkidMark(Race& race) {
     // on the screen (made on the stage and moved, it would be searched for
     // among every object of the track first).
     plat::Obj mark = engine.display().makeImage("Images/marks.png", car.x() - race.worldGroup->x(),
-                                               car.y() - race.worldGroup->y(), race.worldGroup.get());
+                                                car.y() - race.worldGroup->y(), race.worldGroup.get());
     if (!mark) return;
     mark->height = kMarkHeight;
     mark->setRotation(car.rotation());
@@ -41,9 +41,7 @@ void makeSkidMark(Race& race) {
 
 }  // namespace
 
-std::string speedText(double carSpeed) {
-    return "v: " + formatNumber(std::fabs(std::floor(0.8 * carSpeed))) + " km/h";
-}
+std::string speedText(double carSpeed) { return "v: " + formatNumber(std::fabs(std::floor(0.8 * carSpeed))) + " km/h"; }
 
 std::string timeText(double raceTime) { return "time: " + formatNumber(std::floor(raceTime / 100) / 10); }
 

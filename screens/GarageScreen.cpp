@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "shell/Feedback.h"
 #include "shell/Game.h"
 #include "shell/NumberFormat.h"
-#include "shell/Feedback.h"
 
 namespace apex {
 
@@ -90,8 +90,10 @@ void GarageScreen::afterShow() {
         if (shown(right_)) arrow(right_, +1);
     });
     onKey("return", [this] {
-        if (shown(buy_)) buy();
-        else if (shown(drive_)) drive();
+        if (shown(buy_))
+            buy();
+        else if (shown(drive_))
+            drive();
     });
 }
 
@@ -172,12 +174,11 @@ void GarageScreen::purchase() {
         return;
     }
     if (game.vungleAvailable && game.config.adsVungle) {
-        game.engine.alerts().show("Not enough coins",
-                                  "You don't have enough coins. Would you like to watch video and get 1000 coins?",
-                                  {"cancel", "free coins"},
-                                  [&g = game, shared = std::weak_ptr<Shared>(shared_)](int button) {
-                                      if (button == 2) offerVideo(g, shared);
-                                  });
+        game.engine.alerts().show(
+            "Not enough coins", "You don't have enough coins. Would you like to watch video and get 1000 coins?",
+            {"cancel", "free coins"}, [&g = game, shared = std::weak_ptr<Shared>(shared_)](int button) {
+                if (button == 2) offerVideo(g, shared);
+            });
         return;
     }
     game.engine.alerts().show("Not enough coins", "You don't have enough coins.", {"OK"});
@@ -222,18 +223,9 @@ nlohmann::json GarageScreen::dump() const {
     int pictureShown = 0;
     for (int n = 1; n <= static_cast<int>(game.car.size()); ++n)
         if (shown(game.car[n - 1].picture)) pictureShown = n;
-    return {{"selected", selected_},
-            {"refresh", shared_->refresh},
-            {"picture", pictureShown},
-            {"bars", bars},
-            {"price", price_.text()},
-            {"balance", balance_.text()},
-            {"driven", driven_.text()},
-            {"buy", shown(buy_)},
-            {"drive", shown(drive_)},
-            {"left", shown(left_)},
-            {"right", shown(right_)},
-            {"back", shown(back_)},
+    return {{"selected", selected_},  {"refresh", shared_->refresh}, {"picture", pictureShown},  {"bars", bars},
+            {"price", price_.text()}, {"balance", balance_.text()},  {"driven", driven_.text()}, {"buy", shown(buy_)},
+            {"drive", shown(drive_)}, {"left", shown(left_)},        {"right", shown(right_)},   {"back", shown(back_)},
             {"leaving", leaving()}};
 }
 

@@ -1,8 +1,8 @@
 #include "screens/Registration.h"
 
 #include "screens/GarageScreen.h"
-#include "screens/TitleScreen.h"
 #include "screens/MainMenu.h"
+#include "screens/TitleScreen.h"
 #include "screens/TrackScreen.h"
 #include "shell/Game.h"
 #include "shell/Screens.h"

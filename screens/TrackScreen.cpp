@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "shell/Feedback.h"
 #include "shell/Game.h"
 #include "shell/NumberFormat.h"
-#include "shell/Feedback.h"
 
 namespace apex {
 
@@ -77,9 +77,9 @@ void TrackScreen::afterShow() {
         if (game.playerData.difficulty < 3) tierTap(game.playerData.difficulty + 1);
     });
     onKey("return", ifShown(go_, [this] {
-        press(go_, true);
-        leaveTo("play");
-    }));
+              press(go_, true);
+              leaveTo("play");
+          }));
 }
 
 void TrackScreen::selectDefaultRace() {

@@ -1,7 +1,7 @@
 #include "shell/BackKey.h"
 
-#include "shell/Game.h"
 #include "shell/Feedback.h"
+#include "shell/Game.h"
 
 namespace apex {
 

@@ -1,7 +1,7 @@
 #include "shell/Game.h"
 
-#include "shell/BackKey.h"
 #include "shell/AppSettings.h"
+#include "shell/BackKey.h"
 
 namespace apex {
 

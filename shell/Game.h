@@ -12,10 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Engine.h"
-#include "shell/PlayerRecord.h"
-#include "shell/Config.h"
-#include "shell/ScreenMetrics.h"
 #include "shell/BitmapText.h"
+#include "shell/Config.h"
+#include "shell/PlayerRecord.h"
+#include "shell/ScreenMetrics.h"
 
 namespace apex {
 

@@ -42,8 +42,8 @@ TEST(Scenes, TransitionOrderAndRemovalOfHiddenScenes) {
     EXPECT_TRUE(s.exists("a"));  // kept until someone asks
     s.change("a");
     EXPECT_EQ(log, (std::vector<std::string>{"a create", "a before show", "a after show", "a before hide", "b create",
-                                             "b before show", "a after hide", "b after show", "b before hide", "a before show",
-                                             "b after hide", "a after show", "b destroy"}));
+                                             "b before show", "a after hide", "b after show", "b before hide",
+                                             "a before show", "b after hide", "a after show", "b destroy"}));
     EXPECT_FALSE(s.exists("b"));
     log.clear();
     s.change("b");  // created afresh

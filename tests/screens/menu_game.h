@@ -7,9 +7,9 @@
 #include <map>
 #include <string>
 
+#include "app/AllScreens.h"
 #include "shell/Game.h"
 #include "shell/Screens.h"
-#include "app/AllScreens.h"
 #include "support/TestGame.h"
 
 namespace menus_test {
