@@ -1,29 +1,46 @@
-// The race's costs, on the real tracks, headless:
-//   RaceFrame/N      one whole race frame on track N (timers, tweens, the five
-//                    frame handlers, the physics step and its contacts; no
-//                    drawing), both cars driving (the player's by the autopilot)
-//   BareStep/N       the Box2D step alone of a copy of the race's Box2D world
-//                    (static objects' fixtures on one shared body, as the
-//                    physics layer builds it), the two cars moved along the same path
-//   BareStepOneBodyEach/N  the same with one Box2D body per object, as the track
-//                    describes them
-//   AutopilotRace/N  a whole two-lap race; counter x_real_time = race time / wall time
-//   DrawRaceFrame/N  drawing one race frame with SDL's software renderer, 1280×720
+// The race's costs, headless, each on whole races (tier 3, car 11, the
+// autopilot driving the player's car, the opponent driving itself):
+//   RaceFrame/N/S    the frames of a whole race on track N with S times its
+//                    scenery (timers, tweens, the frame handlers, the physics
+//                    step and its contacts; no drawing), from the frame after
+//                    "go!" to the player's finish; Time is per frame
+//   BareStep/N/S     the floor: the same frames stepped on an exact copy of
+//                    the game's Box2D world (every body and fixture, made in
+//                    the game's order), each step given the game's own
+//                    pre-step changes (the bodies it moved, woke or took
+//                    away); b2World::Step and those calls, nothing else.
+//                    Checked before timing: the same contacts, touching
+//                    contacts and awake bodies after every step, the same
+//                    poses after every step and at the end
+//   AutopilotRace/N  a whole two-lap race in-process, from "go!" to the
+//                    player's finish; x_real_time = race time / wall time
+//                    (bench/process_race.sh times the program a user runs)
+//   DrawRace/N       every frame of a whole race (countdown included) drawn at
+//                    1280×720 with SDL's software renderer (the renderer of
+//                    the `shot` command): median, 99th percentile and worst
+//                    frame; Time is the mean
+// APEX_BENCH_FRAME_HASHES=DIR: DrawRace writes one hash per drawn frame to
+// DIR/drawN.txt, to compare the pixels of two builds frame by frame.
 // Run: build/bench/bench_race [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "bench/BenchTracks.h"
 #include "platform/AlertView.h"
 #include "platform/Backend.h"
 #include "race/RaceScene.h"
@@ -34,6 +51,12 @@
 namespace {
 
 constexpr double kFrameMs = 1000.0 / 60;
+// A race is given up after 15 minutes of race time.
+constexpr double kRaceLimitMs = 15 * 60 * 1000;
+constexpr int kRaceFrameLimit = static_cast<int>(kRaceLimitMs / kFrameMs) + 600;
+
+using Clock = std::chrono::steady_clock;
+double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 std::string tempDir() {
     static int n = 0;
@@ -42,18 +65,22 @@ std::string tempDir() {
     return d;
 }
 
-// A game on a headless engine, in a race on track `track`, the autopilot
-// driving the player's car. When the race cannot start (the track file is
-// missing or damaged, or the countdown never ends) `error` says why and the
-// benchmark reports it instead of running.
+// A game on a headless engine, in a race on track `track` with `scenery`
+// times its scenery, the autopilot driving the player's car, up to the frame
+// in which the race turns "playing". When the race cannot start `error` says
+// why and the benchmark reports it instead of running.
 struct RaceRig {
     std::string dir = tempDir();
     std::unique_ptr<plat::Engine> engine;
     std::unique_ptr<apex::Game> game;
     double now = 0;
+    int framesToGo = 0;  // frames run before "playing", the one that turned it included
     std::string error;
 
-    explicit RaceRig(int track) {
+    // `setUp` sees the engine before the game starts; `eachFrame` runs after
+    // each of the frames up to "playing".
+    explicit RaceRig(int track, int scenery = 1, const std::function<void(plat::Engine&)>& setUp = nullptr,
+                     const std::function<void()>& eachFrame = nullptr) {
         plat::EngineOptions o;
         o.headless = true;
         o.echoLog = false;
@@ -65,13 +92,14 @@ struct RaceRig {
         o.settings["backendBaseUrl"] = "http://127.0.0.1:9/";
         engine = std::make_unique<plat::Engine>(o);
         // APEX_BENCH_TRACKS: another folder of tracks than levels/.
-        if (const char* t = std::getenv("APEX_BENCH_TRACKS"))
-            levels::LevelLoader::setTracksFolder(engine->settings(), t);
+        const char* t = std::getenv("APEX_BENCH_TRACKS");
+        levels::LevelLoader::setTracksFolder(engine->settings(), t ? t : bench::tracksWithScenery(scenery));
         const std::string file = levels::LevelLoader(*engine).trackPath("level" + std::to_string(track));
         if (!std::filesystem::exists(file)) {
             error = "no track " + std::to_string(track) + ": " + file + " does not exist";
             return;
         }
+        if (setUp) setUp(*engine);
         game = std::make_unique<apex::Game>(*engine);
         game->registerScreens = [](apex::Game& g) {
             for (const char* name : {"menu", "menu2", "tracks", "garage"})
@@ -89,11 +117,16 @@ struct RaceRig {
             return;
         }
         // The countdown takes 1.65 s; ten seconds is plenty.
-        for (int i = 0; i < 600 && game->gameState != "playing"; ++i) frame();
+        for (int i = 0; i < 600 && game->gameState != "playing"; ++i) {
+            frame();
+            ++framesToGo;
+            if (eachFrame) eachFrame();
+        }
         if (game->gameState != "playing")
             error = "the race on track " + std::to_string(track) + " did not start (state \"" + game->gameState + "\")";
     }
     ~RaceRig() {
+        if (engine) engine->physics().setStepProbe(nullptr);
         game.reset();
         engine.reset();
         std::filesystem::remove_all(dir);
@@ -103,6 +136,7 @@ struct RaceRig {
         engine->runFrame(now);
     }
     apex::race::Race& race() { return static_cast<apex::race::PlayScene*>(engine->scenes().find("play"))->race(); }
+    bool finished() { return race().st.playerFinished; }
     // Reports the rig's error; true when the benchmark must stop.
     bool failed(benchmark::State& state) const {
         if (error.empty()) return false;
@@ -111,99 +145,351 @@ struct RaceRig {
     }
 };
 
-// Laps are set back every frame, so neither car ever finishes and both keep
-// driving round for as long as the benchmark runs.
-void RaceFrame(benchmark::State& state) {
-    RaceRig rig(static_cast<int>(state.range(0)));
-    if (rig.failed(state)) return;
-    apex::race::RaceState& st = rig.race().st;
-    for (int i = 0; i < 120; ++i) rig.frame();  // both cars up to speed
-    for (auto _ : state) {
-        st.playerLap = st.opponentLap = 1;
-        rig.frame();
-    }
-    state.counters["bodies"] = static_cast<double>(rig.engine->physics().bodyCount());
-}
+// ---- The exact copy of the game's world -------------------------------------------
 
-// The Box2D step alone, on a world of copies of the race's bodies as they
-// stand at the start, the two cars moved each step along the path they took
-// in the race. `oneBodyEach` false copies the race's world as the physics
-// layer builds it (every static object's fixtures on one shared body); true
-// gives every object a Box2D body of its own, as the track describes it.
-void stepCopiedWorld(benchmark::State& state, bool oneBodyEach) {
-    RaceRig rig(static_cast<int>(state.range(0)));
-    if (rig.failed(state)) return;
-    plat::Physics& physics = rig.engine->physics();
-    apex::race::Race& race = rig.race();
-    b2Body* playerSrc = race.playerCar->body()->body;
-    b2Body* opponentSrc = race.opponentCar->body()->body;
-
-    // The cars' poses over a stretch of the race. The origin takes the
-    // camera's moves, so the track stands still in Box2D's coordinates.
-    std::vector<std::pair<b2Transform, b2Transform>> path;
-    for (int i = 0; i < 600; ++i) {
-        rig.frame();
-        path.emplace_back(playerSrc->GetTransform(), opponentSrc->GetTransform());
-    }
-
-    b2World world(b2Vec2(0, 0));
-    b2Body* player = nullptr;
-    b2Body* opponent = nullptr;
-    auto copyFixture = [](b2Body* to, const b2Fixture* f, const b2Shape& shape) {
-        b2FixtureDef fd;
-        fd.shape = &shape;
-        fd.density = f->GetDensity();
-        fd.friction = f->GetFriction();
-        fd.restitution = f->GetRestitution();
-        fd.isSensor = f->IsSensor();
-        fd.filter = f->GetFilterData();
-        to->CreateFixture(&fd);
+// What an exact copy needs: the world as the game built it, in the order it
+// was built, and, for every step, what the game changed before it and what
+// came out of it.
+struct WorldRecipe {
+    struct Body {
+        b2BodyDef def;
+        bool dynamic = false;
+        bool fixedRotation = false, sleepingAllowed = true, bullet = false;
     };
-    if (oneBodyEach) {
-        for (const plat::BodyHandle* h : physics.bodies()) {
-            b2BodyDef def;
-            def.type = h->dynamic ? b2_dynamicBody : b2_staticBody;
-            def.position.Set(float(h->relX / plat::Physics::kUnitsPerMetre),
-                             float(h->relY / plat::Physics::kUnitsPerMetre));
-            def.angle = float(h->rotation * 3.14159265358979 / 180);
-            def.allowSleep = !h->dynamic || h->body->IsSleepingAllowed();
-            b2Body* copy = world.CreateBody(&def);
-            for (std::size_t i = 0; i < h->fixtures.size(); ++i) copyFixture(copy, h->fixtures[i], h->localShape(i));
-            if (h->body == playerSrc) player = copy;
-            if (h->body == opponentSrc) opponent = copy;
+    struct Fixture {
+        int body = 0;
+        bool circle = false;
+        b2PolygonShape polygon;
+        b2CircleShape disc;
+        b2FixtureDef def;  // shape set when made
+    };
+    // Made in this order: a body (>= 0: its index, with its fixtures after it
+    // in `fixtures` order), or a fixture (<0: -1 - index), or a dynamic body's
+    // flags (applied after its fixtures, as the physics layer does).
+    struct Make {
+        enum Kind { Body, Fixture, Flags } kind;
+        int index;
+    };
+    std::vector<Body> bodies;
+    std::vector<Fixture> fixtures;
+    std::vector<Make> order;
+    b2Vec2 gravity{0, 0};
+    int velocityIterations = 8, positionIterations = 3;
+
+    // The game's calls before one step, in order, and what the step gave.
+    struct Call {
+        enum Kind { Transform, Wake, DestroyFixture } kind;
+        int index;  // body, or fixture for DestroyFixture
+        b2Vec2 position{0, 0};
+        float angle = 0;
+    };
+    struct After {
+        int contacts = 0, touching = 0, awake = 0;
+        std::vector<b2Transform> poses;  // every dynamic body, in body order
+    };
+    std::vector<std::vector<Call>> calls;  // per step
+    std::vector<After> after;              // per step
+    int firstTimedStep = 0;                // the step of the frame after "go!"
+};
+
+WorldRecipe::After observe(b2World& world, const std::vector<b2Body*>& bodies) {
+    WorldRecipe::After a;
+    a.contacts = world.GetContactCount();
+    for (b2Contact* c = world.GetContactList(); c; c = c->GetNext())
+        if (c->IsTouching()) ++a.touching;
+    for (b2Body* b : bodies)
+        if (b && b->GetType() == b2_dynamicBody) {
+            if (b->IsAwake()) ++a.awake;
+            a.poses.push_back(b->GetTransform());
         }
-    } else {
-        for (b2Body* b = physics.world().GetBodyList(); b; b = b->GetNext()) {
-            b2BodyDef def;
-            def.type = b->GetType();
-            def.position = b->GetPosition();
-            def.angle = b->GetAngle();
-            def.allowSleep = b->IsSleepingAllowed();
-            b2Body* copy = world.CreateBody(&def);
-            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) copyFixture(copy, f, *f->GetShape());
-            if (b == playerSrc) player = copy;
-            if (b == opponentSrc) opponent = copy;
-        }
-    }
-    int pos = physics.positionIterations(), vel = physics.velocityIterations();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const auto& [p, q] = path[i++ % path.size()];
-        player->SetTransform(p.p, p.q.GetAngle());
-        opponent->SetTransform(q.p, q.q.GetAngle());
-        world.Step(1.0f / 60, vel, pos);
-    }
-    state.counters["b2bodies"] = static_cast<double>(world.GetBodyCount());
+    return a;
 }
 
-void BareStep(benchmark::State& state) { stepCopiedWorld(state, false); }
-void BareStepOneBodyEach(benchmark::State& state) { stepCopiedWorld(state, true); }
+// Watches the game's world: the first step takes the recipe, every step
+// after it the calls and the outcome.
+struct Recorder : plat::StepProbe {
+    plat::Physics* physics = nullptr;
+    WorldRecipe recipe;
+    std::map<const b2Body*, int> bodyIndex;
+    std::map<const b2Fixture*, int> fixtureIndex;
+    std::vector<b2Body*> gameBodies;  // by recipe index; null once gone
+    std::vector<WorldRecipe::Call> pending;
+    std::size_t liveFixtures = 0;
+    bool started = false;
+    std::string error;
 
-// A race is given up after 15 minutes of race time, and after as many frames
-// of any state (a race that paused or lost its "playing" would not advance
-// its race time at all).
-constexpr double kRaceLimitMs = 15 * 60 * 1000;
-constexpr int kRaceFrameLimit = static_cast<int>(kRaceLimitMs / kFrameMs) + 600;
+    void fail(const std::string& why) {
+        if (error.empty()) error = why;
+    }
+    void transformed(b2Body* b) override {
+        if (!started) {
+            fail("a body was moved before the first step");
+            return;
+        }
+        auto it = bodyIndex.find(b);
+        if (it == bodyIndex.end() || b->GetType() != b2_dynamicBody) {
+            fail("a static body was moved: the copy does not follow static shapes");
+            return;
+        }
+        pending.push_back({WorldRecipe::Call::Transform, it->second, {0, 0}, 0});
+    }
+    void woken(b2Body* b) override {
+        auto it = bodyIndex.find(b);
+        if (it != bodyIndex.end()) pending.push_back({WorldRecipe::Call::Wake, it->second, {0, 0}, 0});
+    }
+    void take(b2World& world) {
+        recipe.gravity = world.GetGravity();
+        recipe.velocityIterations = physics->velocityIterations();
+        recipe.positionIterations = physics->positionIterations();
+        for (const plat::BodyHandle* h : physics->bodies()) {
+            b2Body* b = h->body;
+            if (!bodyIndex.count(b)) {
+                WorldRecipe::Body rb;
+                rb.dynamic = b->GetType() == b2_dynamicBody;
+                rb.def.type = b->GetType();
+                rb.def.position = b->GetPosition();
+                rb.def.angle = b->GetAngle();
+                rb.def.linearVelocity = b->GetLinearVelocity();
+                rb.def.angularVelocity = b->GetAngularVelocity();
+                rb.fixedRotation = b->IsFixedRotation();
+                rb.sleepingAllowed = b->IsSleepingAllowed();
+                rb.bullet = b->IsBullet();
+                bodyIndex[b] = static_cast<int>(recipe.bodies.size());
+                recipe.order.push_back({WorldRecipe::Make::Body, static_cast<int>(recipe.bodies.size())});
+                recipe.bodies.push_back(rb);
+                gameBodies.push_back(b);
+            }
+            for (b2Fixture* f : h->fixtures) {
+                WorldRecipe::Fixture rf;
+                rf.body = bodyIndex[b];
+                rf.circle = f->GetType() == b2Shape::e_circle;
+                if (rf.circle)
+                    rf.disc = *static_cast<const b2CircleShape*>(f->GetShape());
+                else
+                    rf.polygon = *static_cast<const b2PolygonShape*>(f->GetShape());
+                rf.def.density = f->GetDensity();
+                rf.def.friction = f->GetFriction();
+                rf.def.restitution = f->GetRestitution();
+                rf.def.isSensor = f->IsSensor();
+                rf.def.filter = f->GetFilterData();
+                fixtureIndex[f] = static_cast<int>(recipe.fixtures.size());
+                recipe.order.push_back({WorldRecipe::Make::Fixture, static_cast<int>(recipe.fixtures.size())});
+                recipe.fixtures.push_back(rf);
+            }
+            if (h->dynamic) recipe.order.push_back({WorldRecipe::Make::Flags, bodyIndex[b]});
+        }
+        liveFixtures = recipe.fixtures.size();
+        std::size_t worldFixtures = 0;
+        for (b2Body* b = world.GetBodyList(); b; b = b->GetNext())
+            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) ++worldFixtures;
+        if (world.GetBodyCount() != static_cast<int>(recipe.bodies.size()) || worldFixtures != liveFixtures)
+            fail("the world holds bodies or fixtures that no object owns");
+    }
+    void beforeStep(b2World& world) override {
+        if (!started) {
+            started = true;
+            take(world);
+        }
+        // Fixtures taken away since the last step (the blockade), found by what is left.
+        std::size_t now = 0;
+        for (b2Body* b : gameBodies)
+            if (b)
+                for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) ++now;
+        if (now > liveFixtures) fail("a fixture was added during the race");
+        if (now < liveFixtures) {
+            std::map<const b2Fixture*, bool> present;
+            for (b2Body* b : gameBodies)
+                if (b)
+                    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) present[f] = true;
+            std::vector<WorldRecipe::Call> gone;
+            for (auto it = fixtureIndex.begin(); it != fixtureIndex.end();)
+                if (!present.count(it->first)) {
+                    gone.push_back({WorldRecipe::Call::DestroyFixture, it->second, {0, 0}, 0});
+                    it = fixtureIndex.erase(it);
+                } else {
+                    ++it;
+                }
+            // Taken away before this step's moves (after the last step's contacts, or by a timer).
+            std::sort(gone.begin(), gone.end(), [](auto& a, auto& b) { return a.index < b.index; });
+            pending.insert(pending.begin(), gone.begin(), gone.end());
+            liveFixtures = now;
+        }
+        for (auto& c : pending)
+            if (c.kind == WorldRecipe::Call::Transform) {
+                c.position = gameBodies[c.index]->GetPosition();
+                c.angle = gameBodies[c.index]->GetAngle();
+            }
+        recipe.calls.push_back(std::move(pending));
+        pending.clear();
+    }
+    void afterStep(b2World& world) override { recipe.after.push_back(observe(world, gameBodies)); }
+};
+
+// The copy, made from the recipe.
+struct CopiedWorld {
+    std::unique_ptr<b2World> world;
+    std::vector<b2Body*> bodies;
+    std::vector<b2Fixture*> fixtures;
+
+    explicit CopiedWorld(const WorldRecipe& r) : world(std::make_unique<b2World>(r.gravity)) {
+        bodies.assign(r.bodies.size(), nullptr);
+        fixtures.assign(r.fixtures.size(), nullptr);
+        for (const WorldRecipe::Make& m : r.order) {
+            switch (m.kind) {
+                case WorldRecipe::Make::Body:
+                    bodies[m.index] = world->CreateBody(&r.bodies[m.index].def);
+                    break;
+                case WorldRecipe::Make::Fixture: {
+                    const WorldRecipe::Fixture& f = r.fixtures[m.index];
+                    b2FixtureDef fd = f.def;
+                    fd.shape = f.circle ? static_cast<const b2Shape*>(&f.disc) : &f.polygon;
+                    fixtures[m.index] = bodies[f.body]->CreateFixture(&fd);
+                    break;
+                }
+                case WorldRecipe::Make::Flags: {
+                    const WorldRecipe::Body& b = r.bodies[m.index];
+                    bodies[m.index]->SetFixedRotation(b.fixedRotation);
+                    bodies[m.index]->SetSleepingAllowed(b.sleepingAllowed);
+                    bodies[m.index]->SetBullet(b.bullet);
+                    break;
+                }
+            }
+        }
+    }
+    void step(const WorldRecipe& r, std::size_t k) {
+        for (const WorldRecipe::Call& c : r.calls[k]) {
+            switch (c.kind) {
+                case WorldRecipe::Call::Transform:
+                    bodies[c.index]->SetTransform(c.position, c.angle);
+                    break;
+                case WorldRecipe::Call::Wake:
+                    bodies[c.index]->SetAwake(true);
+                    break;
+                case WorldRecipe::Call::DestroyFixture:
+                    fixtures[c.index]->GetBody()->DestroyFixture(fixtures[c.index]);
+                    fixtures[c.index] = nullptr;
+                    break;
+            }
+        }
+        world->Step(1.0f / 60, r.velocityIterations, r.positionIterations);
+    }
+};
+
+bool samePose(const b2Transform& a, const b2Transform& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Records the whole race on track N, then replays it once on a copy and
+// compares every step. Empty on success, else what differs.
+struct RecordedRace {
+    WorldRecipe recipe;
+    std::string error;
+    double contactsPerStep = 0;
+};
+
+const RecordedRace& recordedRace(int track, int scenery) {
+    static std::map<std::pair<int, int>, RecordedRace> cache;
+    auto key = std::make_pair(track, scenery);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    RecordedRace& out = cache[key];
+    Recorder rec;
+    {
+        RaceRig rig(track, scenery, [&rec](plat::Engine& e) {
+            rec.physics = &e.physics();
+            e.physics().setStepProbe(&rec);
+        });
+        if (!rig.error.empty()) {
+            out.error = rig.error;
+            return out;
+        }
+        rec.recipe.firstTimedStep = static_cast<int>(rec.recipe.calls.size());
+        int frames = 0;
+        while (!rig.finished() && frames++ < kRaceFrameLimit) rig.frame();
+        if (!rig.finished()) out.error = "the autopilot did not finish on track " + std::to_string(track);
+    }
+    if (out.error.empty()) out.error = rec.error;
+    if (!out.error.empty()) return out;
+    out.recipe = std::move(rec.recipe);
+    const WorldRecipe& r = out.recipe;
+    CopiedWorld copy(r);
+    long contacts = 0;
+    for (std::size_t k = 0; k < r.calls.size(); ++k) {
+        copy.step(r, k);
+        WorldRecipe::After a = observe(*copy.world, copy.bodies);
+        const WorldRecipe::After& g = r.after[k];
+        contacts += a.contacts;
+        std::string what;
+        if (a.contacts != g.contacts)
+            what = "contacts " + std::to_string(a.contacts) + " against " + std::to_string(g.contacts);
+        else if (a.touching != g.touching)
+            what = "touching contacts differ";
+        else if (a.awake != g.awake)
+            what = "awake bodies " + std::to_string(a.awake) + " against " + std::to_string(g.awake);
+        else if (a.poses.size() != g.poses.size())
+            what = "dynamic bodies differ";
+        else
+            for (std::size_t i = 0; i < a.poses.size(); ++i)
+                if (!samePose(a.poses[i], g.poses[i]))
+                    what = "the pose of dynamic body " + std::to_string(i) + " differs";
+        if (!what.empty()) {
+            out.error = "the copy of track " + std::to_string(track) + " differs from the game's world after step " +
+                        std::to_string(k + 1) + ": " + what;
+            return out;
+        }
+    }
+    out.contactsPerStep = double(contacts) / double(std::max<std::size_t>(1, r.calls.size()));
+    return out;
+}
+
+void RaceFrame(benchmark::State& state) {
+    const int track = static_cast<int>(state.range(0)), scenery = static_cast<int>(state.range(1));
+    const RecordedRace& rec = recordedRace(track, scenery);
+    if (!rec.error.empty()) {
+        state.SkipWithError(rec.error.c_str());
+        return;
+    }
+    const int timed = static_cast<int>(rec.recipe.calls.size()) - rec.recipe.firstTimedStep;
+    std::size_t bodies = 0;
+    for (auto _ : state) {
+        RaceRig rig(track, scenery);
+        if (rig.failed(state)) return;
+        int frames = 0;
+        auto t0 = Clock::now();
+        while (!rig.finished() && frames < kRaceFrameLimit) {
+            rig.frame();
+            ++frames;
+        }
+        const double s = secondsSince(t0);
+        if (frames != timed) {
+            state.SkipWithError("the race took another number of frames than the recorded one");
+            return;
+        }
+        state.SetIterationTime(s / frames);
+        bodies = rig.engine->physics().bodyCount();
+    }
+    state.counters["frames"] = timed;
+    state.counters["objects"] = static_cast<double>(bodies);
+}
+
+void BareStep(benchmark::State& state) {
+    const int track = static_cast<int>(state.range(0)), scenery = static_cast<int>(state.range(1));
+    const RecordedRace& rec = recordedRace(track, scenery);
+    if (!rec.error.empty()) {
+        state.SkipWithError(rec.error.c_str());
+        return;
+    }
+    const WorldRecipe& r = rec.recipe;
+    const std::size_t first = static_cast<std::size_t>(r.firstTimedStep);
+    for (auto _ : state) {
+        CopiedWorld copy(r);
+        for (std::size_t k = 0; k < first; ++k) copy.step(r, k);
+        auto t0 = Clock::now();
+        for (std::size_t k = first; k < r.calls.size(); ++k) copy.step(r, k);
+        state.SetIterationTime(secondsSince(t0) / double(r.calls.size() - first));
+    }
+    state.counters["frames"] = double(r.calls.size() - first);
+    state.counters["contacts_per_step"] = rec.contactsPerStep;
+    state.counters["fixtures"] = double(r.fixtures.size());
+}
 
 void AutopilotRace(benchmark::State& state) {
     double raceMs = 0, wallMs = 0;
@@ -212,10 +498,10 @@ void AutopilotRace(benchmark::State& state) {
         auto rig = std::make_unique<RaceRig>(static_cast<int>(state.range(0)));
         if (rig->failed(state)) break;
         state.ResumeTiming();
-        auto t0 = std::chrono::steady_clock::now();
+        auto t0 = Clock::now();
         const apex::race::RaceState& st = rig->race().st;
         for (int i = 0; i < kRaceFrameLimit && !st.playerFinished && st.raceTime < kRaceLimitMs; ++i) rig->frame();
-        wallMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        wallMs += secondsSince(t0) * 1000;
         raceMs += st.raceTime;
         state.PauseTiming();
         if (!st.playerFinished) {
@@ -233,27 +519,74 @@ void AutopilotRace(benchmark::State& state) {
     state.counters["x_real_time"] = wallMs > 0 ? raceMs / wallMs : 0;
 }
 
-void DrawRaceFrame(benchmark::State& state) {
-    RaceRig rig(static_cast<int>(state.range(0)));
-    if (rig.failed(state)) return;
-    for (int i = 0; i < 120; ++i) rig.frame();
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-    for (auto _ : state) {
-        plat::renderFrame(*rig.engine, r, 1280, 720);
-        SDL_RenderFlush(r);
+std::uint64_t hashPixels(SDL_Surface* s) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = static_cast<const unsigned char*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w * 4; ++x) h = (h ^ row[x]) * 1099511628211ull;
     }
-    plat::releaseRenderer(*rig.engine, r);
-    SDL_DestroyRenderer(r);
-    SDL_FreeSurface(surface);
+    return h;
+}
+
+void DrawRace(benchmark::State& state) {
+    const int track = static_cast<int>(state.range(0));
+    const char* hashDir = std::getenv("APEX_BENCH_FRAME_HASHES");
+    std::vector<double> ms;
+    for (auto _ : state) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+        std::ofstream hashes;
+        if (hashDir) hashes.open(std::string(hashDir) + "/draw" + std::to_string(track) + ".txt");
+        std::unique_ptr<RaceRig> rig;
+        auto draw = [&] {
+            auto t0 = Clock::now();
+            plat::renderFrame(*rig->engine, r, 1280, 720);
+            SDL_RenderFlush(r);
+            ms.push_back(secondsSince(t0) * 1000);
+            if (hashDir) hashes << std::hex << hashPixels(surface) << "\n";
+        };
+        // The countdown's frames are drawn as the rig runs them.
+        rig = std::make_unique<RaceRig>(track, 1, nullptr, [&] { draw(); });
+        if (rig->failed(state)) return;
+        for (int i = 0; i < kRaceFrameLimit && !rig->finished(); ++i) {
+            rig->frame();
+            draw();
+        }
+        double total = 0;
+        for (double m : ms) total += m;
+        state.SetIterationTime(total / 1000 / double(ms.size()));
+        plat::releaseRenderer(*rig->engine, r);
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(surface);
+    }
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * double(ms.size())))]; };
+    state.counters["frames"] = double(ms.size()) / double(state.iterations());
+    state.counters["median_ms"] = at(0.5);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["worst_ms"] = ms.back();
+    const double quarter = 0.25 * 1000.0 / 60;
+    state.counters["over_25pct"] =
+        double(ms.end() - std::upper_bound(ms.begin(), ms.end(), quarter)) / double(ms.size());
 }
 
 }  // namespace
 
-BENCHMARK(RaceFrame)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BareStep)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BareStepOneBodyEach)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RaceFrame)
+    ->ArgsProduct({{1, 2, 3, 4, 5}, {1}})
+    ->Args({4, 16})
+    ->ArgNames({"track", "scenery"})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareStep)
+    ->ArgsProduct({{1, 2, 3, 4, 5}, {1}})
+    ->Args({4, 16})
+    ->ArgNames({"track", "scenery"})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(AutopilotRace)->DenseRange(1, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(DrawRaceFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawRace)->DenseRange(1, 5)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -368,7 +368,9 @@ void Physics::markDirty(DisplayObject& o) {
 
 void Physics::step() {
     syncToBodies();
+    if (probe_) probe_->beforeStep(*world_);
     world_->Step(kStep, velIters_, posIters_);
+    if (probe_) probe_->afterStep(*world_);
     syncFromBodies();
     deliverContacts();
 }
@@ -434,13 +436,17 @@ void Physics::syncToBodies() {
         // behind: those that are awake update such contacts themselves. A
         // sleeper left behind would not, so the carried bodies wake.
         for (BodyHandle* h : dynamics_)
-            if (carried(*h->object)) h->body->SetAwake(true);
+            if (carried(*h->object)) {
+                h->body->SetAwake(true);
+                if (probe_) probe_->woken(h->body);
+            }
     }
     if (staticShapesMoved_) {
         // Moving the shared body onto itself refreshes its fixtures in the
         // broad-phase; only those whose shapes moved change there.
         staticBody_->SetTransform(staticBody_->GetPosition(), staticBody_->GetAngle());
         staticShapesMoved_ = false;
+        if (probe_) probe_->transformed(staticBody_);
     }
     endRound();
 }
@@ -464,7 +470,11 @@ void Physics::placeBody(BodyHandle* h, bool marked, double prevOriginX, double p
     }
     h->body->SetTransform(b2Vec2(float(rx / kUnitsPerMetre), float(ry / kUnitsPerMetre)),
                           float(toRadians(o.rotation_)));
-    if (moved) h->body->SetAwake(true);
+    if (probe_) probe_->transformed(h->body);
+    if (moved) {
+        h->body->SetAwake(true);
+        if (probe_) probe_->woken(h->body);
+    }
     h->bodyX = h->body->GetPosition().x;
     h->bodyY = h->body->GetPosition().y;
     h->bodyAngle = h->body->GetAngle();

@@ -56,6 +56,16 @@ struct BodyDef {
 
 struct LocalShapes;
 
+// For the benchmarks, which step an exact copy of the world beside the game:
+// told of every body the sync moves or wakes in Box2D, and of every step.
+struct StepProbe {
+    virtual ~StepProbe() = default;
+    virtual void transformed(b2Body*) {}
+    virtual void woken(b2Body*) {}
+    virtual void beforeStep(b2World&) {}
+    virtual void afterStep(b2World&) {}
+};
+
 // An object's body. Static objects all share one Box2D body of the world,
 // each holding its own fixtures on it: a track is mostly static pieces, and
 // Box2D walks every body of the world several times a step, asleep or not.
@@ -136,6 +146,7 @@ public:
     void markDirty(DisplayObject& o);
 
     b2World& world() { return *world_; }
+    void setStepProbe(StepProbe* probe) { probe_ = probe; }
 
 private:
     static constexpr int kShiftSlots = 4;  // distinct shifts told apart in one round
@@ -175,6 +186,7 @@ private:
     bool originShift_ = true;
     long transforms_ = 0;
     double originX_ = 0, originY_ = 0;  // content offset of the Box2D origin
+    StepProbe* probe_ = nullptr;
 };
 
 }  // namespace plat

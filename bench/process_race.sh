@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The program a user runs, timed from launch to exit with hyperfine:
+#   - a whole autopilot race on each track, `apexloop --headless --autopilot
+#     --set track=N` (the player record's own tier and car: a new player's,
+#     tier 1 and car 1), each run on a fresh data folder; x real time is the
+#     race time its `race result` line gives divided by the median wall time
+#   - headless start-up: `apexloop --headless` with an empty script, launch
+#     to exit (engine, game start-up, the first screen, and the way out)
+#   - peak memory (maximum resident set) of each race, with GNU time
+# Usage: bench/process_race.sh [BUILD_DIR] [RUNS] [TRACKS...]
+set -euo pipefail
+BUILD=${1:-build}
+RUNS=${2:-20}
+shift 2 2>/dev/null || shift $#
+TRACKS=("$@")
+[ ${#TRACKS[@]} -gt 0 ] || TRACKS=(1 2 3 4 5)
+APP=$(realpath "$BUILD/apexloop")
+WORK=$(mktemp -d /tmp/apexloop-process-XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+for tool in hyperfine python3 /usr/bin/time; do
+  command -v $tool >/dev/null || { echo "process_race.sh: $tool is missing (scripts/deps.sh installs it)"; exit 2; }
+done
+
+median() { python3 -c "import json,sys; r=json.load(open(sys.argv[1]))['results'][0]; print('%.2f %.2f %.2f' % (r['median']*1000, r['min']*1000, r['max']*1000))" "$1"; }
+
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-8s %10s %10s %14s %12s %12s\n' track race_s median_ms min..max_ms x_real_time peak_MB
+for n in "${TRACKS[@]}"; do
+  rm -rf "$WORK/data"
+  line=$(/usr/bin/time -f 'peak %M' -o "$WORK/time.txt" "$APP" --headless --autopilot --set track=$n --data-dir "$WORK/data" | grep 'race result')
+  race=$(sed -n 's/.* time=\([0-9.]*\) .*/\1/p' <<<"$line")
+  peak=$(awk '/peak/ {printf "%.1f", $2/1024}' "$WORK/time.txt")
+  hyperfine -N -w 2 -r "$RUNS" --prepare "rm -rf $WORK/data" --export-json "$WORK/h.json" \
+    "$APP --headless --autopilot --set track=$n --data-dir $WORK/data" >/dev/null 2>&1
+  read -r med lo hi < <(median "$WORK/h.json")
+  x=$(python3 -c "print('%.0f' % ($race * 1000 / $med))")
+  printf '%-8s %10s %10s %14s %12s %12s\n' "$n" "$race" "$med" "$lo..$hi" "$x" "$peak"
+done
+: > "$WORK/empty.script"
+hyperfine -N -w 3 -r "$((RUNS * 2))" --prepare "rm -rf $WORK/data" --export-json "$WORK/s.json" \
+  "$APP --headless --script $WORK/empty.script --data-dir $WORK/data" >/dev/null 2>&1
+read -r med lo hi < <(median "$WORK/s.json")
+echo "start-up (empty script, launch to exit): median ${med} ms (min $lo, max $hi)"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
