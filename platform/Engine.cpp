@@ -81,6 +81,8 @@ void Engine::ListenerList<Fn>::compact() {
 Engine::Engine(EngineOptions options) : options_(std::move(options)), settings_(options_.settings) {
     display_ = std::make_unique<Display>(options_.canvasWidth, options_.canvasHeight, options_.screenWidth,
                                          options_.screenHeight, options_.assetRoot);
+    // Headless, pictures are drawn only for a shot: their pixels wait until then.
+    display_->textures().setLazyPixels(options_.headless);
     scenes_ = std::make_unique<Scenes>(*display_);
     physics_ = std::make_unique<Physics>();
     display_->setPhysics(physics_.get());

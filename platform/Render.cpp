@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -292,6 +293,11 @@ private:
     SDL_Texture* textureFor(const std::shared_ptr<Texture>& t) {
         auto it = t->perRenderer.find(r_);
         if (it != t->perRenderer.end()) return it->second;
+        // Pixels read lazily are read now; an image that turns out damaged
+        // is drawn as nothing, with one console line.
+        std::string error;
+        if (!t->pixelsRead() && !t->readPixels(&error))
+            std::cout << "could not load image " << t->path << ": " << error << std::endl;
         SDL_Texture* tex = t->surface ? SDL_CreateTextureFromSurface(r_, t->surface) : nullptr;
         // A failure is remembered too: no new attempt every frame.
         t->perRenderer[r_] = tex;

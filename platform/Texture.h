@@ -1,5 +1,8 @@
 // Images loaded once and cached by path. Pixels live in an SDL surface; each
-// renderer makes its own texture from it on first draw.
+// renderer makes its own texture from it on first draw. A cache that reads
+// pixels lazily (headless: nothing is drawn unless a shot asks for it) reads
+// only the size from the file's header at first, and the pixels when a
+// renderer first needs them.
 #pragma once
 
 #include <map>
@@ -15,18 +18,30 @@ namespace plat {
 struct Texture {
     std::string path;
     int width = 0, height = 0;
-    SDL_Surface* surface = nullptr;  // owned
+    SDL_Surface* surface = nullptr;  // owned; null until the pixels are read
     // Every pixel at full alpha: drawn at full alpha it covers what lies
     // below, and needs no blending.
     bool opaque = false;
+    // Reads the pixels (and `opaque`) from `file`, once; false when they
+    // cannot be read, with `error` set the first time.
+    bool readPixels(std::string* error = nullptr);
+    bool pixelsRead() const { return pixelsTried_; }
+    std::string file;  // where the pixels are read from
     // One GPU/software texture per renderer, created lazily by the renderer.
     std::map<SDL_Renderer*, SDL_Texture*> perRenderer;
     ~Texture();
+
+private:
+    bool pixelsTried_ = false;
 };
 
 class TextureCache {
 public:
     explicit TextureCache(std::string assetRoot = ".") : root_(std::move(assetRoot)) {}
+    // Lazily: only the size of a PNG or JPEG image is read at first (its
+    // header), the pixels on first draw. A file whose header is not a
+    // picture's is refused at once all the same.
+    void setLazyPixels(bool lazy) { lazy_ = lazy; }
     // Loads (once) the image at `path`, relative to the asset root. Null on
     // failure, with `error` set to the reason.
     std::shared_ptr<Texture> get(const std::string& path, std::string* error = nullptr);
@@ -41,6 +56,7 @@ private:
     std::string root_;
     std::map<std::string, std::shared_ptr<Texture>> cache_;
     long filesLoaded_ = 0;
+    bool lazy_ = false;
 };
 
 }  // namespace plat

@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "platform/AlertView.h"
 #include "support/TestEngine.h"
@@ -691,3 +694,88 @@ TEST(RenderOverlay, ShownAdvertCoversTheGame) {
 }
 
 }  // namespace
+
+// Headless, a picture's size comes from its file's header and its pixels
+// are read only when a frame first draws it: every picture of the game has
+// the size its pixels have, and draws as a picture read whole does.
+TEST(RenderPictures, HeaderSizesArePixelSizesAndPixelsWaitForTheFirstDraw) {
+    TestEngine t;
+    plat::TextureCache whole(APEX_SOURCE_DIR);  // reads pixels at once, as the window does
+    int pictures = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(APEX_SOURCE_DIR) + "/Images")) {
+        const std::string ext = e.path().extension().string();
+        if (ext != ".png" && ext != ".jpg") continue;
+        const std::string path = std::filesystem::relative(e.path(), APEX_SOURCE_DIR).string();
+        auto lazy = t->display().textures().get(path);
+        auto read = whole.get(path);
+        ASSERT_TRUE(lazy && read) << path;
+        EXPECT_FALSE(lazy->pixelsRead()) << path;
+        EXPECT_EQ(lazy->width, read->width) << path;
+        EXPECT_EQ(lazy->height, read->height) << path;
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 50);
+
+    grey(*t);
+    Obj title = t->display().makeImage("Images/title.jpg", 640, 360);
+    ASSERT_TRUE(title);
+    auto pic = shot(t);
+    ASSERT_TRUE(pic->ok());
+    EXPECT_TRUE(title->texture->pixelsRead());
+    // Drawn at its own size, centred: texel (x, y) lands on pixel (x0 + x, y0 + y).
+    auto want = whole.get("Images/title.jpg");
+    const int x0 = 640 - want->width / 2, y0 = 360 - want->height / 2;
+    for (auto [x, y] : {std::pair{0, 0},
+                        {want->width / 2, want->height / 2},
+                        {want->width - 1, want->height - 1},
+                        {want->width / 5, want->height * 4 / 5}}) {
+        if (x0 + x < 0 || y0 + y < 0 || x0 + x >= 1280 || y0 + y >= 720) continue;
+        Uint32 p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(want->surface->pixels) +
+                                                   y * want->surface->pitch)[x];
+        Rgb expected{int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+        EXPECT_TRUE(near(pic->at(x0 + x, y0 + y), expected, 0))
+            << x << "," << y << ": " << pic->at(x0 + x, y0 + y) << " against " << expected;
+    }
+}
+
+// Damaged pictures: a header that is not a picture's is refused at once, as
+// reading the whole file would; a good header over damaged pixels is found
+// out when it is first drawn: one console line, nothing drawn, no crash.
+TEST(RenderPictures, DamagedFilesAreRefusedOrDrawnAsNothing) {
+    TestEngine t;
+    grey(*t);
+    const std::string good = writePng(t.dir.path(), "good.png", 8, 8, [](int, int) { return kRed; });
+    std::string bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    auto write = [&](const std::string& name, const std::string& content) {
+        std::ofstream(t.dir.path() + "/" + name, std::ios::binary) << content;
+        return t.dir.path() + "/" + name;
+    };
+    for (auto& [name, content] : std::vector<std::pair<std::string, std::string>>{
+             {"text.png", "not a picture at all"},
+             {"short.png", bytes.substr(0, 20)},
+             {"zero.png", bytes.substr(0, 16) + std::string(8, '\0') + bytes.substr(24)},
+             {"short.jpg", "\xFF\xD8\xFF\xE0\x00\x10JFIF"},
+             {"empty.png", ""}}) {
+        std::string error;
+        EXPECT_FALSE(t->display().textures().get(write(name, content), &error)) << name;
+        EXPECT_FALSE(error.empty()) << name;
+    }
+    // The header and nothing after it: sized, then drawn as nothing.
+    const std::string cut = write("cut.png", bytes.substr(0, 33) + "garbage");
+    Obj img = t->display().makeImage(cut, 640, 360);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width, 8);
+    testing::internal::CaptureStdout();
+    auto pic = shot(t);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("could not load image " + cut), std::string::npos) << out;
+    ASSERT_TRUE(pic->ok());
+    EXPECT_TRUE(near(pic->at(640, 360), kBackground)) << pic->at(640, 360);
+    testing::internal::CaptureStdout();
+    shot(t);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("could not load image"), std::string::npos);  // once
+}
