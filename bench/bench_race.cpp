@@ -214,7 +214,6 @@ struct Recorder : plat::StepProbe {
     std::map<const b2Fixture*, int> fixtureIndex;
     std::vector<b2Body*> gameBodies;  // by recipe index; null once gone
     std::vector<WorldRecipe::Call> pending;
-    std::size_t liveFixtures = 0;
     bool started = false;
     std::string error;
 
@@ -232,6 +231,15 @@ struct Recorder : plat::StepProbe {
             return;
         }
         pending.push_back({WorldRecipe::Call::Transform, it->second, {0, 0}, 0});
+    }
+    void destroyed(b2Fixture* f) override {
+        auto it = fixtureIndex.find(f);
+        if (!started || it == fixtureIndex.end() || f->GetBody()->GetType() == b2_dynamicBody) {
+            fail("a body was taken away that the copy cannot follow");
+            return;
+        }
+        pending.push_back({WorldRecipe::Call::DestroyFixture, it->second, {0, 0}, 0});
+        fixtureIndex.erase(it);
     }
     void woken(b2Body* b) override {
         auto it = bodyIndex.find(b);
@@ -278,41 +286,16 @@ struct Recorder : plat::StepProbe {
             }
             if (h->dynamic) recipe.order.push_back({WorldRecipe::Make::Flags, bodyIndex[b]});
         }
-        liveFixtures = recipe.fixtures.size();
         std::size_t worldFixtures = 0;
         for (b2Body* b = world.GetBodyList(); b; b = b->GetNext())
             for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) ++worldFixtures;
-        if (world.GetBodyCount() != static_cast<int>(recipe.bodies.size()) || worldFixtures != liveFixtures)
+        if (world.GetBodyCount() != static_cast<int>(recipe.bodies.size()) || worldFixtures != recipe.fixtures.size())
             fail("the world holds bodies or fixtures that no object owns");
     }
     void beforeStep(b2World& world) override {
         if (!started) {
             started = true;
             take(world);
-        }
-        // Fixtures taken away since the last step (the blockade), found by what is left.
-        std::size_t now = 0;
-        for (b2Body* b : gameBodies)
-            if (b)
-                for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) ++now;
-        if (now > liveFixtures) fail("a fixture was added during the race");
-        if (now < liveFixtures) {
-            std::map<const b2Fixture*, bool> present;
-            for (b2Body* b : gameBodies)
-                if (b)
-                    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) present[f] = true;
-            std::vector<WorldRecipe::Call> gone;
-            for (auto it = fixtureIndex.begin(); it != fixtureIndex.end();)
-                if (!present.count(it->first)) {
-                    gone.push_back({WorldRecipe::Call::DestroyFixture, it->second, {0, 0}, 0});
-                    it = fixtureIndex.erase(it);
-                } else {
-                    ++it;
-                }
-            // Taken away before this step's moves (after the last step's contacts, or by a timer).
-            std::sort(gone.begin(), gone.end(), [](auto& a, auto& b) { return a.index < b.index; });
-            pending.insert(pending.begin(), gone.begin(), gone.end());
-            liveFixtures = now;
         }
         for (auto& c : pending)
             if (c.kind == WorldRecipe::Call::Transform) {

@@ -70,10 +70,27 @@ DisplayObject::DisplayObject(Kind kind) : kind_(kind) { ++gLiveObjects; }
 DisplayObject::~DisplayObject() {
     // An object dropped without removeSelf (detached, then released) takes its body along.
     if (body_ && physics_) physics_->removeBody(*this);
+    if (shiftSet_) shiftSet_->remove(*this);
     --gLiveObjects;
 }
 
+void DisplayObject::takeShifts() const {
+    const auto& shifts = shiftLog_->shifts;
+    const std::size_t end = std::min(shifts.size(), shiftsEnd_);
+    for (std::size_t i = shiftsTaken_; i < end; ++i) {
+        x_ += shifts[i].dx;
+        y_ += shifts[i].dy;
+    }
+    shiftsTaken_ = end;
+    if (end == shiftsEnd_) {
+        shiftLog_.reset();  // left the set, and every shift of its time there taken
+        shiftsTaken_ = 0;
+        shiftsEnd_ = SIZE_MAX;
+    }
+}
+
 void DisplayObject::setPosition(double x, double y) {
+    settle();
     x_ = x;
     y_ = y;
     if (body_ && physics_) physics_->markDirty(*this);
@@ -82,6 +99,7 @@ void DisplayObject::setPosition(double x, double y) {
 // Told apart from setPosition: a body moved only by a shift shared with the
 // rest of the world (the camera) costs the physics nothing.
 void DisplayObject::translate(double dx, double dy) {
+    settle();
     x_ += dx;
     y_ += dy;
     if (body_ && physics_) physics_->markShifted(*this, dx, dy);
@@ -107,13 +125,17 @@ void DisplayObject::destroy() {
 void DisplayObject::onRemoved() {
     removed_ = true;
     if (body_ && physics_) physics_->removeBody(*this);
+    if (shiftSet_) shiftSet_->remove(*this);
     for (auto& l : touch_) l.alive = false;
     for (auto& l : tap_) l.alive = false;
     for (auto& l : collision_) l.alive = false;
     if (!dispatching_) compactListeners();
 }
 
-Affine DisplayObject::localTransform() const { return Affine::make(x_, y_, rotation_, xScale, yScale); }
+Affine DisplayObject::localTransform() const {
+    settle();
+    return Affine::make(x_, y_, rotation_, xScale, yScale);
+}
 
 Affine DisplayObject::worldTransform() const {
     Affine m = localTransform();
@@ -282,6 +304,53 @@ void Group::onRemoved() {
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) (*it)->destroy();
     children_.clear();
     DisplayObject::onRemoved();
+}
+
+// ---- ShiftSet ----------------------------------------------------------------
+
+ShiftSet::ShiftSet(Display& display) : physics_(display.physics()) {
+    if (physics_) physics_->addSet(*this);
+}
+
+ShiftSet::~ShiftSet() {
+    while (!members_.empty()) remove(*members_.back());
+    if (physics_) physics_->removeSet(*this);
+}
+
+void ShiftSet::add(DisplayObject& o) {
+    if (o.shiftSet_ == this) return;
+    if (o.shiftSet_) o.shiftSet_->remove(o);
+    o.settle();  // what it has still to take from an earlier set
+    o.shiftSet_ = this;
+    o.shiftIndex_ = members_.size();
+    o.shiftLog_ = log_;
+    o.shiftsTaken_ = log_->shifts.size();
+    o.shiftsEnd_ = SIZE_MAX;
+    members_.push_back(&o);
+    if (physics_ && o.body_ && o.physics_ == physics_) physics_->joinSet(o);
+}
+
+// Leaving costs nothing however many shifts it has still to take (a whole
+// track removed after a race): it takes them when it is next looked at.
+void ShiftSet::remove(DisplayObject& o) {
+    if (o.shiftSet_ != this) return;
+    if (physics_ && o.body_ && o.physics_ == physics_) physics_->leaveSet(o);
+    DisplayObject* last = members_.back();
+    members_[o.shiftIndex_] = last;
+    last->shiftIndex_ = o.shiftIndex_;
+    members_.pop_back();
+    o.shiftSet_ = nullptr;
+    o.shiftsEnd_ = log_->shifts.size();
+    if (o.shiftsTaken_ == o.shiftsEnd_) {
+        o.shiftLog_.reset();
+        o.shiftsTaken_ = 0;
+        o.shiftsEnd_ = SIZE_MAX;
+    }
+}
+
+void ShiftSet::translate(double dx, double dy) {
+    log_->shifts.push_back({dx, dy});
+    if (physics_) physics_->markSetShifted(*this, dx, dy);
 }
 
 // ---- Display -----------------------------------------------------------------

@@ -20,6 +20,7 @@ namespace plat {
 class Display;
 class Group;
 class Physics;
+class ShiftSet;
 struct BodyHandle;
 
 struct Color {
@@ -40,6 +41,15 @@ struct Affine {
 
 using ListenerId = std::uint64_t;
 
+// The shifts a shift set has made, in order, kept as long as a member (or a
+// former member) has some still to take.
+struct ShiftLog {
+    struct Shift {
+        double dx, dy;
+    };
+    std::vector<Shift> shifts;
+};
+
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 public:
     enum class Kind { Group, Image, Rect };
@@ -52,11 +62,17 @@ public:
     Kind kind() const { return kind_; }
 
     // Position and rotation. Setting them moves the physics body along.
-    double x() const { return x_; }
-    double y() const { return y_; }
+    double x() const {
+        settle();
+        return x_;
+    }
+    double y() const {
+        settle();
+        return y_;
+    }
     double rotation() const { return rotation_; }
-    void setX(double v) { setPosition(v, y_); }
-    void setY(double v) { setPosition(x_, v); }
+    void setX(double v) { setPosition(v, y()); }
+    void setY(double v) { setPosition(x(), v); }
     void setPosition(double x, double y);
     void translate(double dx, double dy);
     void setRotation(double degrees);
@@ -119,6 +135,7 @@ protected:
     friend class Group;
     friend class Physics;
     friend class Display;
+    friend class ShiftSet;
 
     Kind kind_;
     // The physics' note of how the body's pose changed since its last sync,
@@ -127,7 +144,20 @@ protected:
     std::uint32_t bodyMarkRound_ = 0;
     std::uint8_t bodyMarkShift_ = 0;
     bool removed_ = false;
-    double x_ = 0, y_ = 0, rotation_ = 0;
+    // Its place; a member of a shift set takes the set's shifts when it is
+    // next looked at (settle), so x_ and y_ move on reading. One that left
+    // the set still takes those made while it was a member.
+    mutable double x_ = 0, y_ = 0;
+    double rotation_ = 0;
+    ShiftSet* shiftSet_ = nullptr;
+    std::size_t shiftIndex_ = 0;  // place among the set's members
+    mutable std::shared_ptr<const ShiftLog> shiftLog_;
+    mutable std::size_t shiftsTaken_ = 0;
+    mutable std::size_t shiftsEnd_ = SIZE_MAX;  // after leaving: the shifts it takes end here
+    void settle() const {
+        if (shiftLog_ && shiftsTaken_ != shiftLog_->shifts.size()) takeShifts();
+    }
+    void takeShifts() const;
     BodyHandle* body_ = nullptr;
     Physics* physics_ = nullptr;
     Group* parent_ = nullptr;
@@ -168,6 +198,40 @@ private:
 };
 
 using GroupPtr = std::shared_ptr<Group>;
+
+// Objects moved together by one shift (a camera moving the whole track under
+// the car): the shift costs the same however many objects there are. Each
+// member takes the shifts it has not yet taken, one by one and in order,
+// when it is next read or moved (by the game, the physics or a renderer), so
+// its place comes out exactly as if each shift had moved it on its own; its
+// body is carried as if each member had been translated by the shift.
+class ShiftSet {
+public:
+    explicit ShiftSet(Display& display);
+    ~ShiftSet();  // the members keep their places, every shift taken
+    ShiftSet(const ShiftSet&) = delete;
+    ShiftSet& operator=(const ShiftSet&) = delete;
+
+    // An object joins with the place it has now (leaving any other set).
+    void add(DisplayObject& o);
+    void remove(DisplayObject& o);  // not a member: nothing happens
+    std::size_t size() const { return members_.size(); }
+    // Every member, by (dx, dy), as DisplayObject::translate would.
+    void translate(double dx, double dy);
+
+private:
+    friend class DisplayObject;
+    friend class Physics;
+    std::shared_ptr<ShiftLog> log_ = std::make_shared<ShiftLog>();
+    std::vector<DisplayObject*> members_;
+    Physics* physics_ = nullptr;
+    // The physics' note of this round's moves (see Physics::markSetShifted).
+    std::size_t bodies_ = 0;  // members with a body
+    std::uint32_t bodyMarkRound_ = 0;
+    std::uint8_t bodyMarkShift_ = 0;
+    std::uint32_t earlyRound_ = 0;
+    std::vector<DisplayObject*> early_;  // members moved on their own this round before the set's shift
+};
 
 // The display: root group, object factories, texture cache, screen metrics.
 class Display {

@@ -98,6 +98,10 @@ Physics::Physics()
 }
 
 Physics::~Physics() {
+    for (ShiftSet* set : sets_) {
+        set->physics_ = nullptr;
+        set->bodies_ = 0;
+    }
     world_->SetContactListener(nullptr);
     for (BodyHandle* h : bodies_) {
         if (h->object) {
@@ -210,6 +214,7 @@ bool Physics::addBody(DisplayObject& object, const BodyDef& def, std::string* er
     auto* h = new BodyHandle;
     h->object = &object;
     h->dynamic = def.dynamic;
+    object.settle();
     h->relX = object.x_ - originX_;
     h->relY = object.y_ - originY_;
     h->rotation = object.rotation_;
@@ -287,6 +292,7 @@ bool Physics::addBody(DisplayObject& object, const BodyDef& def, std::string* er
     bodies_.push_back(h);
     object.body_ = h;
     object.physics_ = this;
+    if (object.shiftSet_) joinSet(object);
     return true;
 }
 
@@ -306,6 +312,10 @@ void Physics::removeBody(DisplayObject& object) {
     };
     unlist(bodies_, h->index, &BodyHandle::index);
     if (h->dynamic) unlist(dynamics_, h->dynamicIndex, &BodyHandle::dynamicIndex);
+    if (object.shiftSet_) {
+        // As if it left the set: a move the set made counts as the body's own.
+        leaveSet(object);
+    }
     if (object.bodyMarkRound_ == round_) {
         if (object.bodyMarkShift_ != kMovedOtherwise) --shifts_[object.bodyMarkShift_].count;
         --marked_;
@@ -314,6 +324,8 @@ void Physics::removeBody(DisplayObject& object) {
     // Contacts that were touching end here; their events join the queue and
     // are delivered with the others after the next step (or at once, when
     // this runs from a contact handler).
+    if (probe_)
+        for (b2Fixture* f : h->fixtures) probe_->destroyed(f);
     if (h->dynamic)
         world_->DestroyBody(h->body);
     else
@@ -326,6 +338,7 @@ void Physics::removeBody(DisplayObject& object) {
 }
 
 void Physics::markShiftedOtherwise(DisplayObject& o, double dx, double dy) {
+    adoptSetMark(o);
     if (o.bodyMarkRound_ == round_) {
         markDirty(o);
         return;
@@ -351,6 +364,7 @@ void Physics::markShiftedOtherwise(DisplayObject& o, double dx, double dy) {
 }
 
 void Physics::markDirty(DisplayObject& o) {
+    adoptSetMark(o);
     if (o.bodyMarkRound_ == round_) {
         // Moved again: whatever shift it had, it is no longer carried by it alone.
         if (o.bodyMarkShift_ != kMovedOtherwise) {
@@ -364,6 +378,99 @@ void Physics::markDirty(DisplayObject& o) {
     ++marked_;
     o.bodyMarkShift_ = kMovedOtherwise;
     movedOtherwise_.push_back(o.body_);
+}
+
+// ---- Shift sets ------------------------------------------------------------------
+//
+// A set's shift marks the set, not each member: every member's body that
+// nothing else moved this round counts as moved by that shift alone. A member
+// moved on its own first is listed (early_), and the set's shift then moves it
+// a second time, as translating it would; a member moved on its own after the
+// set's shift takes the set's mark as its own first. So every body ends the
+// round with the mark it would have had from one translate per member.
+
+void Physics::addSet(ShiftSet& s) { sets_.push_back(&s); }
+
+void Physics::removeSet(ShiftSet& s) { std::erase(sets_, &s); }
+
+void Physics::adoptSetMark(DisplayObject& o) {
+    if (o.bodyMarkRound_ == round_ || !o.shiftSet_ || !o.body_) return;
+    ShiftSet& s = *o.shiftSet_;
+    if (s.bodyMarkRound_ == round_) {
+        o.bodyMarkRound_ = round_;  // counted with the set's shift already
+        o.bodyMarkShift_ = s.bodyMarkShift_;
+        return;
+    }
+    if (s.earlyRound_ != round_) {
+        s.early_.clear();
+        s.earlyRound_ = round_;
+    }
+    s.early_.push_back(&o);
+}
+
+void Physics::dropEarly(ShiftSet& s, DisplayObject& o) {
+    if (s.earlyRound_ != round_) return;
+    auto it = std::find(s.early_.begin(), s.early_.end(), &o);
+    if (it != s.early_.end()) s.early_.erase(it);
+}
+
+void Physics::joinSet(DisplayObject& o) {
+    ShiftSet& s = *o.shiftSet_;
+    ++s.bodies_;
+    if (o.bodyMarkRound_ == round_) {
+        // Moved on its own this round: a later shift of the set moves it again.
+        if (s.bodyMarkRound_ != round_) {
+            if (s.earlyRound_ != round_) {
+                s.early_.clear();
+                s.earlyRound_ = round_;
+            }
+            s.early_.push_back(&o);
+        }
+    } else if (s.bodyMarkRound_ == round_) {
+        // Not moved by the set's shift of this round, which came before it:
+        // placed afresh at the sync.
+        o.bodyMarkRound_ = round_;
+        o.bodyMarkShift_ = kMovedOtherwise;
+        ++marked_;
+        movedOtherwise_.push_back(o.body_);
+    }
+}
+
+void Physics::leaveSet(DisplayObject& o) {
+    ShiftSet& s = *o.shiftSet_;
+    if (o.bodyMarkRound_ != round_ && s.bodyMarkRound_ == round_) {
+        o.bodyMarkRound_ = round_;
+        o.bodyMarkShift_ = s.bodyMarkShift_;
+    }
+    dropEarly(s, o);
+    --s.bodies_;
+}
+
+void Physics::markSetShifted(ShiftSet& s, double dx, double dy) {
+    if (s.bodies_ == 0) return;
+    int slot = -1;
+    if (s.bodyMarkRound_ != round_) {
+        for (int k = 0; k < shiftCount_ && slot < 0; ++k)
+            if (shifts_[k].dx == dx && shifts_[k].dy == dy) slot = k;
+        if (slot < 0 && shiftCount_ < kShiftSlots) {
+            slot = shiftCount_++;
+            shifts_[slot] = Shift{dx, dy, 0};
+        }
+    }
+    if (slot < 0) {
+        // Moved a second time this round, or no slot left: member by member.
+        for (DisplayObject* o : s.members_)
+            if (o->body_ && o->physics_ == this) markShiftedOtherwise(*o, dx, dy);
+        return;
+    }
+    std::vector<DisplayObject*> early;
+    if (s.earlyRound_ == round_) early.swap(s.early_);
+    s.bodyMarkRound_ = round_;
+    s.bodyMarkShift_ = static_cast<std::uint8_t>(slot);
+    const std::size_t alone = s.bodies_ - early.size();
+    shifts_[slot].count += alone;
+    marked_ += alone;
+    for (DisplayObject* o : early) markShiftedOtherwise(*o, dx, dy);
 }
 
 void Physics::step() {
@@ -409,9 +516,7 @@ void Physics::syncToBodies() {
         if (shifts_[s].count > 0 && !(shift && s == best)) walkAll = true;
     if (shift && marked_ < bodies_.size()) walkAll = true;
 
-    const auto carried = [&](const DisplayObject& o) {
-        return shift && o.bodyMarkRound_ == round_ && o.bodyMarkShift_ == best;
-    };
+    const auto carried = [&](const DisplayObject& o) { return shift && markedThisRound(o) && markOf(o) == best; };
     bool strandedSleeper = false;  // a body left behind by the shift that is not awake
     auto place = [&](BodyHandle* h, bool marked) {
         placeBody(h, marked, prevX, prevY);
@@ -420,7 +525,7 @@ void Physics::syncToBodies() {
     if (walkAll) {
         for (BodyHandle* h : bodies_) {
             const DisplayObject& o = *h->object;
-            const bool marked = o.bodyMarkRound_ == round_;
+            const bool marked = markedThisRound(o);
             if (carried(o) || (!marked && !shift)) continue;
             place(h, marked);
         }
@@ -456,6 +561,7 @@ void Physics::syncToBodies() {
 // body that is moved must still report what it now touches.
 void Physics::placeBody(BodyHandle* h, bool marked, double prevOriginX, double prevOriginY) {
     const DisplayObject& o = *h->object;
+    o.settle();
     const double rx = o.x_ - originX_, ry = o.y_ - originY_;
     if (rx == h->relX && ry == h->relY && o.rotation_ == h->rotation) return;
     const bool moved =
@@ -504,6 +610,7 @@ void Physics::endRound() {
     if (++round_ == 0) {
         // After four billion rounds: no stamp may look like the new round's.
         for (BodyHandle* h : bodies_) h->object->bodyMarkRound_ = 0;
+        for (ShiftSet* set : sets_) set->bodyMarkRound_ = set->earlyRound_ = 0;
         round_ = 1;
     }
     for (BodyHandle* h : removed_) delete h;
@@ -517,6 +624,7 @@ void Physics::syncFromBodies() {
     for (BodyHandle* h : dynamics_) {
         b2Body* b = h->body;
         DisplayObject& o = *h->object;
+        o.settle();
         const b2Vec2& p = b->GetPosition();
         if (solverMoved(p.x, h->bodyX)) {
             double d = double(p.x - h->bodyX) * kUnitsPerMetre;

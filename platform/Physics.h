@@ -57,11 +57,13 @@ struct BodyDef {
 struct LocalShapes;
 
 // For the benchmarks, which step an exact copy of the world beside the game:
-// told of every body the sync moves or wakes in Box2D, and of every step.
+// told of every body the sync moves or wakes in Box2D, of every fixture
+// taken away, and of every step.
 struct StepProbe {
     virtual ~StepProbe() = default;
     virtual void transformed(b2Body*) {}
     virtual void woken(b2Body*) {}
+    virtual void destroyed(b2Fixture*) {}
     virtual void beforeStep(b2World&) {}
     virtual void afterStep(b2World&) {}
 };
@@ -134,7 +136,8 @@ public:
     // alone, or changed in any other way.
     void markShifted(DisplayObject& o, double dx, double dy) {
         // The camera moves a whole track by one shift: that case is inline.
-        if (o.bodyMarkRound_ != round_ && shiftCount_ > 0 && shifts_[0].dx == dx && shifts_[0].dy == dy) {
+        if (o.bodyMarkRound_ != round_ && !o.shiftSet_ && shiftCount_ > 0 && shifts_[0].dx == dx &&
+            shifts_[0].dy == dy) {
             o.bodyMarkRound_ = round_;
             o.bodyMarkShift_ = 0;
             ++marked_;
@@ -144,6 +147,14 @@ public:
         markShiftedOtherwise(o, dx, dy);
     }
     void markDirty(DisplayObject& o);
+
+    // Shift sets (Display.h): a set's shift is noted once for every member's
+    // body, as if each had been translated by it on its own.
+    void markSetShifted(ShiftSet& s, double dx, double dy);
+    void addSet(ShiftSet& s);
+    void removeSet(ShiftSet& s);
+    void joinSet(DisplayObject& o);   // a member with a body of this world joined
+    void leaveSet(DisplayObject& o);  // ... and leaves
 
     b2World& world() { return *world_; }
     void setStepProbe(StepProbe* probe) { probe_ = probe; }
@@ -159,6 +170,16 @@ private:
     };
 
     void markShiftedOtherwise(DisplayObject& o, double dx, double dy);
+    // This round's move of a body: its own mark, or its set's shift when the
+    // set moved it and nothing else did.
+    bool markedThisRound(const DisplayObject& o) const {
+        return o.bodyMarkRound_ == round_ || (o.shiftSet_ && o.shiftSet_->bodyMarkRound_ == round_);
+    }
+    std::uint8_t markOf(const DisplayObject& o) const {
+        return o.bodyMarkRound_ == round_ ? o.bodyMarkShift_ : o.shiftSet_->bodyMarkShift_;
+    }
+    void adoptSetMark(DisplayObject& o);
+    void dropEarly(ShiftSet& s, DisplayObject& o);
     void syncToBodies();
     void placeBody(BodyHandle* h, bool marked, double prevOriginX, double prevOriginY);
     void placeStaticShapes(BodyHandle* h);
@@ -180,6 +201,7 @@ private:
     Shift shifts_[kShiftSlots];
     std::vector<BodyHandle*> movedOtherwise_;  // moved otherwise than by a single shift
     std::vector<BodyHandle*> removed_;         // handles removed during the round, freed at its end
+    std::vector<ShiftSet*> sets_;
     bool staticShapesMoved_ = false;
     int posIters_ = 3, velIters_ = 8;
     bool debugDraw_ = false;

@@ -149,12 +149,9 @@ void centreOnCar(Race& race) {
     if (dx == 0 && dy == 0) return;
     race.playerCar->translate(-dx, -dy);
     if (race.worldGroup) race.worldGroup->translate(-dx, -dy);
-    // Every object of the first five layers, one by one; the start marker's
-    // layer stays where it is.
-    if (race.loadedTrack)
-        for (int n = 1; n <= 5; ++n)
-            if (levels::Layer* layer = race.loadedTrack->layer(n))
-                for (levels::TrackObject* o : layer->objects) o->display->translate(-dx, -dy);
+    // Every object of the first five layers, as if one by one; the start
+    // marker's layer stays where it is.
+    if (race.trackShift) race.trackShift->translate(-dx, -dy);
 }
 
 void onPauseTap(Race& race) {
@@ -224,6 +221,11 @@ void PlayScene::create() {
         r.loader.removeTrack(r.loadedTrack);
         return;
     }
+
+    r.trackShift = std::make_unique<plat::ShiftSet>(display);
+    for (int n = 1; n <= 5; ++n)
+        if (levels::Layer* layer = r.loadedTrack->layer(n))
+            for (levels::TrackObject* o : layer->objects) r.trackShift->add(*o->display);
 
     if (r.startMarker) r.startMarker->alpha = 0;
     // 5. The player's car on the start marker.
@@ -356,6 +358,7 @@ void PlayScene::destroy() {
     if (r.playerCar) r.playerCar->destroy();
     if (r.pauseArea) r.pauseArea->destroy();
     if (r.loadedTrack) r.loader.removeTrack(r.loadedTrack);
+    r.trackShift.reset();
     r.worldGroup.reset();
     r.groundFill.reset();
     r.playerCar.reset();

@@ -32,6 +32,8 @@ struct Race {
     bool trackReady = false;  // every named object was found
     int pathPoints = 0;       // N, the object count of the path layer
 
+    // The objects of the first five layers, which the camera moves as one.
+    std::unique_ptr<plat::ShiftSet> trackShift;
     plat::GroupPtr worldGroup;
     plat::Obj groundFill;
     plat::Obj playerCar;
