@@ -3,22 +3,25 @@
 //   RaceFrame/N/S    the frames of a whole race on track N with S times its
 //                    scenery (timers, tweens, the frame handlers, the physics
 //                    step and its contacts; no drawing), from the frame after
-//                    "go!" to the player's finish; Time is per frame
-//   BareStep/N/S     the floor: the same frames stepped on an exact copy of
-//                    the game's Box2D world (every body and fixture, made in
-//                    the game's order), each step given the game's own
-//                    pre-step changes (the bodies it moved, woke or took
-//                    away); b2World::Step and those calls, nothing else.
-//                    Checked before timing: the same contacts, touching
-//                    contacts and awake bodies after every step, the same
+//                    "go!" to the player's finish; Time is per frame. Beside
+//                    it, bare_us: the floor, the same frames stepped on an
+//                    exact copy of the game's Box2D world (every body and
+//                    fixture, made in the game's order), each step given the
+//                    game's own pre-step changes (the bodies it moved, woke or
+//                    took away): b2World::Step and those calls, nothing else;
+//                    x_bare = race frame / bare step, the two timed in turn
+//                    (64 frames each), in this thread's CPU time.
+//                    The copy is checked first: the same contacts, touching
+//                    contacts and awake bodies after every step, and the same
 //                    poses after every step and at the end
 //   AutopilotRace/N  a whole two-lap race in-process, from "go!" to the
-//                    player's finish; x_real_time = race time / wall time
-//                    (bench/process_race.sh times the program a user runs)
+//                    player's finish; x_real_time = race time / the time it
+//                    took (this thread's CPU time; bench/process_race.sh times
+//                    the program a user runs, launch to exit, in wall time)
 //   DrawRace/N       every frame of a whole race (countdown included) drawn at
 //                    1280×720 with SDL's software renderer (the renderer of
 //                    the `shot` command): median, 99th percentile and worst
-//                    frame; Time is the mean
+//                    frame (this thread's CPU time); Time is the mean
 // APEX_BENCH_FRAME_HASHES=DIR: DrawRace writes one hash per drawn frame to
 // DIR/drawN.txt, to compare the pixels of two builds frame by frame.
 // Run: build/bench/bench_race [--benchmark_filter=...]
@@ -38,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "bench/BenchTracks.h"
@@ -57,6 +61,14 @@ constexpr int kRaceFrameLimit = static_cast<int>(kRaceLimitMs / kFrameMs) + 600;
 
 using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// This thread's CPU time, in seconds: on a shared machine wall time also
+// holds whatever time the other processes were given meanwhile.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 std::string tempDir() {
     static int n = 0;
@@ -423,37 +435,12 @@ const RecordedRace& recordedRace(int track, int scenery) {
     return out;
 }
 
-void RaceFrame(benchmark::State& state) {
-    const int track = static_cast<int>(state.range(0)), scenery = static_cast<int>(state.range(1));
-    const RecordedRace& rec = recordedRace(track, scenery);
-    if (!rec.error.empty()) {
-        state.SkipWithError(rec.error.c_str());
-        return;
-    }
-    const int timed = static_cast<int>(rec.recipe.calls.size()) - rec.recipe.firstTimedStep;
-    std::size_t bodies = 0;
-    for (auto _ : state) {
-        RaceRig rig(track, scenery);
-        if (rig.failed(state)) return;
-        int frames = 0;
-        auto t0 = Clock::now();
-        while (!rig.finished() && frames < kRaceFrameLimit) {
-            rig.frame();
-            ++frames;
-        }
-        const double s = secondsSince(t0);
-        if (frames != timed) {
-            state.SkipWithError("the race took another number of frames than the recorded one");
-            return;
-        }
-        state.SetIterationTime(s / frames);
-        bodies = rig.engine->physics().bodyCount();
-    }
-    state.counters["frames"] = timed;
-    state.counters["objects"] = static_cast<double>(bodies);
-}
+// The race's frames and the bare steps of the same frames, taken in turn,
+// 64 frames of one and then the same 64 of the other, so that both see the
+// same machine: on a shared machine the load changes from second to second.
+constexpr int kChunk = 64;
 
-void BareStep(benchmark::State& state) {
+void RaceFrame(benchmark::State& state) {
     const int track = static_cast<int>(state.range(0)), scenery = static_cast<int>(state.range(1));
     const RecordedRace& rec = recordedRace(track, scenery);
     if (!rec.error.empty()) {
@@ -462,16 +449,38 @@ void BareStep(benchmark::State& state) {
     }
     const WorldRecipe& r = rec.recipe;
     const std::size_t first = static_cast<std::size_t>(r.firstTimedStep);
+    const std::size_t timed = r.calls.size() - first;
+    std::size_t bodies = 0;
+    double gameSeconds = 0, bareSeconds = 0;
     for (auto _ : state) {
+        RaceRig rig(track, scenery);
+        if (rig.failed(state)) return;
         CopiedWorld copy(r);
         for (std::size_t k = 0; k < first; ++k) copy.step(r, k);
-        auto t0 = Clock::now();
-        for (std::size_t k = first; k < r.calls.size(); ++k) copy.step(r, k);
-        state.SetIterationTime(secondsSince(t0) / double(r.calls.size() - first));
+        std::size_t frames = 0, steps = first;
+        double game = 0, bare = 0;
+        while (!rig.finished() && frames < timed) {
+            const double t0 = cpuSeconds();
+            for (int i = 0; i < kChunk && !rig.finished(); ++i, ++frames) rig.frame();
+            const double t1 = cpuSeconds();
+            for (const std::size_t end = first + frames; steps < end; ++steps) copy.step(r, steps);
+            game += t1 - t0;
+            bare += cpuSeconds() - t1;
+        }
+        if (frames != timed || !rig.finished()) {
+            state.SkipWithError("the race took another number of frames than the recorded one");
+            return;
+        }
+        state.SetIterationTime(game / double(frames));
+        gameSeconds += game;
+        bareSeconds += bare;
+        bodies = rig.engine->physics().bodyCount();
     }
-    state.counters["frames"] = double(r.calls.size() - first);
-    state.counters["contacts_per_step"] = rec.contactsPerStep;
-    state.counters["fixtures"] = double(r.fixtures.size());
+    state.counters["frames"] = double(timed);
+    state.counters["objects"] = static_cast<double>(bodies);
+    state.counters["bare_us"] = bareSeconds / double(timed * state.iterations()) * 1e6;
+    state.counters["x_bare"] = gameSeconds / bareSeconds;
+    state.counters["contacts"] = rec.contactsPerStep;
 }
 
 void AutopilotRace(benchmark::State& state) {
@@ -481,10 +490,10 @@ void AutopilotRace(benchmark::State& state) {
         auto rig = std::make_unique<RaceRig>(static_cast<int>(state.range(0)));
         if (rig->failed(state)) break;
         state.ResumeTiming();
-        auto t0 = Clock::now();
+        const double t0 = cpuSeconds();
         const apex::race::RaceState& st = rig->race().st;
         for (int i = 0; i < kRaceFrameLimit && !st.playerFinished && st.raceTime < kRaceLimitMs; ++i) rig->frame();
-        wallMs += secondsSince(t0) * 1000;
+        wallMs += (cpuSeconds() - t0) * 1000;
         raceMs += st.raceTime;
         state.PauseTiming();
         if (!st.playerFinished) {
@@ -522,10 +531,10 @@ void DrawRace(benchmark::State& state) {
         if (hashDir) hashes.open(std::string(hashDir) + "/draw" + std::to_string(track) + ".txt");
         std::unique_ptr<RaceRig> rig;
         auto draw = [&] {
-            auto t0 = Clock::now();
+            const double t0 = cpuSeconds();
             plat::renderFrame(*rig->engine, r, 1280, 720);
             SDL_RenderFlush(r);
-            ms.push_back(secondsSince(t0) * 1000);
+            ms.push_back((cpuSeconds() - t0) * 1000);
             if (hashDir) hashes << std::hex << hashPixels(surface) << "\n";
         };
         // The countdown's frames are drawn as the rig runs them.
@@ -556,13 +565,6 @@ void DrawRace(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(RaceFrame)
-    ->ArgsProduct({{1, 2, 3, 4, 5}, {1}})
-    ->Args({4, 16})
-    ->ArgNames({"track", "scenery"})
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BareStep)
     ->ArgsProduct({{1, 2, 3, 4, 5}, {1}})
     ->Args({4, 16})
     ->ArgNames({"track", "scenery"})

@@ -298,6 +298,19 @@ void Group::bringToTop(DisplayObject* child) {
     children_.push_back(keep);
 }
 
+void Group::bringToTop(const std::vector<Obj>& run) {
+    if (run.empty()) return;
+    auto first = findChild(run.front().get());
+    const auto n = static_cast<std::ptrdiff_t>(run.size());
+    bool together = first != children_.end() && children_.end() - first >= n;
+    for (std::ptrdiff_t k = 1; together && k < n; ++k) together = first[k] == run[static_cast<std::size_t>(k)];
+    if (!together) {
+        for (const Obj& o : run) bringToTop(o.get());
+        return;
+    }
+    std::rotate(first, first + n, children_.end());
+}
+
 void Group::onRemoved() {
     // Remove children first, top-most first, so their bodies and listeners go too.
     auto kids = children_;

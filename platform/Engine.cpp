@@ -164,8 +164,7 @@ bool callAll(List& list, const Ev& e, bool stopWhenConsumed) {
     std::size_t n = list.items.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (!list.items[i].alive) continue;
-        auto fn = list.items[i].fn;
-        if (fn(e)) {
+        if (list.items[i].fn(e)) {
             consumed = true;
             if (stopWhenConsumed) break;
         }
@@ -260,9 +259,8 @@ void Engine::runFrame(double timestamp) {
     std::size_t n = frameListeners_.items.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (!frameListeners_.items[i].alive) continue;
-        auto fn = frameListeners_.items[i].fn;
         try {
-            fn(fe);
+            frameListeners_.items[i].fn(fe);
         } catch (const std::exception& e) {
             reportRuntimeError(e.what());
         }

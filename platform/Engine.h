@@ -171,7 +171,9 @@ private:
     };
     template <class Fn>
     struct ListenerList {
-        std::vector<Entry<Fn>> items;
+        // A deque: a listener added during a dispatch leaves the others in
+        // place, so they are called where they stand, without a copy.
+        std::deque<Entry<Fn>> items;
         int depth = 0;
         void compact();
     };

@@ -624,16 +624,17 @@ void Physics::syncFromBodies() {
     for (BodyHandle* h : dynamics_) {
         b2Body* b = h->body;
         DisplayObject& o = *h->object;
-        o.settle();
         const b2Vec2& p = b->GetPosition();
         if (solverMoved(p.x, h->bodyX)) {
             double d = double(p.x - h->bodyX) * kUnitsPerMetre;
+            o.settle();  // the solver's move comes after every shift so far
             o.x_ += d;
             h->relX += d;
             h->bodyX = p.x;
         }
         if (solverMoved(p.y, h->bodyY)) {
             double d = double(p.y - h->bodyY) * kUnitsPerMetre;
+            o.settle();
             o.y_ += d;
             h->relY += d;
             h->bodyY = p.y;

@@ -17,13 +17,13 @@ TweenId Tweens::to(const Obj& target, TweenParams params) {
 
 void Tweens::cancel(TweenId id) {
     for (auto& t : tweens_)
-        if (t.id == id) t.done = true;
+        if (t.id == id) t.done = ended_ = true;
 }
 
 void Tweens::cancelAll(const DisplayObject* target) {
     for (auto& t : tweens_) {
         auto o = t.target.lock();
-        if (!o || o.get() == target) t.done = true;
+        if (!o || o.get() == target) t.done = ended_ = true;
     }
 }
 
@@ -42,14 +42,21 @@ void Tweens::update(double now) {
     std::size_t n = tweens_.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (tweens_[i].done) continue;
+        // A tween still waiting out its delay changes nothing, whatever
+        // became of its object: that is looked at when it is due.
+        double startAt = tweens_[i].created + tweens_[i].p.delay;
+        if (now < startAt) continue;
+        // Nor does one that changes no property (a timed end) before it ends.
+        const TweenParams& tp = tweens_[i].p;
+        if (!tp.alpha && !tp.xScale && !tp.yScale && !tp.rotation && !tp.x && !tp.y && tp.time > 0 &&
+            std::min(1.0, (now - startAt) / tp.time) < 1.0)
+            continue;
         // Checked without taking a reference: nothing below can drop the
         // object before the completion handler, after which it is not used.
         if (tweens_[i].target.expired() || tweens_[i].object->isRemoved()) {
-            tweens_[i].done = true;  // ends silently
+            tweens_[i].done = ended_ = true;  // ends silently
             continue;
         }
-        double startAt = tweens_[i].created + tweens_[i].p.delay;
-        if (now < startAt) continue;
         Tween& t = tweens_[i];
         DisplayObject* obj = t.object;
         if (!t.started) {
@@ -69,13 +76,16 @@ void Tweens::update(double now) {
         if (t.p.x || t.p.y)
             obj->setPosition(t.p.x ? lerp(t.x0, *t.p.x, f) : obj->x(), t.p.y ? lerp(t.y0, *t.p.y, f) : obj->y());
         if (f >= 1.0) {
-            t.done = true;
+            t.done = ended_ = true;
             auto cb = std::move(t.p.onComplete);  // `t` may move when the list grows
             if (cb) cb();
         }
     }
     --updating_;
-    if (!updating_) std::erase_if(tweens_, [](const Tween& t) { return t.done; });
+    if (!updating_ && ended_) {
+        std::erase_if(tweens_, [](const Tween& t) { return t.done; });
+        ended_ = false;
+    }
 }
 
 TimerId Timers::after(double ms, std::function<void()> fn) {

@@ -47,6 +47,7 @@ private:
     TweenId next_ = 1;
     double now_ = 0;
     int updating_ = 0;
+    bool ended_ = false;  // some tween is done and waits to be dropped
 };
 
 class Timers {

@@ -163,8 +163,10 @@ void AutopilotDriver::follow(Race& race) {
         Pt o = point(prev(target_)), p = point(target_), q = point(next(target_));
         double dp = dist(c, p);
         bool beyond = (c.x - p.x) * (p.x - o.x) + (c.y - p.y) * (p.y - o.y) > 0;
-        double bend = std::fabs(turnTowards(bearing(q.x - p.x, q.y - p.y), bearing(p.x - o.x, p.y - o.y)));
-        bool cutting = dp < 900 && bend < kHairpin && dist(c, q) < dist(p, q) && clearTo(q);
+        auto bend = [&] {
+            return std::fabs(turnTowards(bearing(q.x - p.x, q.y - p.y), bearing(p.x - o.x, p.y - o.y)));
+        };
+        bool cutting = dp < 900 && bend() < kHairpin && dist(c, q) < dist(p, q) && clearTo(q);
         if (dp < kReachedPoint || (dp < 900 && beyond) || cutting)
             target_ = next(target_);
         else

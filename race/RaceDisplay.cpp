@@ -20,8 +20,12 @@ void makeSkidMark(Race& race) {
     // Made straight in the world, on top of what is there, at the same place
     // on the screen (made on the stage and moved, it would be searched for
     // among every object of the track first).
-    plat::Obj mark = engine.display().makeImage("Images/marks.png", car.x() - race.worldGroup->x(),
-                                                car.y() - race.worldGroup->y(), race.worldGroup.get());
+    // The picture is looked up once a race (a mark every 50 ms); one that
+    // cannot be loaded is asked for each time, with its console line.
+    if (!race.markPicture) race.markPicture = engine.display().textures().get("Images/marks.png");
+    const double x = car.x() - race.worldGroup->x(), y = car.y() - race.worldGroup->y();
+    plat::Obj mark = race.markPicture ? engine.display().makeImage(race.markPicture, x, y, race.worldGroup.get())
+                                      : engine.display().makeImage("Images/marks.png", x, y, race.worldGroup.get());
     if (!mark) return;
     mark->height = kMarkHeight;
     mark->setRotation(car.rotation());

@@ -47,6 +47,11 @@ void Race::after(double ms, std::function<void()> fn) {
     timers.push_back(game.engine.timers().after(ms, std::move(fn)));
 }
 
+levels::TrackObject* Race::pathPoint(int n) const {
+    if (n >= 1 && n < static_cast<int>(pathPointObjects.size())) return pathPointObjects[static_cast<std::size_t>(n)];
+    return loadedTrack ? loadedTrack->findObject("path", "p" + std::to_string(n)) : nullptr;
+}
+
 int Race::skidMarks() const {
     if (!worldGroup) return 0;
     int n = static_cast<int>(worldGroup->childCount());
@@ -210,15 +215,18 @@ void PlayScene::create() {
     levels::Layer* path = r.loadedTrack->layer(5);
     r.pathPoints = path ? static_cast<int>(path->objects.size()) : 0;
     if (r.pathPoints == 0) missing.push_back("path points in layer \"path\"");
-    for (int i = 1; i <= r.pathPoints; ++i)
-        if (!r.loadedTrack->findObject("path", "p" + std::to_string(i)))
-            missing.push_back("\"p" + std::to_string(i) + "\" in layer \"path\"");
+    r.pathPointObjects.assign(1, nullptr);
+    for (int i = 1; i <= r.pathPoints; ++i) {
+        r.pathPointObjects.push_back(r.loadedTrack->findObject("path", "p" + std::to_string(i)));
+        if (!r.pathPointObjects.back()) missing.push_back("\"p" + std::to_string(i) + "\" in layer \"path\"");
+    }
     if (r.opponentCar && !r.opponentCar->hasBody()) missing.push_back("a body for \"enemy\"");
     if (!missing.empty()) {
         std::string list;
         for (auto& m : missing) list += (list.empty() ? "" : ", ") + m;
         game.log("race: the track " + r.trackName + " lacks " + list);
         r.loader.removeTrack(r.loadedTrack);
+        r.pathPointObjects.clear();
         return;
     }
 
@@ -368,6 +376,8 @@ void PlayScene::destroy() {
     r.unlock.reset();
     r.finishLine.reset();
     r.pauseArea.reset();
+    r.pathPointObjects.clear();
+    r.markPicture.reset();
     r.trackReady = false;
     r.game.raceDump = nullptr;
 }

@@ -31,10 +31,14 @@ struct Race {
     std::string trackName;
     bool trackReady = false;  // every named object was found
     int pathPoints = 0;       // N, the object count of the path layer
+    // "p1" … "pN" of the path layer, looked up once (index 0 unused).
+    std::vector<levels::TrackObject*> pathPointObjects;
+    levels::TrackObject* pathPoint(int n) const;
 
     // The objects of the first five layers, which the camera moves as one.
     std::unique_ptr<plat::ShiftSet> trackShift;
     plat::GroupPtr worldGroup;
+    std::shared_ptr<plat::Texture> markPicture;  // the skid mark's
     plat::Obj groundFill;
     plat::Obj playerCar;
     plat::Obj opponentCar, startMarker, blockade, unlock, finishLine;

@@ -72,7 +72,59 @@ void BitmapText::removeText(GlyphSlot& slot) {
     slot.state_->text.clear();
 }
 
+// A plain text written again with as many characters (a read-out, ten
+// times a second) keeps its glyphs: each takes its new character's image and
+// goes on top again, as new glyphs would be made there.
+bool BitmapText::rewritePlain(const std::string& text, GlyphSlot& slot, double x, double y, const TextOptions& o) {
+    auto& st = *slot.state_;
+    if (o.style >= 1 && o.style <= 4) return false;
+    if (st.style >= 1 && st.style <= 4) return false;
+    if (text.size() != st.glyphs.size() || text.empty()) return false;
+    plat::Display& display = engine_.display();
+    plat::Group* parent = o.group ? o.group : &display.root();
+    for (const Obj& g : st.glyphs)
+        if (!g || g->isRemoved() || g->parent() != parent) return false;
+    const double scale = o.scale.value_or(1.0);
+    const bool applyScale = o.scale && scale > 0 && scale < 10;
+    const double w = kAdvance * scale, n = static_cast<double>(text.size());
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const std::shared_ptr<plat::Texture>* tex = &glyphTexture(text[k]);
+        if (!*tex) tex = &glyphTexture(' ');
+        if (!*tex) return false;
+    }
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        int i = static_cast<int>(k) + 1;
+        double cx = x + (i - 0.5) * w;
+        if (o.align == "center")
+            cx -= n * w / 2;
+        else if (o.align == "right")
+            cx -= n * w;
+        const std::shared_ptr<plat::Texture>* tex = &glyphTexture(text[k]);
+        if (!*tex) tex = &glyphTexture(' ');
+        plat::DisplayObject& g = *st.glyphs[k];
+        // As makeImage and displayText leave a new glyph.
+        if (g.texture != *tex) g.texture = *tex;
+        g.width = (*tex)->width;
+        g.height = (*tex)->height;
+        g.anchorX = display.defaultAnchorX;
+        g.anchorY = display.defaultAnchorY;
+        if (g.x() != cx || g.y() != y) g.setPosition(cx, y);
+        if (g.rotation() != 0) g.setRotation(0);
+        g.xScale = g.yScale = applyScale ? scale : 1.0;
+        g.alpha = 1;
+    }
+    parent->bringToTop(st.glyphs);
+    st.text = text;
+    st.x = x;
+    st.y = y;
+    st.scale = scale;
+    st.align = o.align;
+    st.style = o.style;
+    return true;
+}
+
 void BitmapText::displayText(const std::string& text, GlyphSlot& slot, double x, double y, const TextOptions& o) {
+    if (rewritePlain(text, slot, x, y, o)) return;
     removeText(slot);
     double scale = o.scale.value_or(1.0);
     bool applyScale = o.scale && scale > 0 && scale < 10;

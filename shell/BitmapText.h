@@ -19,7 +19,9 @@ class Engine;
 namespace apex {
 
 // A place on screen where a text is shown; owned by the caller. Each write
-// first removes every glyph the slot holds.
+// first removes every glyph the slot holds, but for a plain text written
+// again with as many characters, whose glyphs are kept and given the new
+// characters (the same objects, the same pixels).
 class GlyphSlot {
 public:
     GlyphSlot();
@@ -60,6 +62,7 @@ public:
     nlohmann::json dump() const;
 
 private:
+    bool rewritePlain(const std::string& text, GlyphSlot& slot, double x, double y, const TextOptions& o);
     void animate(const plat::Obj& glyph, int position, int style, double s);
     const std::shared_ptr<plat::Texture>& glyphTexture(char c);
     plat::Engine& engine_;
