@@ -298,14 +298,14 @@ void Group::bringToTop(DisplayObject* child) {
     children_.push_back(keep);
 }
 
-void Group::bringToTop(const std::vector<Obj>& run) {
-    if (run.empty()) return;
-    auto first = findChild(run.front().get());
-    const auto n = static_cast<std::ptrdiff_t>(run.size());
+void Group::bringToTop(const Obj* run, std::size_t count) {
+    if (count == 0) return;
+    auto first = findChild(run[0].get());
+    const auto n = static_cast<std::ptrdiff_t>(count);
     bool together = first != children_.end() && children_.end() - first >= n;
-    for (std::ptrdiff_t k = 1; together && k < n; ++k) together = first[k] == run[static_cast<std::size_t>(k)];
+    for (std::ptrdiff_t k = 1; together && k < n; ++k) together = first[k] == run[k];
     if (!together) {
-        for (const Obj& o : run) bringToTop(o.get());
+        for (std::size_t k = 0; k < count; ++k) bringToTop(run[k].get());
         return;
     }
     std::rotate(first, first + n, children_.end());

@@ -189,9 +189,10 @@ public:
     const std::vector<Obj>& children() const { return children_; }
     std::size_t childCount() const { return children_.size(); }
     void bringToTop(DisplayObject* child);
-    // Each of `run` to the top in turn: the same order as raising them one
-    // by one (the last on top), in one move when they stand together.
-    void bringToTop(const std::vector<Obj>& run);
+    // Each of the `count` children from `run` on to the top in turn: the same
+    // order as raising them one by one (the last on top), in one move when
+    // they stand together.
+    void bringToTop(const Obj* run, std::size_t count);
 
 private:
     friend class DisplayObject;

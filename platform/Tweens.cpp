@@ -5,30 +5,32 @@
 namespace plat {
 
 TweenId Tweens::to(const Obj& target, TweenParams params) {
-    Tween t;
-    t.id = next_++;
-    t.target = target;
-    t.object = target.get();
-    t.p = std::move(params);
-    t.created = now_;
+    auto t = std::make_unique<Tween>();
+    t->id = next_++;
+    t->target = target;
+    t->object = target.get();
+    t->p = std::move(params);
+    t->startAt = now_ + t->p.delay;
+    const TweenParams& p = t->p;
+    t->timedEnd = !p.alpha && !p.xScale && !p.yScale && !p.rotation && !p.x && !p.y && p.time > 0;
     tweens_.push_back(std::move(t));
-    return tweens_.back().id;
+    return tweens_.back()->id;
 }
 
 void Tweens::cancel(TweenId id) {
     for (auto& t : tweens_)
-        if (t.id == id) t.done = ended_ = true;
+        if (t->id == id) t->done = ended_ = true;
 }
 
 void Tweens::cancelAll(const DisplayObject* target) {
     for (auto& t : tweens_) {
-        auto o = t.target.lock();
-        if (!o || o.get() == target) t.done = ended_ = true;
+        auto o = t->target.lock();
+        if (!o || o.get() == target) t->done = ended_ = true;
     }
 }
 
 std::size_t Tweens::active() const {
-    return std::count_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return !t.done; });
+    return std::count_if(tweens_.begin(), tweens_.end(), [](const auto& t) { return !t->done; });
 }
 
 namespace {
@@ -41,23 +43,20 @@ void Tweens::update(double now) {
     // Only tweens that existed when the update began advance in it.
     std::size_t n = tweens_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (tweens_[i].done) continue;
+        Tween& t = *tweens_[i];  // stays where it is while the list grows
+        if (t.done) continue;
         // A tween still waiting out its delay changes nothing, whatever
-        // became of its object: that is looked at when it is due.
-        double startAt = tweens_[i].created + tweens_[i].p.delay;
+        // became of its object: that is looked at when it is due. Nor does
+        // one that changes no property, before it ends.
+        const double startAt = t.startAt;
         if (now < startAt) continue;
-        // Nor does one that changes no property (a timed end) before it ends.
-        const TweenParams& tp = tweens_[i].p;
-        if (!tp.alpha && !tp.xScale && !tp.yScale && !tp.rotation && !tp.x && !tp.y && tp.time > 0 &&
-            std::min(1.0, (now - startAt) / tp.time) < 1.0)
-            continue;
+        if (t.timedEnd && std::min(1.0, (now - startAt) / t.p.time) < 1.0) continue;
         // Checked without taking a reference: nothing below can drop the
         // object before the completion handler, after which it is not used.
-        if (tweens_[i].target.expired() || tweens_[i].object->isRemoved()) {
-            tweens_[i].done = ended_ = true;  // ends silently
+        if (t.target.expired() || t.object->isRemoved()) {
+            t.done = ended_ = true;  // ends silently
             continue;
         }
-        Tween& t = tweens_[i];
         DisplayObject* obj = t.object;
         if (!t.started) {
             t.started = true;
@@ -77,13 +76,13 @@ void Tweens::update(double now) {
             obj->setPosition(t.p.x ? lerp(t.x0, *t.p.x, f) : obj->x(), t.p.y ? lerp(t.y0, *t.p.y, f) : obj->y());
         if (f >= 1.0) {
             t.done = ended_ = true;
-            auto cb = std::move(t.p.onComplete);  // `t` may move when the list grows
+            auto cb = std::move(t.p.onComplete);
             if (cb) cb();
         }
     }
     --updating_;
     if (!updating_ && ended_) {
-        std::erase_if(tweens_, [](const Tween& t) { return t.done; });
+        std::erase_if(tweens_, [](const auto& t) { return t->done; });
         ended_ = false;
     }
 }

@@ -35,15 +35,18 @@ public:
 
 private:
     struct Tween {
+        // What each update looks at first, together.
+        bool done = false, started = false;
+        bool timedEnd = false;  // changes no property: only its end matters
+        double startAt = 0;     // created + delay
         TweenId id;
         std::weak_ptr<DisplayObject> target;
         DisplayObject* object = nullptr;  // the target, valid while `target` has not expired
         TweenParams p;
-        double created;
-        bool started = false, done = false;
         double a0 = 0, xs0 = 0, ys0 = 0, r0 = 0, x0 = 0, y0 = 0;
     };
-    std::vector<Tween> tweens_;
+    // Each in a place of its own: dropping finished ones moves pointers only.
+    std::vector<std::unique_ptr<Tween>> tweens_;
     TweenId next_ = 1;
     double now_ = 0;
     int updating_ = 0;

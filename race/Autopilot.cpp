@@ -72,7 +72,7 @@ void AutopilotDriver::mapRoad(Race& race) {
     roadY0_ = all.lowerBound.y * k - kCell;
     roadW_ = static_cast<int>((all.upperBound.x * k - roadX0_) / kCell) + 2;
     roadH_ = static_cast<int>((all.upperBound.y * k - roadY0_) / kCell) + 2;
-    road_.assign(static_cast<std::size_t>(roadW_) * roadH_, 0);
+    road_.assign((static_cast<std::size_t>(roadW_) * roadH_ + 63) / 64, 0);
     for (const Piece& p : pieces) {
         int i0 = std::max(0, static_cast<int>((p.box.lowerBound.x * k - roadX0_) / kCell));
         int i1 = std::min(roadW_ - 1, static_cast<int>((p.box.upperBound.x * k - roadX0_) / kCell));
@@ -80,10 +80,10 @@ void AutopilotDriver::mapRoad(Race& race) {
         int j1 = std::min(roadH_ - 1, static_cast<int>((p.box.upperBound.y * k - roadY0_) / kCell));
         for (int j = j0; j <= j1; ++j)
             for (int i = i0; i <= i1; ++i) {
-                unsigned char& cell = road_[static_cast<std::size_t>(j) * roadW_ + i];
-                if (cell) continue;
+                const std::size_t cell = static_cast<std::size_t>(j) * roadW_ + i;
+                if (road_[cell / 64] >> (cell % 64) & 1) continue;
                 b2Vec2 at(float((roadX0_ + (i + 0.5) * kCell) / k), float((roadY0_ + (j + 0.5) * kCell) / k));
-                if (p.shape->TestPoint(p.xf, at)) cell = 1;
+                if (p.shape->TestPoint(p.xf, at)) road_[cell / 64] |= std::uint64_t(1) << (cell % 64);
             }
     }
 }
@@ -92,7 +92,8 @@ bool AutopilotDriver::onRoad(double x, double y) const {
     int i = static_cast<int>(std::floor((x - roadX0_) / kCell));
     int j = static_cast<int>(std::floor((y - roadY0_) / kCell));
     if (i < 0 || j < 0 || i >= roadW_ || j >= roadH_) return false;
-    return road_[static_cast<std::size_t>(j) * roadW_ + i] != 0;
+    const std::size_t cell = static_cast<std::size_t>(j) * roadW_ + i;
+    return road_[cell / 64] >> (cell % 64) & 1;
 }
 
 bool AutopilotDriver::clearAhead(double x, double y, double b, double length) const {

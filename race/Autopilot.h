@@ -16,6 +16,7 @@
 // and both end the program with exit status 1.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ private:
     bool onRoad(double x, double y) const;
     // True when the straight ahead of (x, y) on `bearing` stays on the road for `length`.
     bool clearAhead(double x, double y, double bearing, double length) const;
-    std::vector<unsigned char> road_;
+    std::vector<std::uint64_t> road_;  // a bit a cell, row by row: small enough to stay in the caches
     int roadW_ = 0, roadH_ = 0;
     double roadX0_ = 0, roadY0_ = 0;
     bool roadMapped_ = false;

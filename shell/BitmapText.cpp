@@ -72,72 +72,38 @@ void BitmapText::removeText(GlyphSlot& slot) {
     slot.state_->text.clear();
 }
 
-// A plain text written again with as many characters (a read-out, ten
-// times a second) keeps its glyphs: each takes its new character's image and
-// goes on top again, as new glyphs would be made there.
-bool BitmapText::rewritePlain(const std::string& text, GlyphSlot& slot, double x, double y, const TextOptions& o) {
+void BitmapText::displayText(const std::string& text, GlyphSlot& slot, double x, double y, const TextOptions& o) {
     auto& st = *slot.state_;
-    if (o.style >= 1 && o.style <= 4) return false;
-    if (st.style >= 1 && st.style <= 4) return false;
-    if (text.size() != st.glyphs.size() || text.empty()) return false;
     plat::Display& display = engine_.display();
     plat::Group* parent = o.group ? o.group : &display.root();
-    for (const Obj& g : st.glyphs)
-        if (!g || g->isRemoved() || g->parent() != parent) return false;
-    const double scale = o.scale.value_or(1.0);
-    const bool applyScale = o.scale && scale > 0 && scale < 10;
-    const double w = kAdvance * scale, n = static_cast<double>(text.size());
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        const std::shared_ptr<plat::Texture>* tex = &glyphTexture(text[k]);
-        if (!*tex) tex = &glyphTexture(' ');
-        if (!*tex) return false;
+    // A plain text written over a plain text (a read-out, ten times a
+    // second) keeps the glyphs it can, from the first on: each takes its new
+    // character's image and goes on top again, where a new glyph would be
+    // made; the new text's further glyphs are made after them, the old
+    // text's further glyphs go. The same objects end as new ones would.
+    std::vector<Obj> old = std::move(st.glyphs);
+    st.glyphs.clear();
+    std::size_t kept = 0;
+    const auto animated = [](int style) { return style >= 1 && style <= 4; };
+    if (!animated(o.style) && !animated(st.style)) {
+        while (kept < std::min(text.size(), old.size()) && old[kept] && !old[kept]->isRemoved() &&
+               old[kept]->parent() == parent && glyphFor(text[kept]))
+            ++kept;
+        parent->bringToTop(old.data(), kept);
     }
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        int i = static_cast<int>(k) + 1;
-        double cx = x + (i - 0.5) * w;
-        if (o.align == "center")
-            cx -= n * w / 2;
-        else if (o.align == "right")
-            cx -= n * w;
-        const std::shared_ptr<plat::Texture>* tex = &glyphTexture(text[k]);
-        if (!*tex) tex = &glyphTexture(' ');
-        plat::DisplayObject& g = *st.glyphs[k];
-        // As makeImage and displayText leave a new glyph.
-        if (g.texture != *tex) g.texture = *tex;
-        g.width = (*tex)->width;
-        g.height = (*tex)->height;
-        g.anchorX = display.defaultAnchorX;
-        g.anchorY = display.defaultAnchorY;
-        if (g.x() != cx || g.y() != y) g.setPosition(cx, y);
-        if (g.rotation() != 0) g.setRotation(0);
-        g.xScale = g.yScale = applyScale ? scale : 1.0;
-        g.alpha = 1;
-    }
-    parent->bringToTop(st.glyphs);
-    st.text = text;
-    st.x = x;
-    st.y = y;
-    st.scale = scale;
-    st.align = o.align;
-    st.style = o.style;
-    return true;
-}
-
-void BitmapText::displayText(const std::string& text, GlyphSlot& slot, double x, double y, const TextOptions& o) {
-    if (rewritePlain(text, slot, x, y, o)) return;
-    removeText(slot);
+    for (std::size_t k = kept; k < old.size(); ++k)
+        if (old[k]) old[k]->destroy();  // a glyph already gone is passed over
+    st.text.clear();
     double scale = o.scale.value_or(1.0);
     bool applyScale = o.scale && scale > 0 && scale < 10;
     double w = kAdvance * scale;
     double n = static_cast<double>(text.size());
-    auto& st = *slot.state_;
     st.text = text;
     st.x = x;
     st.y = y;
     st.scale = scale;
     st.align = o.align;
     st.style = o.style;
-    plat::Display& display = engine_.display();
     for (std::size_t k = 0; k < text.size(); ++k) {
         int i = static_cast<int>(k) + 1;
         double cx = x + (i - 0.5) * w;
@@ -145,9 +111,23 @@ void BitmapText::displayText(const std::string& text, GlyphSlot& slot, double x,
             cx -= n * w / 2;
         else if (o.align == "right")
             cx -= n * w;
-        const std::shared_ptr<plat::Texture>* tex = &glyphTexture(text[k]);
-        if (!*tex) tex = &glyphTexture(' ');  // a character without a glyph shows as a blank
-        Obj g = *tex ? display.makeImage(*tex, cx, y) : nullptr;
+        const std::shared_ptr<plat::Texture>* tex = glyphFor(text[k]);
+        if (k < kept) {
+            // As makeImage and the lines below leave a new glyph.
+            plat::DisplayObject& g = *old[k];
+            if (g.texture != *tex) g.texture = *tex;
+            g.width = (*tex)->width;
+            g.height = (*tex)->height;
+            g.anchorX = display.defaultAnchorX;
+            g.anchorY = display.defaultAnchorY;
+            if (g.x() != cx || g.y() != y) g.setPosition(cx, y);
+            if (g.rotation() != 0) g.setRotation(0);
+            g.xScale = g.yScale = applyScale ? scale : 1.0;
+            g.alpha = 1;
+            st.glyphs.push_back(std::move(old[k]));
+            continue;
+        }
+        Obj g = tex ? display.makeImage(*tex, cx, y) : nullptr;
         if (!g) {
             st.glyphs.push_back(nullptr);
             continue;
@@ -166,6 +146,14 @@ void BitmapText::displayText(const std::string& text, GlyphSlot& slot, double x,
     std::erase_if(written_, [](const auto& w) { return w.expired(); });
     bool known = std::any_of(written_.begin(), written_.end(), [&](const auto& w) { return w.lock() == slot.state_; });
     if (!known) written_.push_back(slot.state_);
+}
+
+// The glyph image a character is shown with: its own, or a blank for a
+// character without one; null when neither can be loaded.
+const std::shared_ptr<plat::Texture>* BitmapText::glyphFor(char c) {
+    const std::shared_ptr<plat::Texture>* tex = &glyphTexture(c);
+    if (!*tex) tex = &glyphTexture(' ');
+    return *tex ? tex : nullptr;
 }
 
 const std::shared_ptr<plat::Texture>& BitmapText::glyphTexture(char c) {

@@ -20,8 +20,8 @@ namespace apex {
 
 // A place on screen where a text is shown; owned by the caller. Each write
 // first removes every glyph the slot holds, but for a plain text written
-// again with as many characters, whose glyphs are kept and given the new
-// characters (the same objects, the same pixels).
+// over a plain text, which keeps the glyphs it can and gives them the new
+// characters (the same pixels as new glyphs).
 class GlyphSlot {
 public:
     GlyphSlot();
@@ -62,7 +62,7 @@ public:
     nlohmann::json dump() const;
 
 private:
-    bool rewritePlain(const std::string& text, GlyphSlot& slot, double x, double y, const TextOptions& o);
+    const std::shared_ptr<plat::Texture>* glyphFor(char c);
     void animate(const plat::Obj& glyph, int position, int style, double s);
     const std::shared_ptr<plat::Texture>& glyphTexture(char c);
     plat::Engine& engine_;

@@ -1,8 +1,12 @@
 // Bitmap text: layout by alignment and scale, the four animation styles.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <cmath>
 
+#include "platform/AlertView.h"
 #include "support/TestGame.h"
 
 using namespace apex;
@@ -51,7 +55,10 @@ TEST(BitmapText, RewritingClearsTheOldGlyphs) {
     EXPECT_EQ(slot.glyphsShown(), 14);
     g->displayText("ok", slot, 640, 600);
     EXPECT_EQ(slot.glyphsShown(), 2);
-    for (auto& o : old) EXPECT_TRUE(o->isRemoved());
+    // Every old glyph the new text does not show is gone.
+    for (auto& o : old)
+        if (std::find(slot.glyphs().begin(), slot.glyphs().end(), o) == slot.glyphs().end())
+            EXPECT_TRUE(o->isRemoved());
     g->displayText(" ", slot, 640, 600);  // one blank glyph
     EXPECT_EQ(slot.glyphsShown(), 1);
     g->displayText("", slot, 640, 600);  // nothing
@@ -169,4 +176,43 @@ TEST(BitmapText, RemovedByItsAnimationIsPassedOverLater) {
     EXPECT_EQ(slot.glyphs().size(), 8u);  // still listed in the slot
     g->removeText(slot);                  // passes over the removed glyphs
     EXPECT_TRUE(slot.glyphs().empty());
+}
+
+// A plain text written over another keeps glyphs it can: what shows must be
+// what a text written afresh shows, pixel for pixel, above whatever was made
+// after the first text (here a square across the read-out), longer, shorter
+// and as long as before.
+TEST(BitmapText, RewrittenTextLooksAsTheSameTextWrittenAfresh) {
+    auto shot = [](TestGame& g) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+        plat::renderFrame(g->engine, r, 1280, 720);
+        SDL_RenderFlush(r);
+        plat::releaseRenderer(g->engine, r);
+        SDL_DestroyRenderer(r);
+        std::vector<Uint32> px(static_cast<const Uint32*>(s->pixels),
+                               static_cast<const Uint32*>(s->pixels) + 1280 * 720);
+        SDL_FreeSurface(s);
+        return px;
+    };
+    for (const char* before : {"time: 12.3", "time: 9", "time: 123.4 sec", "v: 80 km/h"}) {
+        SCOPED_TRACE(before);
+        TextOptions o;
+        o.scale = 0.8;
+        TestGame rewritten, fresh;
+        GlyphSlot a, b, other, other2;
+        rewritten->displayText(before, a, 100, 100, o);
+        rewritten->displayText("v: 1", other, 100, 140, o);
+        auto square = rewritten->engine.display().makeRect(200, 110, 120, 60);
+        square->fill = {0.2, 0.6, 0.9, 1};
+        rewritten->displayText("time: 10.2", a, 100, 100, o);
+
+        fresh->displayText("v: 1", other2, 100, 140, o);
+        auto square2 = fresh->engine.display().makeRect(200, 110, 120, 60);
+        square2->fill = {0.2, 0.6, 0.9, 1};
+        fresh->displayText("time: 10.2", b, 100, 100, o);
+        EXPECT_EQ(a.glyphs().size(), b.glyphs().size());
+        EXPECT_EQ(rewritten->engine.display().root().childCount(), fresh->engine.display().root().childCount());
+        EXPECT_TRUE(shot(rewritten) == shot(fresh));
+    }
 }
