@@ -160,21 +160,29 @@ void AutopilotDriver::follow(Race& race) {
     // straight to it, unless the road doubles back there (in a hairpin the
     // point after is near all along).
     auto prev = [&](int i) { return (i + N - 2) % N + 1; };
-    for (int k = 0; k < 3; ++k) {
-        Pt o = point(prev(target_)), p = point(target_), q = point(next(target_));
-        double dp = dist(c, p);
-        bool beyond = (c.x - p.x) * (p.x - o.x) + (c.y - p.y) * (p.y - o.y) > 0;
+    Pt p, q;  // the point headed for and the one after, and how far off it is
+    double dp = 0;
+    bool measured = false;
+    for (int k = 0; k < 3 && !measured; ++k) {
+        const Pt o = point(prev(target_));
+        p = point(target_);
+        q = point(next(target_));
+        dp = dist(c, p);
+        const bool beyond = (c.x - p.x) * (p.x - o.x) + (c.y - p.y) * (p.y - o.y) > 0;
         auto bend = [&] {
             return std::fabs(turnTowards(bearing(q.x - p.x, q.y - p.y), bearing(p.x - o.x, p.y - o.y)));
         };
-        bool cutting = dp < 900 && bend() < kHairpin && dist(c, q) < dist(p, q) && clearTo(q);
-        if (dp < kReachedPoint || (dp < 900 && beyond) || cutting)
+        auto cutting = [&] { return dp < 900 && bend() < kHairpin && dist(c, q) < dist(p, q) && clearTo(q); };
+        if (dp < kReachedPoint || (dp < 900 && beyond) || cutting())
             target_ = next(target_);
         else
-            break;
+            measured = true;
     }
-    Pt p = point(target_), q = point(next(target_));
-    double dp = dist(c, p);
+    if (!measured) {
+        p = point(target_);
+        q = point(next(target_));
+        dp = dist(c, p);
+    }
     Pt aim = p;
     if (dp < kLookAhead) {
         double w = 0.6 * (kLookAhead - dp) / kLookAhead;

@@ -144,7 +144,9 @@ void BitmapText::displayText(const std::string& text, GlyphSlot& slot, double x,
     }
     // Remember the slot for the dump; forget slots whose owners are gone.
     std::erase_if(written_, [](const auto& w) { return w.expired(); });
-    bool known = std::any_of(written_.begin(), written_.end(), [&](const auto& w) { return w.lock() == slot.state_; });
+    bool known = std::any_of(written_.begin(), written_.end(), [&](const auto& w) {
+        return !w.owner_before(slot.state_) && !slot.state_.owner_before(w);  // the same slot, without taking it
+    });
     if (!known) written_.push_back(slot.state_);
 }
 
