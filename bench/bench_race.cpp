@@ -92,7 +92,7 @@ struct RaceRig {
     // `setUp` sees the engine before the game starts; `eachFrame` runs after
     // each of the frames up to "playing".
     explicit RaceRig(int track, int scenery = 1, const std::function<void(plat::Engine&)>& setUp = nullptr,
-                     const std::function<void()>& eachFrame = nullptr) {
+                     const std::function<void(RaceRig&)>& eachFrame = nullptr) {
         plat::EngineOptions o;
         o.headless = true;
         o.echoLog = false;
@@ -132,7 +132,7 @@ struct RaceRig {
         for (int i = 0; i < 600 && game->gameState != "playing"; ++i) {
             frame();
             ++framesToGo;
-            if (eachFrame) eachFrame();
+            if (eachFrame) eachFrame(*this);
         }
         if (game->gameState != "playing")
             error = "the race on track " + std::to_string(track) + " did not start (state \"" + game->gameState + "\")";
@@ -529,20 +529,19 @@ void DrawRace(benchmark::State& state) {
         SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
         std::ofstream hashes;
         if (hashDir) hashes.open(std::string(hashDir) + "/draw" + std::to_string(track) + ".txt");
-        std::unique_ptr<RaceRig> rig;
-        auto draw = [&] {
+        auto draw = [&](RaceRig& rig) {
             const double t0 = cpuSeconds();
-            plat::renderFrame(*rig->engine, r, 1280, 720);
+            plat::renderFrame(*rig.engine, r, 1280, 720, surface);
             SDL_RenderFlush(r);
             ms.push_back((cpuSeconds() - t0) * 1000);
             if (hashDir) hashes << std::hex << hashPixels(surface) << "\n";
         };
         // The countdown's frames are drawn as the rig runs them.
-        rig = std::make_unique<RaceRig>(track, 1, nullptr, [&] { draw(); });
+        auto rig = std::make_unique<RaceRig>(track, 1, nullptr, draw);
         if (rig->failed(state)) return;
         for (int i = 0; i < kRaceFrameLimit && !rig->finished(); ++i) {
             rig->frame();
-            draw();
+            draw(*rig);
         }
         double total = 0;
         for (double m : ms) total += m;

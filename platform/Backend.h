@@ -11,6 +11,7 @@
 #include "platform/Engine.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace plat {
 
@@ -27,7 +28,9 @@ CommandLine parseCommandLine(int argc, char** argv);
 
 // Draws the display list, alerts and a shown advert with `renderer`, mapping
 // the visible area of the start letterboxed into `outW` × `outH` pixels.
-void renderFrame(Engine& engine, SDL_Renderer* renderer, int outW, int outH);
+// `target`: the surface a software renderer draws into, when the caller has
+// it; some things are then drawn straight into its pixels (the same pixels).
+void renderFrame(Engine& engine, SDL_Renderer* renderer, int outW, int outH, SDL_Surface* target = nullptr);
 // Renders the current frame with SDL's software renderer to a PNG file of the
 // screen's size.
 bool renderShot(Engine& engine, const std::string& path, std::string& error);

@@ -7,6 +7,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -44,6 +45,149 @@ constexpr long kPreparedKeepFrames = 600;
 constexpr long kPreparedMaxPixels = 8L << 20;
 constexpr long kPreparedMaxImagePixels = 4L << 20;
 
+// What a blended fill of one colour makes of each value of each channel
+// (ARGB8888: blue, green, red, alpha, from the lowest byte up), as SDL's
+// software renderer works it out.
+struct FillBlend {
+    std::array<std::array<Uint8, 256>, 4> channel;
+    bool valid = false;  // SDL's fill turned out to work channel by channel
+};
+
+// Asks SDL itself: a strip of every value filled as the frame would be,
+// read back. A second strip of mixed values checks that each channel's
+// value depends on that channel alone; if not, the table is not used.
+FillBlend measureFill(SDL_Color c, SDL_BlendMode mode) {
+    FillBlend f;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 256, 2, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return f;
+    auto px = [&](int x, int y) -> Uint32& {
+        return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
+    };
+    auto mixed = [](Uint32 x) { return (x * 7 & 255) << 24 | (255 - x) << 16 | (x * 13 & 255) << 8 | (x * 29 & 255); };
+    for (Uint32 x = 0; x < 256; ++x) {
+        px(int(x), 0) = x << 24 | x << 16 | x << 8 | x;
+        px(int(x), 1) = mixed(x);
+    }
+    if (SDL_Renderer* r = SDL_CreateSoftwareRenderer(s)) {
+        SDL_SetRenderDrawBlendMode(r, mode);
+        SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRect(r, nullptr);
+        SDL_RenderFlush(r);
+        SDL_DestroyRenderer(r);
+        for (int x = 0; x < 256; ++x)
+            for (int k = 0; k < 4; ++k) f.channel[k][x] = Uint8(px(x, 0) >> (8 * k));
+        f.valid = true;
+        for (Uint32 x = 0; x < 256 && f.valid; ++x) {
+            const Uint32 in = mixed(x), out = px(int(x), 1);
+            for (int k = 0; k < 4; ++k)
+                if (f.channel[k][in >> (8 * k) & 255] != Uint8(out >> (8 * k))) f.valid = false;
+        }
+    }
+    SDL_FreeSurface(s);
+    return f;
+}
+
+// How SDL's software renderer blends a picture's pixel over the frame in a
+// blended copy at full colour and alpha: for each alpha, what each value of
+// the picture's channel gives, and what each value of the frame's channel
+// gives, the two added (less what nothing over nothing gives); the frame's
+// alpha likewise. Worked out from SDL itself, once, on every value and
+// alpha; then checked on pixels of mixed random values, and not used if SDL
+// turns out to blend otherwise.
+struct CopyBlend {
+    std::vector<Uint8> picture, frame, base, alpha;  // [alpha * 256 + value]; base [alpha]
+    bool valid = false;
+    Uint32 over(Uint32 s, Uint32 d) const {
+        const unsigned a = s >> 24, at = a * 256;
+        auto ch = [&](int shift) {
+            return Uint32(picture[at + (s >> shift & 255)] + frame[at + (d >> shift & 255)] - base[a]) << shift;
+        };
+        return ch(0) | ch(8) | ch(16) | Uint32(alpha[at + (d >> 24)]) << 24;
+    }
+};
+
+// SDL's blended copy of `src` over `dst` (both 256 × 256 here), as the
+// layer of drawThroughLayer is copied: a streaming texture, full colour and alpha.
+bool sdlCopyOver(SDL_Surface* src, SDL_Surface* dst) {
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(dst);
+    if (!r) return false;
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, src->w, src->h);
+    bool ok = t && SDL_UpdateTexture(t, nullptr, src->pixels, src->pitch) == 0 &&
+              SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND) == 0 && SDL_RenderCopy(r, t, nullptr, nullptr) == 0;
+    SDL_RenderFlush(r);
+    if (t) SDL_DestroyTexture(t);
+    SDL_DestroyRenderer(r);
+    return ok;
+}
+
+CopyBlend measureCopyBlend() {
+    CopyBlend b;
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!src || !dst) {
+        if (src) SDL_FreeSurface(src);
+        if (dst) SDL_FreeSurface(dst);
+        return b;
+    }
+    auto px = [](SDL_Surface* s, int x, int y) -> Uint32& {
+        return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
+    };
+    auto grey = [](Uint32 v) { return v << 16 | v << 8 | v; };
+    b.picture.resize(65536);
+    b.frame.resize(65536);
+    b.alpha.resize(65536);
+    b.base.resize(256);
+    // Row a, column v: the picture's value v at alpha a over a black, clear frame ...
+    for (Uint32 a = 0; a < 256; ++a)
+        for (Uint32 v = 0; v < 256; ++v) {
+            px(src, int(v), int(a)) = a << 24 | grey(v);
+            px(dst, int(v), int(a)) = 0;
+        }
+    bool ok = sdlCopyOver(src, dst);
+    for (int a = 0; ok && a < 256; ++a)
+        for (int v = 0; v < 256; ++v) b.picture[std::size_t(a * 256 + v)] = Uint8(px(dst, v, a));
+    // ... and black at alpha a over the frame's value v (its alpha v too).
+    for (Uint32 a = 0; a < 256; ++a)
+        for (Uint32 v = 0; v < 256; ++v) {
+            px(src, int(v), int(a)) = a << 24;
+            px(dst, int(v), int(a)) = v << 24 | grey(v);
+        }
+    ok = ok && sdlCopyOver(src, dst);
+    for (int a = 0; ok && a < 256; ++a) {
+        for (int v = 0; v < 256; ++v) {
+            b.frame[std::size_t(a * 256 + v)] = Uint8(px(dst, v, a));
+            b.alpha[std::size_t(a * 256 + v)] = Uint8(px(dst, v, a) >> 24);
+        }
+        b.base[std::size_t(a)] = b.frame[std::size_t(a * 256)];
+        if (b.picture[std::size_t(a * 256)] != b.base[std::size_t(a)]) ok = false;
+    }
+    // The check: mixed values, every channel its own.
+    Uint32 seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    std::vector<Uint32> before(65536), pics(65536);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            px(src, x, y) = pics[std::size_t(y * 256 + x)] = next();
+            px(dst, x, y) = before[std::size_t(y * 256 + x)] = next();
+        }
+    ok = ok && sdlCopyOver(src, dst);
+    for (int i = 0; ok && i < 65536; ++i) {
+        const Uint32 s = pics[std::size_t(i)], d = before[std::size_t(i)], a = s >> 24;
+        const Uint32 mine = a == 0 ? d : a == 255 ? s : b.over(s, d);
+        if (mine != px(dst, i % 256, i / 256)) ok = false;
+    }
+    b.valid = ok;
+    SDL_FreeSurface(src);
+    SDL_FreeSurface(dst);
+    return b;
+}
+
+// Once a process: a property of the SDL in use, the same for every renderer.
+const CopyBlend& copyBlend() {
+    static const CopyBlend b = measureCopyBlend();
+    return b;
+}
+
 // What a renderer keeps from frame to frame, so it can go with the renderer.
 struct RendererState {
     std::vector<std::weak_ptr<Texture>> made;  // textures made from images
@@ -53,6 +197,14 @@ struct RendererState {
     std::map<PreparedKey, Prepared> prepared;
     long preparedPixels = 0;
     long frame = 0;
+    std::map<std::pair<Uint32, int>, FillBlend> fills;  // by colour and blend mode
+
+    const FillBlend& fillBlend(SDL_Color c, SDL_BlendMode mode) {
+        const Uint32 key = Uint32(c.a) << 24 | Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b;
+        auto it = fills.find({key, int(mode)});
+        if (it == fills.end()) it = fills.emplace(std::pair{key, int(mode)}, measureFill(c, mode)).first;
+        return it->second;
+    }
 
     void dropPrepared(std::map<PreparedKey, Prepared>::iterator it) {
         if (it->second.image) SDL_DestroyTexture(it->second.image);
@@ -134,9 +286,10 @@ struct PixelTarget {
 // pick, rounded down, with the largest texel row and column of the corners
 // pulled in by one. SDL divides twice a pixel for that; here the quotients
 // and remainders are stepped along each row, which gives the same texels.
-// The texture is ARGB8888.
+// The texture is ARGB8888. `put(pixel, texel)` sets each pixel.
+template <class Put>
 void fillTriangle(const SDL_Surface& tex, SDL_Point s0, SDL_Point s1, SDL_Point s2, SDL_Point d0, SDL_Point d1,
-                  SDL_Point d2, const PixelTarget& out) {
+                  SDL_Point d2, const PixelTarget& out, Put put) {
     using i64 = long long;
     auto cross = [](SDL_Point a, SDL_Point b, i64 cx, i64 cy) {
         return i64(b.x - a.x) * (cy - a.y) - i64(b.y - a.y) * (cx - a.x);
@@ -211,7 +364,7 @@ void fillTriangle(const SDL_Surface& tex, SDL_Point s0, SDL_Point s1, SDL_Point 
         const Uint32* texel = first + qy * (tex.pitch / 4) + qx;
         const i64 rowStep = tex.pitch / 4;
         for (i64 x = from; x <= to; ++x) {
-            row[x] = *texel;
+            put(row[x], *texel);
             rx += rxDx;
             ry += ryDx;
             const bool carryX = rx >= area, carryY = ry >= area;
@@ -228,7 +381,7 @@ struct LocalBox {
 
 class Painter {
 public:
-    Painter(SDL_Renderer* r, const ContentView& view) : r_(r), state_(stateOf(r)) {
+    Painter(SDL_Renderer* r, const ContentView& view, SDL_Surface* target) : r_(r), state_(stateOf(r)) {
         // Where SDL puts a pixel is worked out here too (prepared images, the
         // layer): only with no renderer scale and the viewport at the origin.
         float sx = 1, sy = 1;
@@ -237,6 +390,11 @@ public:
         SDL_RenderGetViewport(r_, &viewport);
         pixelExact_ = state_.software && sx == 1 && sy == 1 && viewport.x == 0 && viewport.y == 0 &&
                       SDL_GetRendererOutputSize(r_, &outW_, &outH_) == 0;
+        // The frame's own pixels, when the caller gives the surface the
+        // software renderer draws into: some things are drawn there directly.
+        if (pixelExact_ && target && target->format->format == SDL_PIXELFORMAT_ARGB8888 && target->w == outW_ &&
+            target->h == outH_ && !SDL_MUSTLOCK(target))
+            target_ = target;
         view_.a = view.scale;
         view_.d = view.scale;
         view_.tx = view.offsetX - view.scale * view.originX;
@@ -267,6 +425,55 @@ public:
     }
 
     void drawRoot(Group& root) { draw(root, view_, 1.0); }
+
+    // Whether the first thing the frame draws covers the whole clip, every
+    // pixel replaced: an upright rectangle filled with a repeated opaque
+    // image at full strength (the race's ground), over the clip, its tiles a
+    // whole number of pixels. Then nothing drawn before it would show.
+    bool firstDrawCoversClip(const Group& root) {
+        if (!pixelExact_) return false;  // a GPU may leave the clear showing between tiles
+        Affine m;
+        double alpha = 1;
+        const DisplayObject* o = firstShown(root, view_, 1, m, alpha);
+        if (!o) return false;
+        if (o->kind() != DisplayObject::Kind::Rect || !o->fillTexture || !o->fillRepeat ||
+            o->blend != BlendMode::Normal)
+            return false;
+        const SDL_Color c{channel(o->fill.r * o->tint.r), channel(o->fill.g * o->tint.g),
+                          channel(o->fill.b * o->tint.b), channel(o->fill.a * o->tint.a * alpha)};
+        if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255 || !axisAligned(m)) return false;
+        if (!textureFor(o->fillTexture) || !o->fillTexture->opaque) return false;
+        const LocalBox b = boundsOf(*o);
+        const double tw = std::abs((b.x1 - b.x0) * o->fillScaleX) * m.a,
+                     th = std::abs((b.y1 - b.y0) * o->fillScaleY) * m.d;
+        if (!(tw >= 1 && th >= 1) || tw != std::floor(tw) || th != std::floor(th)) return false;
+        double x0, y0, x1, y1;
+        m.apply(b.x0, b.y0, x0, y0);
+        m.apply(b.x1, b.y1, x1, y1);
+        if (!(x0 <= clip_.x && y0 <= clip_.y && x1 >= clip_.x + clip_.w && y1 >= clip_.y + clip_.h)) return false;
+        // drawImageFill draws nothing when the tiles would be too many.
+        return (std::ceil(clip_.w / tw) + 1) * (std::ceil(clip_.h / th) + 1) <= 65536;
+    }
+    // The first object, in drawing order, that draws anything at all (shown,
+    // not see-through): past groups hidden, gone or empty. Its transform to
+    // pixels and its alpha come with it.
+    static const DisplayObject* firstShown(const DisplayObject& o, const Affine& parent, double parentAlpha, Affine& m,
+                                           double& alpha) {
+        if (!o.visible || o.isRemoved() || parentAlpha * o.alpha <= 0) return nullptr;
+        const Affine here = parent * o.localTransform();
+        if (o.kind() != DisplayObject::Kind::Group) {
+            m = here;
+            alpha = parentAlpha * o.alpha;
+            return &o;
+        }
+        for (const Obj& child : static_cast<const Group&>(o).children())
+            if (const DisplayObject* f = firstShown(*child, here, parentAlpha * o.alpha, m, alpha)) return f;
+        return nullptr;
+    }
+
+    bool coversOutput() const {
+        return clip_.x <= 0 && clip_.y <= 0 && clip_.x + clip_.w >= outW_ && clip_.y + clip_.h >= outH_;
+    }
 
 private:
     static LocalBox boundsOf(const DisplayObject& o) {
@@ -543,6 +750,10 @@ private:
     // fills them: its corners truncated to whole pixels, its texture
     // coordinates to whole texels.
     void fillQueued(const SDL_Surface& tex, const PixelTarget& out) const {
+        fillQueued(tex, out, [](Uint32& pixel, Uint32 texel) { pixel = texel; });
+    }
+    template <class Put>
+    void fillQueued(const SDL_Surface& tex, const PixelTarget& out, Put put) const {
         auto corner = [&](int k) {
             const SDL_Vertex& v = verts_[index_[k]];
             return std::pair{SDL_Point{int(v.tex_coord.x * float(tex.w)), int(v.tex_coord.y * float(tex.h))},
@@ -552,7 +763,7 @@ private:
             auto [s0, d0] = corner(k);
             auto [s1, d1] = corner(k + 1);
             auto [s2, d2] = corner(k + 2);
-            fillTriangle(tex, s0, s1, s2, d0, d1, d2, out);
+            fillTriangle(tex, s0, s1, s2, d0, d1, d2, out, put);
         }
     }
 
@@ -582,6 +793,32 @@ private:
             verts_.clear();
             index_.clear();
             return true;  // nothing of it on screen
+        }
+        const SDL_Color tint = verts_.front().color;
+        if (target_ && tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255 &&
+            (t.opaque || copyBlend().valid)) {
+            // At full colour and strength the layer's copy leaves a pixel
+            // the image does not cover as it is, gives one it covers the
+            // texel when that is opaque, nothing when it is clear, and SDL's
+            // blend of the two otherwise: done straight into the frame, each
+            // pixel as it is filled.
+            SDL_RenderFlush(r_);  // what is queued goes below
+            const PixelTarget frame{static_cast<Uint32*>(target_->pixels), target_->pitch / 4, {0, 0}, part};
+            if (t.opaque) {
+                fillQueued(*t.surface, frame);
+            } else {
+                const CopyBlend& blend = copyBlend();
+                fillQueued(*t.surface, frame, [&blend](Uint32& pixel, Uint32 texel) {
+                    const Uint32 a = texel >> 24;
+                    if (a == 255)
+                        pixel = texel;
+                    else if (a != 0)
+                        pixel = blend.over(texel, pixel);
+                });
+            }
+            verts_.clear();
+            index_.clear();
+            return true;
         }
         if (state_.layer && (state_.layerW < outW_ || state_.layerH < outH_)) {
             SDL_DestroyTexture(state_.layer);
@@ -623,11 +860,13 @@ private:
             if (o.fillTexture) {
                 drawImageFill(o, m, b, fill);
             } else if (axisAligned(m)) {
-                SDL_SetRenderDrawBlendMode(r_, blend);
-                SDL_SetRenderDrawColor(r_, fill.r, fill.g, fill.b, fill.a);
                 SDL_FRect dst{float(m.a * b.x0 + m.tx), float(m.d * b.y0 + m.ty), float(m.a * (b.x1 - b.x0)),
                               float(m.d * (b.y1 - b.y0))};
-                SDL_RenderFillRectF(r_, &dst);
+                if (fill.a == 255 || !fillDirect(dst, fill, blend)) {
+                    SDL_SetRenderDrawBlendMode(r_, blend);
+                    SDL_SetRenderDrawColor(r_, fill.r, fill.g, fill.b, fill.a);
+                    SDL_RenderFillRectF(r_, &dst);
+                }
             } else {
                 SDL_SetRenderDrawBlendMode(r_, blend);
                 quad(m, b, fill);
@@ -638,6 +877,32 @@ private:
             SDL_Color sc{channel(o.stroke.r), channel(o.stroke.g), channel(o.stroke.b), channel(o.stroke.a * alpha)};
             if (sc.a > 0) drawStroke(m, b, sw, sc, blend);
         }
+    }
+
+    // A see-through fill of an upright rectangle (the touch areas, alpha
+    // 0.01, as large as a quarter of the screen), straight into the frame:
+    // each pixel through the table of what SDL's own blended fill makes of
+    // each value, over the rectangle SDL fills (its corner and size
+    // truncated, at least a pixel) cut by the clip. False when the frame's
+    // pixels are not at hand.
+    bool fillDirect(const SDL_FRect& dst, SDL_Color c, SDL_BlendMode mode) {
+        if (!target_) return false;
+        const FillBlend& f = state_.fillBlend(c, mode);
+        if (!f.valid) return false;
+        SDL_Rect rect{int(dst.x), int(dst.y), std::max(int(dst.w), 1), std::max(int(dst.h), 1)};
+        SDL_Rect screen{0, 0, outW_, outH_}, part;
+        if (!SDL_IntersectRect(&rect, &clip_, &part) || !SDL_IntersectRect(&part, &screen, &part)) return true;
+        SDL_RenderFlush(r_);  // what is queued goes below
+        const auto& [cb, cg, cr, ca] = f.channel;
+        for (int y = part.y; y < part.y + part.h; ++y) {
+            Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + y * target_->pitch) + part.x;
+            for (int x = 0; x < part.w; ++x) {
+                const Uint32 p = row[x];
+                row[x] = Uint32(cb[p & 255]) | Uint32(cg[p >> 8 & 255]) << 8 | Uint32(cr[p >> 16 & 255]) << 16 |
+                         Uint32(ca[p >> 24]) << 24;
+            }
+        }
+        return true;
     }
 
     // A frame centred on the rectangle's edge: eight triangles, no overlap at the corners.
@@ -764,7 +1029,8 @@ private:
 
     SDL_Renderer* r_;
     RendererState& state_;
-    bool pixelExact_ = false;  // a software renderer whose pixels are worked out here as SDL does
+    bool pixelExact_ = false;        // a software renderer whose pixels are worked out here as SDL does
+    SDL_Surface* target_ = nullptr;  // ... and the surface it draws into, when known
     int outW_ = 0, outH_ = 0;
     Affine view_;
     SDL_Rect clip_;
@@ -774,22 +1040,28 @@ private:
 
 }  // namespace
 
-void renderFrame(Engine& engine, SDL_Renderer* renderer, int outW, int outH) {
+void renderFrame(Engine& engine, SDL_Renderer* renderer, int outW, int outH, SDL_Surface* target) {
     Display& d = engine.display();
     ContentView view = ContentView::fit(d, outW, outH);
 
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    if (view.scale <= 0) return;
+    if (view.scale <= 0) {
+        SDL_RenderClear(renderer);
+        return;
+    }
 
     RendererState& state = stateOf(renderer);
     ++state.frame;
-    Painter painter(renderer, view);
+    Painter painter(renderer, view, target);
+    // The black clear and the background under a ground that covers them
+    // both would be replaced pixel for pixel: not drawn.
+    const bool covered = painter.coversOutput() && painter.firstDrawCoversClip(d.root());
+    if (!covered) SDL_RenderClear(renderer);
     SDL_RenderSetClipRect(renderer, &painter.clip());
     SDL_SetRenderDrawColor(renderer, channel(d.background.r), channel(d.background.g), channel(d.background.b), 255);
-    SDL_RenderFillRect(renderer, &painter.clip());
+    if (!covered) SDL_RenderFillRect(renderer, &painter.clip());
     painter.drawRoot(d.root());
     SDL_RenderSetClipRect(renderer, nullptr);
     state.trimPrepared();
@@ -830,7 +1102,7 @@ bool renderShot(Engine& engine, const std::string& path, std::string& error) {
         SDL_FreeSurface(surface);
         return false;
     }
-    renderFrame(engine, r, w, h);
+    renderFrame(engine, r, w, h, surface);
     SDL_RenderFlush(r);
     releaseRenderer(engine, r);
     SDL_DestroyRenderer(r);

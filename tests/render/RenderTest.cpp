@@ -9,6 +9,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <tuple>
+#include <vector>
 
 #include "platform/AlertView.h"
 #include "support/TestEngine.h"
@@ -309,12 +311,22 @@ std::string writePatterned(const std::string& dir, int w, int h) {
     });
 }
 
+// The same, with no clear texel at all.
+std::string writeOpaquePatterned(const std::string& dir, int w, int h) {
+    return writeArgbPng(dir, "opaque" + std::to_string(w) + "x" + std::to_string(h) + ".png", w, h,
+                        [w, h](int x, int y) {
+                            return 0xFF000000u | (Uint32(x * 255 / w) << 16) | (Uint32(y * 255 / h) << 8) |
+                                   Uint32((x * 7 + y * 13) & 0xFF);
+                        });
+}
+
 struct PlacedImage {
     const char* name;
     int w, h;  // image size
     double x, y, rotation, xScale, yScale;
     plat::Color tint;
     double alpha;
+    bool opaque = false;  // every texel opaque (no hole, no clear corners)
 };
 
 void PrintTo(const PlacedImage& c, std::ostream* os) { *os << c.name; }
@@ -331,7 +343,7 @@ TEST_P(PlacedImages, ComeOutAsSdlDrawsTheirQuad) {
     const PlacedImage& c = GetParam();
     TestEngine t;
     grey(*t);
-    std::string path = writePatterned(t.dir.path(), c.w, c.h);
+    std::string path = c.opaque ? writeOpaquePatterned(t.dir.path(), c.w, c.h) : writePatterned(t.dir.path(), c.w, c.h);
     Obj img = t->display().makeImage(path, c.x, c.y);
     ASSERT_TRUE(img);
     img->setRotation(c.rotation);
@@ -403,6 +415,10 @@ const PlacedImage kPlaced[] = {
     {"TintedQuarterTurn", 161, 97, 640.3, 360.3, 90, 1, 1, {0.5, 1, 0.25, 1}, 1},
     {"HalfSeenAtThirtyDegrees", 161, 97, 640.3, 360.3, 30, 1, 1, kWhite, 0.5},
     {"HalfSeenHalfTurn", 161, 97, 640.3, 360.3, 180, 1, 1, kWhite, 0.5},
+    {"OpaqueAtThirtyDegrees", 161, 97, 640.3, 360.3, 30, 1, 1, kWhite, 1, true},
+    {"OpaqueLargeSeventyFiveDegreesAcrossTheEdge", 1000, 700, 200.5, 100.5, 75, 1, 1, kWhite, 1, true},
+    {"OpaqueTintedAtThirtyDegrees", 161, 97, 640.3, 360.3, 30, 1, 1, {0.5, 1, 0.25, 1}, 1, true},
+    {"OpaqueHalfSeenAtThirtyDegrees", 161, 97, 640.3, 360.3, 30, 1, 1, kWhite, 0.5, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Render, PlacedImages, ::testing::ValuesIn(kPlaced),
@@ -778,4 +794,85 @@ TEST(RenderPictures, DamagedFilesAreRefusedOrDrawnAsNothing) {
     testing::internal::CaptureStdout();
     shot(t);
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("could not load image"), std::string::npos);  // once
+}
+
+// Drawn into a surface the caller gives, a frame may be drawn partly by
+// hand (see-through fills, opaque turned images, the clear and background
+// left out under a ground that covers them): every pixel must be the one
+// SDL draws without it, frame after frame, with the ground moving until its
+// edge shows, and in an output with bars beside the picture.
+TEST(Render, FramesDrawnIntoTheirOwnSurfaceAreTheFramesSdlDraws) {
+    // The screen's own size, and an output of another shape (bars beside the picture).
+    for (auto [w, h] : {std::pair{1280, 720}, {1280, 900}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        TestEngine t;
+        grey(*t);
+        auto world = t->display().makeGroup();
+        Obj ground = t->display().makeRect(640, 360, 4096, 4096, world.get());
+        ground->fillTexture = t->display().textures().get(writeOpaquePatterned(t.dir.path(), 64, 64));
+        ground->fillScaleX = ground->fillScaleY = 1.0 / 64;  // tiles of 64 pixels
+        ground->fillRepeat = true;
+        Obj opaque = t->display().makeImage(writeOpaquePatterned(t.dir.path(), 300, 200), 500.3, 300.7);
+        Obj holes = t->display().makeImage(writePatterned(t.dir.path(), 161, 97), 800.6, 420.2);
+        // Every alpha, every value: the blend of see-through texels.
+        Obj glass = t->display().makeImage(writeArgbPng(t.dir.path(), "glass.png", 256, 256,
+                                                        [](int x, int y) {
+                                                            return Uint32(y) << 24 | Uint32(x) << 16 |
+                                                                   Uint32((x * 3 + y) & 255) << 8 |
+                                                                   Uint32((255 - x) ^ y);
+                                                        }),
+                                           300.4, 500.6);
+        std::vector<Obj> faint;
+        for (auto [x, y, rw, rh, a] :
+             std::vector<std::tuple<double, double, double, double, double>>{{1180.4, 620.6, 300.2, 250.7, 0.01},
+                                                                             {100.2, 620.1, 210.9, 180.3, 0.01},
+                                                                             {640, 30.5, 300, 100, 0.01},
+                                                                             {-20.7, 200.3, 90.5, 60.2, 0.3},
+                                                                             {700.5, 800.9, 120, 200, 0.6},
+                                                                             {320.1, 340.6, 0.4, 0.3, 0.5}}) {
+            faint.push_back(t->display().makeRect(x, y, rw, rh));
+            faint.back()->fill = {0.9, 0.8, 0.2, 1};
+            faint.back()->alpha = a;
+        }
+        SDL_Surface* mine = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* sdls = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* rm = SDL_CreateSoftwareRenderer(mine);
+        SDL_Renderer* rs = SDL_CreateSoftwareRenderer(sdls);
+        int wrong = 0;
+        for (int k = 0; k < 40 && wrong < 5; ++k) {
+            // The ground slides off to the left: from frame 19 on its edge shows.
+            world->setPosition(-k * 75.37, 3.3 * k);
+            opaque->setRotation(17.0 * k);
+            holes->setRotation(-23.0 * k);
+            glass->setRotation(11.0 * k + 5);
+            for (auto& f : faint) f->translate(1.7, -0.9);
+            // Different leftovers under each: a pixel the frame does not set shows.
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    reinterpret_cast<Uint32*>(static_cast<Uint8*>(mine->pixels) + y * mine->pitch)[x] =
+                        Uint32(x * 2654435761u + y);
+                    reinterpret_cast<Uint32*>(static_cast<Uint8*>(sdls->pixels) + y * sdls->pitch)[x] =
+                        Uint32(y * 40503u + x * 7u);
+                }
+            plat::renderFrame(*t, rm, w, h, mine);
+            SDL_RenderFlush(rm);
+            plat::renderFrame(*t, rs, w, h);
+            SDL_RenderFlush(rs);
+            Picture a(mine), b(sdls);
+            for (int y = 0; y < h && wrong < 5; ++y)
+                for (int x = 0; x < w && wrong < 5; ++x)
+                    if (reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(mine->pixels) + y * mine->pitch)[x] !=
+                        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(sdls->pixels) + y * sdls->pitch)[x]) {
+                        ADD_FAILURE() << "frame " << k << ": pixel " << x << "," << y << " is " << a.at(x, y)
+                                      << ", SDL draws " << b.at(x, y);
+                        ++wrong;
+                    }
+        }
+        plat::releaseRenderer(*t, rm);
+        plat::releaseRenderer(*t, rs);
+        SDL_DestroyRenderer(rm);
+        SDL_DestroyRenderer(rs);
+        SDL_FreeSurface(mine);
+        SDL_FreeSurface(sdls);
+    }
 }
