@@ -5,8 +5,9 @@
 //                    document (nlohmann::json), nothing else
 //   LoadTrack/N/S    LevelLoader::loadTrack: read, parse, check, and every
 //                    object made with its image and body
-//   RemoveTrack/N/S  LevelLoader::removeTrack of the loaded track: every
-//                    object and body gone
+//   RemoveTrack/N/S  LevelLoader::removeTrack of the loaded track (after a
+//                    step of the world, as a race gives): every object and
+//                    body gone
 // Run: build/bench/bench_level_loader [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
@@ -87,6 +88,8 @@ void RemoveTrack(benchmark::State& state) {
             state.SkipWithError("the track did not load");
             break;
         }
+        // A race runs between the two: at least one step of the world.
+        engine->physics().step();
         state.ResumeTiming();
         loader.removeTrack(track);
         state.PauseTiming();

@@ -72,15 +72,21 @@ struct Plan {
 LoadedTrack::~LoadedTrack() { removeAll(); }
 
 void LoadedTrack::removeAll() {
-    for (auto& entry : layers_) {
-        for (TrackObject* o : entry->layer.objects) {
+    // Last made first: each object then stands at the top of its group and
+    // its fixtures at the head of the shared body's list, where taking them
+    // away finds them at once (first made first, every removal would walk
+    // past all the others).
+    for (auto entry = layers_.rbegin(); entry != layers_.rend(); ++entry) {
+        auto& objects = (*entry)->layer.objects;
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+            TrackObject* o = *it;
             if (!o->display) continue;
             o->display->owner = nullptr;
             o->display->ownerKind = nullptr;
             o->display->destroy();  // its body goes with it
         }
-        entry->layer.objects.clear();
-        entry->byName.clear();
+        objects.clear();
+        (*entry)->byName.clear();
     }
     layers_.clear();
     objects_.clear();

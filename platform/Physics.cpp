@@ -324,12 +324,17 @@ void Physics::removeBody(DisplayObject& object) {
     // Contacts that were touching end here; their events join the queue and
     // are delivered with the others after the next step (or at once, when
     // this runs from a contact handler).
-    if (probe_)
-        for (b2Fixture* f : h->fixtures) probe_->destroyed(f);
-    if (h->dynamic)
+    if (h->dynamic) {
+        if (probe_)
+            for (b2Fixture* f : h->fixtures) probe_->destroyed(f);
         world_->DestroyBody(h->body);
-    else
-        for (b2Fixture* f : h->fixtures) h->body->DestroyFixture(f);
+    } else {
+        // The last made first: nearest the head of the shared body's list.
+        for (auto f = h->fixtures.rbegin(); f != h->fixtures.rend(); ++f) {
+            if (probe_) probe_->destroyed(*f);
+            h->body->DestroyFixture(*f);
+        }
+    }
     h->fixtures.clear();
     h->body = nullptr;
     h->object = nullptr;
