@@ -71,6 +71,7 @@ void LoadTrack(benchmark::State& state) {
             break;
         }
         objects = track->objectCount();
+        engine->physics().step();
         loader.removeTrack(track);
         engine.reset();
         state.ResumeTiming();

@@ -1,9 +1,11 @@
 #include "levels/LevelLoader.h"
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 #include "levels/TrackDescription.h"
 
@@ -55,14 +57,14 @@ struct WorldSettings {
     }
 };
 
-// One object to be made, worked out before anything is made.
+// One object to be made, worked out before anything is made. Objects of one
+// asset share its image path, and at one size its body, checked once.
 struct Plan {
     const ObjectRecord* record = nullptr;
     std::size_t layer = 0;
-    std::string image;             // images: path for the texture cache
-    double width = 0, height = 0;  // drawn size
-    bool hasBody = false;
-    plat::BodyDef body;
+    const std::string* image = nullptr;   // images: path for the texture cache
+    double width = 0, height = 0;         // drawn size
+    const plat::BodyDef* body = nullptr;  // null: none
 };
 
 }  // namespace
@@ -148,6 +150,10 @@ std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std
     // Work out every object and body first, so that a bad one stops the load
     // before anything exists.
     std::vector<Plan> plans;
+    std::map<const AssetRecord*, std::string> imagePaths;
+    using BodyKey = std::tuple<const PhysicsTemplate*, double, double, double, double>;
+    std::map<BodyKey, const plat::BodyDef*> bodies;
+    std::deque<plat::BodyDef> bodyStore;
     for (std::size_t li = 0; li < desc.layers.size(); ++li) {
         for (const ObjectRecord& r : desc.layers[li].objects) {
             Plan p;
@@ -158,7 +164,10 @@ std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std
                 auto it = desc.assets.find(r.asset);
                 if (it == desc.assets.end()) continue;  // not in the catalogue: skipped, no gap
                 const AssetRecord& a = it->second;
-                p.image = imagesDir_.empty() ? a.file : imagesDir_ + "/" + a.file;
+                auto path = imagePaths.find(&a);
+                if (path == imagePaths.end())
+                    path = imagePaths.emplace(&a, imagesDir_.empty() ? a.file : imagesDir_ + "/" + a.file).first;
+                p.image = &path->second;
                 p.width = a.width * r.xScale;
                 p.height = a.height * r.yScale;
                 if (!t) t = &a.physics;
@@ -166,15 +175,26 @@ std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std
                 p.width = r.width * r.xScale;
                 p.height = r.height * r.yScale;
             }
-            if (t && bodyFromTemplate(*t, p.width, p.height, r.xScale, r.yScale, p.body)) {
-                p.hasBody = true;
-                for (std::size_t k = 0; k < p.body.fixtures.size(); ++k)
-                    if (!plat::Physics::checkFixture(p.body.fixtures[k], &why)) {
-                        std::string whose = r.physics ? "" : " of asset \"" + r.asset + "\"";
-                        return failed(r.place + ": shape " + std::to_string(k + 1) + whose + " at this size: " + why);
+            if (t) {
+                const BodyKey key{t, p.width, p.height, r.xScale, r.yScale};
+                auto known = bodies.find(key);
+                if (known == bodies.end()) {
+                    plat::BodyDef def;
+                    const plat::BodyDef* made = nullptr;
+                    if (bodyFromTemplate(*t, p.width, p.height, r.xScale, r.yScale, def)) {
+                        for (std::size_t k = 0; k < def.fixtures.size(); ++k)
+                            if (!plat::Physics::checkFixture(def.fixtures[k], &why)) {
+                                std::string whose = r.physics ? "" : " of asset \"" + r.asset + "\"";
+                                return failed(r.place + ": shape " + std::to_string(k + 1) + whose +
+                                              " at this size: " + why);
+                            }
+                        made = &bodyStore.emplace_back(std::move(def));
                     }
+                    known = bodies.emplace(key, made).first;
+                }
+                p.body = known->second;
             }
-            plans.push_back(std::move(p));
+            plans.push_back(p);
         }
     }
 
@@ -197,14 +217,18 @@ std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std
         track->layers_.push_back(std::move(entry));
     }
 
+    std::map<const std::string*, std::shared_ptr<plat::Texture>> pictures;  // looked up once a path
     for (const Plan& p : plans) {
         const ObjectRecord& r = *p.record;
         plat::Obj obj;
         if (r.kind == ObjectRecord::Kind::Image) {
+            auto picture = pictures.find(p.image);
+            if (picture == pictures.end()) picture = pictures.emplace(p.image, display.textures().get(*p.image)).first;
             // An image that cannot be loaded skips the object, quietly.
-            if (!display.textures().get(p.image)) continue;
-            obj = display.makeImage(p.image, r.x, r.y, parent, p.width, p.height);
-            if (!obj) continue;
+            if (!picture->second) continue;
+            obj = display.makeImage(picture->second, r.x, r.y, parent);
+            if (p.width > 0) obj->width = p.width;
+            if (p.height > 0) obj->height = p.height;
         } else {
             obj = display.makeRect(r.x, r.y, p.width, p.height, parent);
             obj->strokeWidth = r.strokeWidth;
@@ -227,7 +251,7 @@ std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std
         entry.byName.emplace(r.name, t.get());  // keeps the first of a name
         track->objects_.push_back(std::move(t));
 
-        if (p.hasBody && !physics.addBody(*obj, p.body, &why)) {
+        if (p.body && !physics.addBody(*obj, *p.body, &why, plat::Physics::FixturesChecked::Yes)) {
             track->removeAll();
             before.apply(engine_);
             return failed(r.place + ": " + why);

@@ -197,11 +197,11 @@ b2Body* Physics::sharedStaticBody() {
     return staticBody_;
 }
 
-bool Physics::addBody(DisplayObject& object, const BodyDef& def, std::string* error) {
+bool Physics::addBody(DisplayObject& object, const BodyDef& def, std::string* error, FixturesChecked checked) {
     // A removed object would never give its body back.
     if (object.isRemoved()) return fail(error, "the object has been removed");
     if (def.fixtures.empty()) return fail(error, "a body needs at least one shape");
-    for (std::size_t i = 0; i < def.fixtures.size(); ++i) {
+    for (std::size_t i = 0; checked == FixturesChecked::No && i < def.fixtures.size(); ++i) {
         std::string why;
         if (!checkFixture(def.fixtures[i], &why)) return fail(error, "shape " + std::to_string(i + 1) + ": " + why);
     }

@@ -111,7 +111,11 @@ public:
     // False, with nothing added, when the definition has no fixture or any
     // fixture is invalid, or the object has been removed; `error` then says
     // which and why (no console line: callers report their own data errors).
-    bool addBody(DisplayObject& object, const BodyDef& def, std::string* error = nullptr);
+    // FixturesChecked::Yes: every fixture has passed checkFixture already
+    // (a track's loader checks each shape once, not once an object).
+    enum class FixturesChecked { No, Yes };
+    bool addBody(DisplayObject& object, const BodyDef& def, std::string* error = nullptr,
+                 FixturesChecked checked = FixturesChecked::No);
     void removeBody(DisplayObject& object);  // no body: nothing happens
     std::size_t bodyCount() const { return bodies_.size(); }
     const std::vector<BodyHandle*>& bodies() const { return bodies_; }
