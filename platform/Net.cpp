@@ -132,7 +132,7 @@ struct Http::Impl {
             failedEarly.pop_front();
         }
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* msg = multi ? curl_multi_info_read(multi, &left) : nullptr) {
             if (msg->msg != CURLMSG_DONE) continue;
             CURL* easy = msg->easy_handle;
             CURLcode code = msg->data.result;
@@ -153,16 +153,14 @@ struct Http::Impl {
     }
 };
 
-Http::Http() : impl_(std::make_unique<Impl>()) {
-    globalInitOnce();
-    impl_->multi = curl_multi_init();
-}
+// curl is set up with the first request: a run that sends none never loads it.
+Http::Http() : impl_(std::make_unique<Impl>()) {}
 
 Http::~Http() {
     for (auto& t : impl_->active) curl_multi_remove_handle(impl_->multi, t->easy);
     impl_->active.clear();
     impl_->failedEarly.clear();
-    curl_multi_cleanup(impl_->multi);
+    if (impl_->multi) curl_multi_cleanup(impl_->multi);
 }
 
 void Http::send(HttpRequest request, std::function<void(const HttpResponse&)> onDone) {
@@ -176,6 +174,10 @@ void Http::send(HttpRequest request, std::function<void(const HttpResponse&)> on
     t->onDone = std::move(onDone);
     const HttpRequest& r = t->request;
 
+    if (!impl_->multi) {
+        globalInitOnce();
+        impl_->multi = curl_multi_init();
+    }
     t->easy = curl_easy_init();
     if (!t->easy) {
         t->response.transportError = true;
