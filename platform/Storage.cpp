@@ -47,6 +47,11 @@ bool Files::readText(const std::string& name, std::string& out, std::string& err
 
 bool Files::writeText(const std::string& name, const std::string& content, std::string& error) const {
     const std::string target = path(name);
+    // A file that holds these very bytes already (the record saved at every
+    // launch, unchanged) stays as it is: written here before, it is on disk
+    // for good, and a new copy would only wait for the disk twice over.
+    std::string now, why;
+    if (readText(name, now, why) && now == content) return true;
     const std::string temp = target + ".tmp-" + std::to_string(::getpid());
     auto fail = [&](int err, bool removeTemp) {
         error = std::strerror(err);

@@ -123,3 +123,20 @@ TEST_F(FilesTest, MoveAsideTakesTheNextFreeNumber) {
 }
 
 }  // namespace
+
+// Writing the bytes a file already holds (the record saved at each launch)
+// leaves that file alone; any other content replaces it.
+TEST_F(FilesTest, WritingTheSameBytesAgainLeavesTheFileAlone) {
+    std::string error;
+    ASSERT_TRUE(files.writeText("record.txt", "{\"coins\":5}", error)) << error;
+    struct stat before {};
+    ASSERT_EQ(::stat(files.path("record.txt").c_str(), &before), 0);
+    ASSERT_TRUE(files.writeText("record.txt", "{\"coins\":5}", error)) << error;
+    struct stat same {};
+    ASSERT_EQ(::stat(files.path("record.txt").c_str(), &same), 0);
+    EXPECT_EQ(same.st_ino, before.st_ino);  // not replaced by a new copy
+    ASSERT_TRUE(files.writeText("record.txt", "{\"coins\":6}", error)) << error;
+    EXPECT_EQ(slurp(files.path("record.txt")), "{\"coins\":6}");
+    ASSERT_TRUE(files.writeText("record.txt", "{\"coins\":6}x", error)) << error;
+    EXPECT_EQ(slurp(files.path("record.txt")), "{\"coins\":6}x");
+}
