@@ -83,6 +83,7 @@ void BitmapText::displayText(const std::string& text, GlyphSlot& slot, double x,
     // text's further glyphs go. The same objects end as new ones would.
     std::vector<Obj> old = std::move(st.glyphs);
     st.glyphs.clear();
+    st.glyphs.reserve(text.size());
     std::size_t kept = 0;
     const auto animated = [](int style) { return style >= 1 && style <= 4; };
     if (!animated(o.style) && !animated(st.style)) {
@@ -98,6 +99,7 @@ void BitmapText::displayText(const std::string& text, GlyphSlot& slot, double x,
     bool applyScale = o.scale && scale > 0 && scale < 10;
     double w = kAdvance * scale;
     double n = static_cast<double>(text.size());
+    const int align = o.align == "center" ? 1 : o.align == "right" ? 2 : 0;
     st.text = text;
     st.x = x;
     st.y = y;
@@ -107,9 +109,9 @@ void BitmapText::displayText(const std::string& text, GlyphSlot& slot, double x,
     for (std::size_t k = 0; k < text.size(); ++k) {
         int i = static_cast<int>(k) + 1;
         double cx = x + (i - 0.5) * w;
-        if (o.align == "center")
+        if (align == 1)
             cx -= n * w / 2;
-        else if (o.align == "right")
+        else if (align == 2)
             cx -= n * w;
         const std::shared_ptr<plat::Texture>* tex = glyphFor(text[k]);
         if (k < kept) {
