@@ -536,8 +536,11 @@ void DrawRace(benchmark::State& state) {
             ms.push_back((cpuSeconds() - t0) * 1000);
             if (hashDir) hashes << std::hex << hashPixels(surface) << "\n";
         };
-        // The countdown's frames are drawn as the rig runs them.
-        auto rig = std::make_unique<RaceRig>(track, 1, nullptr, draw);
+        // Pictures read whole as the track loads, as the window reads them
+        // (headless would read them at their first draw); the countdown's
+        // frames are drawn as the rig runs them.
+        auto rig = std::make_unique<RaceRig>(
+            track, 1, [](plat::Engine& e) { e.display().textures().setLazyPixels(false); }, draw);
         if (rig->failed(state)) return;
         for (int i = 0; i < kRaceFrameLimit && !rig->finished(); ++i) {
             rig->frame();

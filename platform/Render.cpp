@@ -286,7 +286,8 @@ struct PixelTarget {
 // pick, rounded down, with the largest texel row and column of the corners
 // pulled in by one. SDL divides twice a pixel for that; here the quotients
 // and remainders are stepped along each row, which gives the same texels.
-// The texture is ARGB8888. `put(pixel, texel)` sets each pixel.
+// The texture is ARGB8888. `put(pixel, texel)` sets each pixel, `texel`
+// pointing into the texture.
 template <class Put>
 void fillTriangle(const SDL_Surface& tex, SDL_Point s0, SDL_Point s1, SDL_Point s2, SDL_Point d0, SDL_Point d1,
                   SDL_Point d2, const PixelTarget& out, Put put) {
@@ -343,34 +344,69 @@ void fillTriangle(const SDL_Surface& tex, SDL_Point s0, SDL_Point s1, SDL_Point 
             to = -1;
     };
     const i64 stepX = qyDx * tex.pitch / 4 + qxDx;  // texels a pixel right, before carries
+    const i64 rowStep = tex.pitch / 4;
     const Uint32* first = reinterpret_cast<const Uint32*>(texels);
-    for (int y = 0; y < box.h; ++y, w0Row += w0Dy, w1Row += w1Dy, w2Row += w2Dy) {
-        // The row's span: the pixels inside all three edges.
-        i64 from = 0, to = box.w - 1;
-        limit(w0Row, w0Dx, bias0, from, to);
-        limit(w1Row, w1Dx, bias1, from, to);
-        limit(w2Row, w2Dx, bias2, from, to);
-        if (from > to) continue;
-        const i64 w0 = w0Row + from * w0Dx, w1 = w1Row + from * w1Dx;
-        const i64 nx = w0 * ux0 + w1 * ux1 + i64(s2.x) * area, ny = w0 * uy0 + w1 * uy1 + i64(s2.y) * area;
-        i64 qx = nx / area, rx = nx % area, qy = ny / area, ry = ny % area;
-        Uint32* row = out.pixels + i64(box.y + y - out.origin.y) * out.pitch - out.origin.x + box.x;
-        // The texels of the span's ends: inside the texture both, every one between is.
-        const i64 n = to - from;
-        const i64 lastX = (nx + n * nxDx) / area, lastY = (ny + n * nyDx) / area;
-        if (std::min(qx, lastX) < 0 || std::max(qx, lastX) >= texW || std::min(qy, lastY) < 0 ||
-            std::max(qy, lastY) >= texH)
-            continue;  // not reached with texture coordinates within the texture
-        const Uint32* texel = first + qy * (tex.pitch / 4) + qx;
-        const i64 rowStep = tex.pitch / 4;
-        for (i64 x = from; x <= to; ++x) {
-            put(row[x], *texel);
-            rx += rxDx;
-            ry += ryDx;
-            const bool carryX = rx >= area, carryY = ry >= area;
-            rx -= carryX ? area : 0;
-            ry -= carryY ? area : 0;
-            texel += stepX + (carryX ? 1 : 0) + (carryY ? rowStep : 0);
+    // Each row is stepped pixel by pixel from its span's first pixel, the
+    // texel's row and column each a quotient and a remainder. The rows go in
+    // bands and each band in blocks of columns, so that the texels of a
+    // block (a turned patch of the texture) are still at hand for the next
+    // row; a pixel's texel is worked out from the row's start just as the
+    // stepping would reach it.
+    struct Span {
+        i64 from, to, qx, rx, qy, ry;
+        Uint32* row;
+    };
+    constexpr int kBand = 16;
+    constexpr i64 kBlock = 64;
+    Span spans[kBand];
+    for (int y0 = 0; y0 < box.h; y0 += kBand) {
+        int rows = 0;
+        i64 left = box.w, right = -1;
+        for (int y = y0; y < std::min(box.h, y0 + kBand); ++y, w0Row += w0Dy, w1Row += w1Dy, w2Row += w2Dy) {
+            // The row's span: the pixels inside all three edges.
+            i64 from = 0, to = box.w - 1;
+            limit(w0Row, w0Dx, bias0, from, to);
+            limit(w1Row, w1Dx, bias1, from, to);
+            limit(w2Row, w2Dx, bias2, from, to);
+            if (from > to) continue;
+            const i64 w0 = w0Row + from * w0Dx, w1 = w1Row + from * w1Dx;
+            const i64 nx = w0 * ux0 + w1 * ux1 + i64(s2.x) * area, ny = w0 * uy0 + w1 * uy1 + i64(s2.y) * area;
+            const i64 qx = nx / area, qy = ny / area;
+            // The texels of the span's ends: inside the texture both, every one between is.
+            const i64 n = to - from;
+            const i64 lastX = (nx + n * nxDx) / area, lastY = (ny + n * nyDx) / area;
+            if (std::min(qx, lastX) < 0 || std::max(qx, lastX) >= texW || std::min(qy, lastY) < 0 ||
+                std::max(qy, lastY) >= texH)
+                continue;  // not reached with texture coordinates within the texture
+            Uint32* row = out.pixels + i64(box.y + y - out.origin.y) * out.pitch - out.origin.x + box.x;
+            spans[rows++] = Span{from, to, qx, nx % area, qy, ny % area, row};
+            left = std::min(left, from);
+            right = std::max(right, to);
+        }
+        for (i64 bx = left; bx <= right; bx += kBlock) {
+            const i64 bEnd = std::min(bx + kBlock - 1, right);
+            for (int k = 0; k < rows; ++k) {
+                const Span& sp = spans[k];
+                const i64 start = std::max(sp.from, bx), end = std::min(sp.to, bEnd);
+                if (start > end) continue;
+                // Where stepping from the span's first pixel would be: a
+                // carry each time the remainder reaches `area`.
+                const i64 steps = start - sp.from;
+                const i64 tx = sp.rx + steps * rxDx, ty = sp.ry + steps * ryDx;
+                const i64 cx = tx >= 0 ? tx / area : 0, cy = ty >= 0 ? ty / area : 0;
+                i64 rx = tx - cx * area, ry = ty - cy * area;
+                const Uint32* texel = first + (sp.qy + steps * qyDx + cy) * rowStep + (sp.qx + steps * qxDx + cx);
+                Uint32* row = sp.row;
+                for (i64 x = start; x <= end; ++x) {
+                    put(row[x], texel);
+                    rx += rxDx;
+                    ry += ryDx;
+                    const bool carryX = rx >= area, carryY = ry >= area;
+                    rx -= carryX ? area : 0;
+                    ry -= carryY ? area : 0;
+                    texel += stepX + (carryX ? 1 : 0) + (carryY ? rowStep : 0);
+                }
+            }
         }
     }
 }
@@ -619,8 +655,10 @@ private:
         // truncated; one turned a quarter or mirrored it fills as triangles,
         // over the pixel centres between its corners truncated.
         SDL_Rect box{int(minX), int(minY), int(maxX - minX), int(maxY - minY)};
-        if (filledByTriangles(placement))
+        if (filledByTriangles(placement)) {
             box = SDL_Rect{int(minX), int(minY), int(maxX) - int(minX), int(maxY) - int(minY)};
+            if (box.w > 0 && box.h > 0 && drawBoxDirect(*t, c, box)) return true;
+        }
         return drawPrepared(t, c, box, placement);
     }
 
@@ -737,20 +775,124 @@ private:
             v.position.x = v.position.x - minX < 0.5f ? 0.0f : float(w);
             v.position.y = v.position.y - minY < 0.5f ? 0.0f : float(h);
         }
-        // The two triangles cover the whole image; cleared all the same, for
-        // a span the filler would leave out.
-        for (int y = 0; y < h; ++y) std::fill_n(out.pixels + std::ptrdiff_t(y) * out.pitch, w, Uint32(0));
-        fillQueued(*t.surface, out);
+        if (!fillTurnedBox(*t.surface, w, h, out)) {
+            // The two triangles cover the whole image; cleared all the same,
+            // for a span the filler would leave out.
+            for (int y = 0; y < h; ++y) std::fill_n(out.pixels + std::ptrdiff_t(y) * out.pitch, w, Uint32(0));
+            fillQueued(*t.surface, out);
+        }
         verts_ = std::move(queued);
         SDL_UnlockTexture(image);
         return image;
+    }
+
+    // The queued quad filling a whole box (its pixels, in the coordinates of
+    // the quad's corners), turned a quarter or mirrored: along a row of the
+    // box the filler steps down a column of the texture (or along a row,
+    // mirrored) and down the box along the other, so a pixel's texel is its
+    // column's part plus its row's part. The filler itself finds the texels
+    // of the box's first row and column; every other pixel follows from
+    // them. The last row and column, found by the filler too, must agree,
+    // and every edge pixel be filled: else false.
+    struct BoxTexels {
+        SDL_Rect box;
+        std::vector<Uint32> top, left;  // texel offsets along the first row and column
+        std::ptrdiff_t corner = 0;
+    };
+    bool boxTexels(const SDL_Surface& tex, const SDL_Rect& box, BoxTexels& bt) const {
+        const Uint32* first = static_cast<const Uint32*>(tex.pixels);
+        constexpr Uint32 kUnset = 0xFFFFFFFFu;
+        const int w = box.w, h = box.h;
+        auto texelsOf = [&](SDL_Rect clip, int length, bool row) {
+            std::vector<Uint32> found(std::size_t(length), kUnset);
+            const PixelTarget line{found.data(), row ? length : 1, SDL_Point{clip.x, clip.y}, clip};
+            fillQueued(tex, line, [first](Uint32& pixel, const Uint32* texel) { pixel = Uint32(texel - first); });
+            return found;
+        };
+        bt.box = box;
+        bt.top = texelsOf({box.x, box.y, w, 1}, w, true);
+        bt.left = texelsOf({box.x, box.y, 1, h}, h, false);
+        const auto bottom = texelsOf({box.x, box.y + h - 1, w, 1}, w, true);
+        const auto right = texelsOf({box.x + w - 1, box.y, 1, h}, h, false);
+        bt.corner = bt.top[0];
+        auto at = [&](int x, int y) {
+            return std::ptrdiff_t(bt.top[std::size_t(x)]) + bt.left[std::size_t(y)] - bt.corner;
+        };
+        for (int x = 0; x < w; ++x)
+            if (bt.top[std::size_t(x)] == kUnset || bottom[std::size_t(x)] == kUnset ||
+                std::ptrdiff_t(bottom[std::size_t(x)]) != at(x, h - 1))
+                return false;
+        for (int y = 0; y < h; ++y)
+            if (bt.left[std::size_t(y)] == kUnset || right[std::size_t(y)] == kUnset ||
+                std::ptrdiff_t(right[std::size_t(y)]) != at(w - 1, y))
+                return false;
+        return true;
+    }
+
+    // The pixels of `part` (inside the box) from the tables, a block at a
+    // time, each through `put`.
+    template <class Put>
+    static void fillBox(const SDL_Surface& tex, const BoxTexels& bt, const PixelTarget& out, const SDL_Rect& part,
+                        Put put) {
+        const Uint32* first = static_cast<const Uint32*>(tex.pixels);
+        constexpr int kRows = 16, kColumns = 64;
+        for (int by = part.y; by < part.y + part.h; by += kRows)
+            for (int bx = part.x; bx < part.x + part.w; bx += kColumns)
+                for (int y = by; y < std::min(part.y + part.h, by + kRows); ++y) {
+                    const Uint32* from = first + (std::ptrdiff_t(bt.left[std::size_t(y - bt.box.y)]) - bt.corner);
+                    Uint32* to = out.pixels + std::ptrdiff_t(y - out.origin.y) * out.pitch - out.origin.x;
+                    const Uint32* top = bt.top.data() - bt.box.x;
+                    for (int x = bx; x < std::min(part.x + part.w, bx + kColumns); ++x) put(to[x], from + top[x]);
+                }
+    }
+
+    bool fillTurnedBox(const SDL_Surface& tex, int w, int h, const PixelTarget& out) const {
+        BoxTexels bt;
+        if (!boxTexels(tex, SDL_Rect{0, 0, w, h}, bt)) return false;
+        fillBox(tex, bt, out, SDL_Rect{0, 0, w, h}, [](Uint32& pixel, const Uint32* texel) { pixel = *texel; });
+        return true;
+    }
+
+    // The queued quad, an upright box on screen turned a quarter or
+    // mirrored, at full colour and strength: drawn straight into the frame,
+    // each pixel as the prepared image's copy would leave it (the texel when
+    // opaque, nothing when clear, SDL's blend of the two otherwise). Nothing
+    // is made or kept, so an image first seen costs what it costs after.
+    bool drawBoxDirect(const Texture& t, SDL_Color c, const SDL_Rect& box) {
+        if (!target_ || !t.surface || t.surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+        if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255 || !(t.opaque || copyBlend().valid)) return false;
+        SDL_Rect screen{0, 0, outW_, outH_}, part;
+        if (!SDL_IntersectRect(&box, &clip_, &part) || !SDL_IntersectRect(&part, &screen, &part)) {
+            verts_.clear();
+            index_.clear();
+            return true;  // nothing of it on screen
+        }
+        BoxTexels bt;
+        if (!boxTexels(*t.surface, box, bt)) return false;
+        SDL_RenderFlush(r_);  // what is queued goes below
+        const PixelTarget frame{static_cast<Uint32*>(target_->pixels), target_->pitch / 4, {0, 0}, part};
+        if (t.opaque) {
+            fillBox(*t.surface, bt, frame, part, [](Uint32& pixel, const Uint32* texel) { pixel = *texel; });
+        } else {
+            const CopyBlend& blend = copyBlend();
+            fillBox(*t.surface, bt, frame, part, [&blend](Uint32& pixel, const Uint32* texel) {
+                const Uint32 a = *texel >> 24;
+                if (a == 255)
+                    pixel = *texel;
+                else if (a != 0)
+                    pixel = blend.over(*texel, pixel);
+            });
+        }
+        verts_.clear();
+        index_.clear();
+        return true;
     }
 
     // The queued quad's triangles filled into `out` as SDL's software renderer
     // fills them: its corners truncated to whole pixels, its texture
     // coordinates to whole texels.
     void fillQueued(const SDL_Surface& tex, const PixelTarget& out) const {
-        fillQueued(tex, out, [](Uint32& pixel, Uint32 texel) { pixel = texel; });
+        fillQueued(tex, out, [](Uint32& pixel, const Uint32* texel) { pixel = *texel; });
     }
     template <class Put>
     void fillQueued(const SDL_Surface& tex, const PixelTarget& out, Put put) const {
@@ -808,12 +950,12 @@ private:
                 fillQueued(*t.surface, frame);
             } else {
                 const CopyBlend& blend = copyBlend();
-                fillQueued(*t.surface, frame, [&blend](Uint32& pixel, Uint32 texel) {
-                    const Uint32 a = texel >> 24;
+                fillQueued(*t.surface, frame, [&blend](Uint32& pixel, const Uint32* texel) {
+                    const Uint32 a = *texel >> 24;
                     if (a == 255)
-                        pixel = texel;
+                        pixel = *texel;
                     else if (a != 0)
-                        pixel = blend.over(texel, pixel);
+                        pixel = blend.over(*texel, pixel);
                 });
             }
             verts_.clear();
