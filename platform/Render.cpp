@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -279,6 +280,34 @@ struct PixelTarget {
     SDL_Rect clip;
 };
 
+// Whether every texel of columns x0..x1 and rows y0..y1 (inclusive, clamped
+// to the picture) is clear, by the picture's wholly clear blocks (made on
+// first use). False when not known.
+bool allClear(Texture& t, long x0, long y0, long x1, long y1) {
+    const SDL_Surface* s = t.surface;
+    if (!s) return false;
+    constexpr int B = Texture::kClearBlock;
+    if (t.clearBlocks.empty()) {
+        const int bw = (s->w + B - 1) / B, bh = (s->h + B - 1) / B;
+        t.clearBlocksWide = bw;
+        t.clearBlocks.assign(std::size_t(bw) * bh, 1);
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < s->w; ++x)
+                if (row[x] >> 24) t.clearBlocks[std::size_t(y / B) * bw + x / B] = 0;
+        }
+    }
+    x0 = std::max(0L, x0);
+    y0 = std::max(0L, y0);
+    x1 = std::min(long(s->w) - 1, x1);
+    y1 = std::min(long(s->h) - 1, y1);
+    if (x0 > x1 || y0 > y1) return false;
+    for (long by = y0 / B; by <= y1 / B; ++by)
+        for (long bx = x0 / B; bx <= x1 / B; ++bx)
+            if (!t.clearBlocks[std::size_t(by) * t.clearBlocksWide + std::size_t(bx)]) return false;
+    return true;
+}
+
 // A textured triangle, unblended and unmodulated, filled as SDL's software
 // renderer fills it (SDL_SW_BlitTriangle, its plain copying case): corners
 // `d` in half pixels (whole pixels doubled), texel corners `s`; pixel centres
@@ -287,10 +316,12 @@ struct PixelTarget {
 // pulled in by one. SDL divides twice a pixel for that; here the quotients
 // and remainders are stepped along each row, which gives the same texels.
 // The texture is ARGB8888. `put(pixel, texel)` sets each pixel, `texel`
-// pointing into the texture.
-template <class Put>
+// pointing into the texture; `skip(x0, y0, x1, y1)` true passes over a run
+// of pixels whose texels all lie in those columns and rows (put would leave
+// them as they are).
+template <class Put, class Skip>
 void fillTriangle(const SDL_Surface& tex, SDL_Point s0, SDL_Point s1, SDL_Point s2, SDL_Point d0, SDL_Point d1,
-                  SDL_Point d2, const PixelTarget& out, Put put) {
+                  SDL_Point d2, const PixelTarget& out, Put put, Skip skip) {
     using i64 = long long;
     auto cross = [](SDL_Point a, SDL_Point b, i64 cx, i64 cy) {
         return i64(b.x - a.x) * (cy - a.y) - i64(b.y - a.y) * (cx - a.x);
@@ -395,7 +426,19 @@ void fillTriangle(const SDL_Surface& tex, SDL_Point s0, SDL_Point s1, SDL_Point 
                 const i64 tx = sp.rx + steps * rxDx, ty = sp.ry + steps * ryDx;
                 const i64 cx = tx >= 0 ? tx / area : 0, cy = ty >= 0 ? ty / area : 0;
                 i64 rx = tx - cx * area, ry = ty - cy * area;
-                const Uint32* texel = first + (sp.qy + steps * qyDx + cy) * rowStep + (sp.qx + steps * qxDx + cx);
+                const i64 qx = sp.qx + steps * qxDx + cx, qy = sp.qy + steps * qyDx + cy;
+                {
+                    // The run's last texel the same way; every texel between
+                    // lies within a texel of the two.
+                    const i64 last = end - sp.from;
+                    const i64 ex = sp.rx + last * rxDx, ey = sp.ry + last * ryDx;
+                    const i64 qxEnd = sp.qx + last * qxDx + (ex >= 0 ? ex / area : 0);
+                    const i64 qyEnd = sp.qy + last * qyDx + (ey >= 0 ? ey / area : 0);
+                    if (skip(std::min(qx, qxEnd) - 1, std::min(qy, qyEnd) - 1, std::max(qx, qxEnd) + 1,
+                             std::max(qy, qyEnd) + 1))
+                        continue;
+                }
+                const Uint32* texel = first + qy * rowStep + qx;
                 Uint32* row = sp.row;
                 for (i64 x = start; x <= end; ++x) {
                     put(row[x], texel);
@@ -830,26 +873,46 @@ private:
     }
 
     // The pixels of `part` (inside the box) from the tables, a block at a
-    // time, each through `put`.
-    template <class Put>
+    // time, each through `put`; a block whose texels all lie in columns and
+    // rows that `skip(x0, y0, x1, y1)` passes over is left as it is.
+    template <class Put, class Skip>
     static void fillBox(const SDL_Surface& tex, const BoxTexels& bt, const PixelTarget& out, const SDL_Rect& part,
-                        Put put) {
+                        Put put, Skip skip) {
         const Uint32* first = static_cast<const Uint32*>(tex.pixels);
+        const long rowStep = tex.pitch / 4;
         constexpr int kRows = 16, kColumns = 64;
         for (int by = part.y; by < part.y + part.h; by += kRows)
-            for (int bx = part.x; bx < part.x + part.w; bx += kColumns)
+            for (int bx = part.x; bx < part.x + part.w; bx += kColumns) {
+                // A texel's row follows the pixel's column or row alone, and
+                // so does its column: the block's corners bound its texels.
+                const int ex = std::min(part.x + part.w, bx + kColumns) - 1,
+                          ey = std::min(part.y + part.h, by + kRows) - 1;
+                long x0 = LONG_MAX, y0 = LONG_MAX, x1 = LONG_MIN, y1 = LONG_MIN;
+                for (int cx : {bx, ex})
+                    for (int cy : {by, ey}) {
+                        const long at =
+                            long(bt.top[std::size_t(cx - bt.box.x)]) + bt.left[std::size_t(cy - bt.box.y)] - bt.corner;
+                        x0 = std::min(x0, at % rowStep);
+                        x1 = std::max(x1, at % rowStep);
+                        y0 = std::min(y0, at / rowStep);
+                        y1 = std::max(y1, at / rowStep);
+                    }
+                if (skip(x0, y0, x1, y1)) continue;
                 for (int y = by; y < std::min(part.y + part.h, by + kRows); ++y) {
                     const Uint32* from = first + (std::ptrdiff_t(bt.left[std::size_t(y - bt.box.y)]) - bt.corner);
                     Uint32* to = out.pixels + std::ptrdiff_t(y - out.origin.y) * out.pitch - out.origin.x;
                     const Uint32* top = bt.top.data() - bt.box.x;
                     for (int x = bx; x < std::min(part.x + part.w, bx + kColumns); ++x) put(to[x], from + top[x]);
                 }
+            }
     }
 
     bool fillTurnedBox(const SDL_Surface& tex, int w, int h, const PixelTarget& out) const {
         BoxTexels bt;
         if (!boxTexels(tex, SDL_Rect{0, 0, w, h}, bt)) return false;
-        fillBox(tex, bt, out, SDL_Rect{0, 0, w, h}, [](Uint32& pixel, const Uint32* texel) { pixel = *texel; });
+        fillBox(
+            tex, bt, out, SDL_Rect{0, 0, w, h}, [](Uint32& pixel, const Uint32* texel) { pixel = *texel; },
+            [](long, long, long, long) { return false; });
         return true;
     }
 
@@ -872,16 +935,22 @@ private:
         SDL_RenderFlush(r_);  // what is queued goes below
         const PixelTarget frame{static_cast<Uint32*>(target_->pixels), target_->pitch / 4, {0, 0}, part};
         if (t.opaque) {
-            fillBox(*t.surface, bt, frame, part, [](Uint32& pixel, const Uint32* texel) { pixel = *texel; });
+            fillBox(
+                *t.surface, bt, frame, part, [](Uint32& pixel, const Uint32* texel) { pixel = *texel; },
+                [](long, long, long, long) { return false; });
         } else {
             const CopyBlend& blend = copyBlend();
-            fillBox(*t.surface, bt, frame, part, [&blend](Uint32& pixel, const Uint32* texel) {
-                const Uint32 a = *texel >> 24;
-                if (a == 255)
-                    pixel = *texel;
-                else if (a != 0)
-                    pixel = blend.over(*texel, pixel);
-            });
+            Texture& pic = const_cast<Texture&>(t);  // its note of clear blocks
+            fillBox(
+                *t.surface, bt, frame, part,
+                [&blend](Uint32& pixel, const Uint32* texel) {
+                    const Uint32 a = *texel >> 24;
+                    if (a == 255)
+                        pixel = *texel;
+                    else if (a != 0)
+                        pixel = blend.over(*texel, pixel);
+                },
+                [&pic](long x0, long y0, long x1, long y1) { return allClear(pic, x0, y0, x1, y1); });
         }
         verts_.clear();
         index_.clear();
@@ -896,6 +965,10 @@ private:
     }
     template <class Put>
     void fillQueued(const SDL_Surface& tex, const PixelTarget& out, Put put) const {
+        fillQueued(tex, out, put, [](long, long, long, long) { return false; });
+    }
+    template <class Put, class Skip>
+    void fillQueued(const SDL_Surface& tex, const PixelTarget& out, Put put, Skip skip) const {
         auto corner = [&](int k) {
             const SDL_Vertex& v = verts_[index_[k]];
             return std::pair{SDL_Point{int(v.tex_coord.x * float(tex.w)), int(v.tex_coord.y * float(tex.h))},
@@ -905,7 +978,7 @@ private:
             auto [s0, d0] = corner(k);
             auto [s1, d1] = corner(k + 1);
             auto [s2, d2] = corner(k + 2);
-            fillTriangle(tex, s0, s1, s2, d0, d1, d2, out, put);
+            fillTriangle(tex, s0, s1, s2, d0, d1, d2, out, put, skip);
         }
     }
 
@@ -950,13 +1023,17 @@ private:
                 fillQueued(*t.surface, frame);
             } else {
                 const CopyBlend& blend = copyBlend();
-                fillQueued(*t.surface, frame, [&blend](Uint32& pixel, const Uint32* texel) {
-                    const Uint32 a = *texel >> 24;
-                    if (a == 255)
-                        pixel = *texel;
-                    else if (a != 0)
-                        pixel = blend.over(*texel, pixel);
-                });
+                Texture& pic = const_cast<Texture&>(t);  // its note of clear blocks
+                fillQueued(
+                    *t.surface, frame,
+                    [&blend](Uint32& pixel, const Uint32* texel) {
+                        const Uint32 a = *texel >> 24;
+                        if (a == 255)
+                            pixel = *texel;
+                        else if (a != 0)
+                            pixel = blend.over(*texel, pixel);
+                    },
+                    [&pic](long x0, long y0, long x1, long y1) { return allClear(pic, x0, y0, x1, y1); });
             }
             verts_.clear();
             index_.clear();

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Surface;
 struct SDL_Texture;
@@ -29,6 +30,12 @@ struct Texture {
     std::string file;  // where the pixels are read from
     // One GPU/software texture per renderer, created lazily by the renderer.
     std::map<SDL_Renderer*, SDL_Texture*> perRenderer;
+    // Drawing by hand (software renderers): which blocks of kClearBlock ×
+    // kClearBlock texels are wholly clear, row by row, made when first
+    // needed; such blocks are passed over without a look at each texel.
+    static constexpr int kClearBlock = 16;
+    std::vector<unsigned char> clearBlocks;
+    int clearBlocksWide = 0;
     ~Texture();
 
 private:
