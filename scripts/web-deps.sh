@@ -249,5 +249,10 @@ build SDL2_mixer libsdl2-mixer libsdl2-mixer-dev \
   -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF \
   -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON
 
+# nlohmann/json is header-only: Debian's header, seen through the prefix (the
+# wasm build must not search /usr/include, whose C headers are the host's).
+mkdir -p "$PREFIX/include"
+ln -sfn /usr/include/nlohmann "$PREFIX/include/nlohmann"
+
 echo "web-deps: libraries ready in $((SECONDS - total)) s"
 echo "$PREFIX"
