@@ -39,6 +39,13 @@ find_package(box2d REQUIRED CONFIG)
 if(SDL2_VERSION VERSION_LESS 2.0)
   message(FATAL_ERROR "found SDL ${SDL2_VERSION} in ${SDL2_DIR}, not SDL2")
 endif()
+# SDL2's audio calls two of Emscripten's JavaScript helpers that are only linked
+# in on request (the SDL2 port asks for them itself; our own build must). Their
+# names start with "$", which no quoting carries through CMake, Ninja and the
+# shell intact, so the list goes in a file.
+file(WRITE ${CMAKE_BINARY_DIR}/sdl2-js-deps.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+set_property(TARGET SDL2::SDL2-static APPEND PROPERTY INTERFACE_LINK_OPTIONS
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/sdl2-js-deps.json")
 
 # The desktop build's target names, so the rest of the build links the same way.
 foreach(lib SDL2_image SDL2_mixer SDL2_ttf)
