@@ -64,6 +64,11 @@ if(NOT TARGET nlohmann_json::nlohmann_json)
     INTERFACE_INCLUDE_DIRECTORIES "${APEX_WEB_PREFIX}/include")
 endif()
 
+# The game catches exceptions (a damaged file, a garbage answer); Emscripten
+# builds without catching unless asked, and a throw would then end the page.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
 # Link options every page of ours shares: memory that grows with the game, the
 # browser's storage behind the file system (IDBFS), the entry point and the
 # runtime helpers the page's script and the browser tests call.

@@ -144,13 +144,15 @@ need_sources() {
 
 # --- the libraries -----------------------------------------------------------
 # The version of a source package: the one the desktop build has installed,
-# else the one apt would install.
+# else the source of the binary package apt would install.
 source_version() {
   local src=$1 bin=$2 v
   v=$(dpkg-query -W -f='${source:Package} ${source:Version}' "$bin" 2>/dev/null || true)
   if [ "${v%% *}" = "$src" ] && [ -n "${v#* }" ]; then echo "${v#* }"; return; fi
-  need_sources
-  apt-cache showsrc "$src" | awk '/^Version:/ {print $2; exit}'
+  apt-cache show --no-all-versions "$bin" 2>/dev/null | awk '
+    /^Source:/ { if ($3 != "") { sv = $3; gsub(/[()]/, "", sv) } }
+    /^Version:/ { v = $2 }
+    END { print (sv != "" ? sv : v) }'
 }
 
 # Fetches SRC=VERSION into $DEPS/src/SRC-VERSION/ and unpacks it there, with

@@ -68,7 +68,12 @@ export async function startBrowser({ viewport = { width: 960, height: 540 } } = 
   const console = [];
   const errors = [];
   const page = await browser.newPage();
-  watch(page, console, errors);
+  // Settles (never resolves) at the page's first uncaught exception, so a wait
+  // on a page that has died fails at once instead of at its time-out.
+  let crash;
+  const crashed = new Promise((_, fail) => (crash = fail));
+  crashed.catch(() => {});
+  watch(page, console, errors, (message) => crash(new Error(`the page died: ${message}`)));
   await page.setViewport({ ...viewport, hasTouch: true });
   const cdp = await page.createCDPSession();
   return {
@@ -78,6 +83,7 @@ export async function startBrowser({ viewport = { width: 960, height: 540 } } = 
     url,
     console,
     errors,
+    crashed,
     async close() {
       writeFileSync(join(OUT, "console.log"), console.join("\n") + "\n");
       await browser.close().catch(() => {});
@@ -89,15 +95,18 @@ export async function startBrowser({ viewport = { width: 960, height: 540 } } = 
 
 // Every console line is kept; errors, uncaught exceptions, failed requests and
 // HTTP errors are also kept apart, since any of them fails a test.
-function watch(page, lines, errors) {
+function watch(page, lines, errors, died) {
   page.on("console", (m) => {
     const line = `${m.type()}: ${m.text()}`;
     lines.push(line);
     if (m.type() === "error" || m.type() === "assert") errors.push(line);
   });
   page.on("pageerror", (e) => {
-    lines.push(`exception: ${e.message}`);
-    errors.push(`exception: ${e.message}`);
+    // A C++ exception nobody catches arrives as a bare number, not an Error.
+    const message = e instanceof Error ? e.message : `uncaught value ${String(e)}`;
+    lines.push(`exception: ${message}`);
+    errors.push(`exception: ${message}`);
+    died(message);
   });
   page.on("requestfailed", (r) => {
     const line = `request failed: ${r.url()} ${r.failure()?.errorText ?? ""}`;

@@ -18,18 +18,21 @@ import {
 const state = (page) => page.evaluate(() => window.webtest.state());
 
 // Waits until the page's state passes `check` (a function of the state, run in
-// the page), and answers that state.
-async function until(page, check, what, timeout = 20_000) {
+// the page), and answers that state. Fails at once if the page dies.
+async function until(b, check, what, timeout = 20_000) {
   try {
-    await page.waitForFunction(`window.webtest && (${check})(window.webtest.state())`, {
-      timeout,
-      polling: 50,
-    });
+    await Promise.race([
+      b.page.waitForFunction(`window.webtest && (${check})(window.webtest.state())`, {
+        timeout,
+        polling: 50,
+      }),
+      b.crashed,
+    ]);
   } catch (e) {
-    const now = await state(page).catch(() => null);
-    throw new Error(`${what}: not within ${timeout} ms; state ${JSON.stringify(now)}`);
+    const now = await state(b.page).catch(() => null);
+    throw new Error(`${what}: ${e.message}; state ${JSON.stringify(now)}`);
   }
-  return state(page);
+  return state(b.page);
 }
 
 describe("toolchain check page", () => {
@@ -45,10 +48,11 @@ describe("toolchain check page", () => {
   });
 
   it("starts, loads its assets and draws them where it says", async () => {
-    const s = await until(b.page, "(s) => s.frames > 30 && s.storage === 'saved'", "start");
+    const s = await until(b, "(s) => s.frames > 30 && s.storage === 'saved'", "start");
     assert.equal(s.errors, "", "the program reported failures");
     assert.equal(s.sdl, "2.26.5");
     assert.ok(s.text, "no text drawn: the font or SDL_ttf failed");
+    assert.match(s.exception, /parse error/, "a damaged JSON text was not caught");
 
     const { png } = await screenshot(b.page, "webtest-start.png");
     const [marker, ground, clear] = await meanColours(b.browser, png, "image/png", [
@@ -73,7 +77,7 @@ describe("toolchain check page", () => {
   });
 
   it("lets the physics world settle the car on the ground", async () => {
-    const s = await until(b.page, "(s) => !s.car.awake", "car at rest");
+    const s = await until(b, "(s) => !s.car.awake", "car at rest");
     const [, carY, , carH] = s.car.rect;
     assert.ok(Math.abs(carY + carH - s.groundTop) <= 2, `car bottom ${carY + carH}, ground ${s.groundTop}`);
 
@@ -93,7 +97,7 @@ describe("toolchain check page", () => {
     await touch(b.cdp, "touchEnd", [{ x: 600, y: 300, id: 2 }]);
     await touch(b.cdp, "touchEnd", []);
 
-    const s = await until(b.page, "(s) => s.touch.ups >= 2", "two touches ended");
+    const s = await until(b, "(s) => s.touch.ups >= 2", "two touches ended");
     assert.equal(s.touch.downs, 2);
     assert.equal(s.touch.maxFingers, 2);
     assert.equal(s.touch.active, 0);
@@ -102,7 +106,7 @@ describe("toolchain check page", () => {
     const [lx, ly] = s.touch.lastDown;
     assert.ok(Math.abs(lx - 600) <= 2 && Math.abs(ly - 300) <= 2, `last touch at ${lx},${ly}`);
 
-    await until(b.page, `(s) => s.car.y < ${restY - 0.5}`, "car thrown up by the touch");
+    await until(b, `(s) => s.car.y < ${restY - 0.5}`, "car thrown up by the touch");
 
     assert.deepEqual(
       { ...s.audio },
@@ -114,9 +118,9 @@ describe("toolchain check page", () => {
   });
 
   it("keeps a file in the browser's storage over a reload", async () => {
-    const first = await until(b.page, "(s) => s.storage === 'saved'", "first save");
+    const first = await until(b, "(s) => s.storage === 'saved'", "first save");
     await b.page.reload({ waitUntil: "load" });
-    const again = await until(b.page, "(s) => s.storage === 'saved'", "save after reload");
+    const again = await until(b, "(s) => s.storage === 'saved'", "save after reload");
     assert.equal(again.launches, first.launches + 1);
     assert.equal(again.errors, "");
   });

@@ -57,6 +57,7 @@ struct App {
     Mix_Chunk* click = nullptr;
     Mix_Music* music = nullptr;
 
+    std::string exception;  // what a damaged JSON text threw, once caught
     std::string storage = "loading";  // loading, ready, saved, error
     int launches = 0;
     std::string errors;  // what failed to load, for the test to show
@@ -253,6 +254,7 @@ EMSCRIPTEN_KEEPALIVE const char* webtest_state() {
         {"audio", {{"tried", app->audioTried}, {"open", app->audioOpen},
                    {"clickLoaded", app->clickLoaded}, {"clickPlayed", app->clickPlayed},
                    {"musicLoaded", app->musicLoaded}, {"error", app->audioError}}},
+        {"exception", app->exception},
         {"storage", app->storage},
         {"launches", app->launches},
         {"errors", app->errors},
@@ -296,6 +298,14 @@ int main() {
     }
 
     makeWorld();
+
+    // A damaged file must be caught, not end the page.
+    try {
+        (void)nlohmann::json::parse("{\"laps\": 2,");
+        fail("a damaged JSON text parsed");
+    } catch (const nlohmann::json::exception& e) {
+        app->exception = e.what();
+    }
 
     EM_ASM({
         FS.mkdir('/save');
