@@ -80,6 +80,32 @@ set(APEX_WEB_LINK_OPTIONS
   -sENVIRONMENT=web
 )
 
+# The game's files as the page's file system holds them, at the paths the desktop
+# build finds them: pictures, sounds and tracks at the top (SDL's base path is
+# "/" in a browser), the alert dialogs' fonts where Debian keeps them. Answers
+# the --preload-file entries in ${assets_var} and the files in ${files_var}.
+function(apex_web_game_assets assets_var files_var)
+  set(fontdir /usr/share/fonts/truetype/dejavu)
+  file(GLOB_RECURSE images CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Images/*)
+  file(GLOB sounds CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sounds/*)
+  file(GLOB tracks CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/levels/*.json)
+  set(assets ${CMAKE_SOURCE_DIR}/Images@/Images ${CMAKE_SOURCE_DIR}/sounds@/sounds)
+  foreach(track IN LISTS tracks)
+    get_filename_component(name ${track} NAME)
+    list(APPEND assets ${track}@/levels/${name})
+  endforeach()
+  set(fonts)
+  foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf)
+    if(NOT EXISTS ${fontdir}/${font})
+      message(FATAL_ERROR "${fontdir}/${font} is missing: apt-get install fonts-dejavu-core")
+    endif()
+    list(APPEND assets ${fontdir}/${font}@${fontdir}/${font})
+    list(APPEND fonts ${fontdir}/${font})
+  endforeach()
+  set(${assets_var} ${assets} PARENT_SCOPE)
+  set(${files_var} ${images} ${sounds} ${tracks} ${fonts} PARENT_SCOPE)
+endfunction()
+
 # apex_web_page(TARGET PAGE <index.html> [ASSETS <src>@<dest>...] [ASSET_DEPENDS files...])
 # Makes TARGET a page: TARGET.js + TARGET.wasm (+ TARGET.data with the assets,
 # mounted at <dest> in the file system) beside a copy of the hand-written page.

@@ -108,6 +108,13 @@ function watch(page, lines, errors, died) {
     errors.push(`exception: ${message}`);
     died(message);
   });
+  // The page may talk to the loopback server only.
+  page.on("request", (r) => {
+    const url = new URL(r.url());
+    if (["data:", "blob:"].includes(url.protocol) || url.hostname === "127.0.0.1") return;
+    lines.push(`request off the machine: ${r.url()}`);
+    errors.push(`request off the machine: ${r.url()}`);
+  });
   page.on("requestfailed", (r) => {
     const line = `request failed: ${r.url()} ${r.failure()?.errorText ?? ""}`;
     lines.push(line);

@@ -3,7 +3,7 @@
 // right place, start audio at the first touch, keep a file over a reload, and
 // say nothing on the console that is an error.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import {
@@ -53,6 +53,9 @@ describe("toolchain check page", () => {
     assert.equal(s.sdl, "2.26.5");
     assert.ok(s.text, "no text drawn: the font or SDL_ttf failed");
     assert.match(s.exception, /parse error/, "a damaged JSON text was not caught");
+    assert.ok(s.assetRoot, "no /Images/chars in the packed files");
+    const tracks = readdirSync(join(ROOT, "levels")).filter((f) => f.endsWith(".json"));
+    assert.equal(s.tracks, tracks.length, "not every track file arrived whole");
 
     const { png } = await screenshot(b.page, "webtest-start.png");
     const [marker, ground, clear] = await meanColours(b.browser, png, "image/png", [

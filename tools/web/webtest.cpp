@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -23,6 +24,8 @@ static_assert(SDL_MAJOR_VERSION == 2, "Emscripten's SDL 1 headers were found bef
 
 namespace {
 
+// Where the desktop build finds it too: the page packs it at the same path.
+constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kWidth = 960;
 constexpr int kHeight = 540;
 constexpr float kPixelsPerMetre = 50.0f;
@@ -58,6 +61,8 @@ struct App {
     Mix_Music* music = nullptr;
 
     std::string exception;  // what a damaged JSON text threw, once caught
+    int tracks = 0;         // track files found in /levels that parse
+    bool assetRoot = false; // the folder the game recognises its files by
     std::string storage = "loading";  // loading, ready, saved, error
     int launches = 0;
     std::string errors;  // what failed to load, for the test to show
@@ -255,6 +260,8 @@ EMSCRIPTEN_KEEPALIVE const char* webtest_state() {
                    {"clickLoaded", app->clickLoaded}, {"clickPlayed", app->clickPlayed},
                    {"musicLoaded", app->musicLoaded}, {"error", app->audioError}}},
         {"exception", app->exception},
+        {"tracks", app->tracks},
+        {"assetRoot", app->assetRoot},
         {"storage", app->storage},
         {"launches", app->launches},
         {"errors", app->errors},
@@ -285,7 +292,9 @@ int main() {
 
     if (TTF_Init() != 0) {
         fail(std::string("SDL_ttf did not start: ") + TTF_GetError());
-    } else if (TTF_Font* font = TTF_OpenFont("fonts/DejaVuSans.ttf", 28)) {
+    } else if (!std::filesystem::exists(kFont)) {
+        fail(std::string(kFont) + " is not in the page's file system");
+    } else if (TTF_Font* font = TTF_OpenFont(kFont, 28)) {
         SDL_Surface* s = TTF_RenderUTF8_Blended(font, "Apex Loop \xe2\x80\x94 web test", SDL_Color{255, 255, 255, 255});
         if (s) {
             app->text = SDL_CreateTextureFromSurface(app->renderer, s);
@@ -298,6 +307,16 @@ int main() {
     }
 
     makeWorld();
+
+    // The packed files, where the game looks for them.
+    app->assetRoot = std::filesystem::exists("/Images/chars");
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/levels", ec)) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path());
+        if (nlohmann::json::accept(in)) app->tracks++;
+        else fail("track " + entry.path().string() + " does not parse");
+    }
 
     // A damaged file must be caught, not end the page.
     try {
