@@ -129,6 +129,7 @@ EOF
 }
 
 need_sources() {
+  ((sources_ready)) && return
   if ! has_deb_src; then
     if [ -n "$SUDO" ]; then
       echo "web-deps: writing a deb-src entry needs root" >&2
@@ -140,7 +141,9 @@ need_sources() {
     $SUDO apt-get update
   fi
   apt_updated=1
+  sources_ready=1
 }
+sources_ready=0
 
 # --- the libraries -----------------------------------------------------------
 # The version of a source package: the one the desktop build has installed,
@@ -156,11 +159,11 @@ source_version() {
 }
 
 # Fetches SRC=VERSION into $DEPS/src/SRC-VERSION/ and unpacks it there, with
-# Debian's patches applied, as tree/.
+# Debian's patches applied, as tree/ (left in $SOURCE_TREE).
 fetch_source() {
   local src=$1 version=$2 dir=$DEPS/src/$1-$2
   if [ ! -f "$dir/tree/.unpacked" ]; then
-    need_sources
+    need_sources >&2
     rm -rf "$dir"
     mkdir -p "$dir"
     # apt warns that root downloads unsandboxed: only show it when it fails.
@@ -172,7 +175,7 @@ fetch_source() {
     fi
     touch "$dir/tree/.unpacked"
   fi
-  echo "$dir/tree"
+  SOURCE_TREE=$dir/tree
 }
 
 COMMON=(
@@ -197,7 +200,8 @@ build() {
     return
   fi
   start=$SECONDS
-  dir=$(fetch_source "$src" "$version")
+  fetch_source "$src" "$version"
+  dir=$SOURCE_TREE
   echo "web-deps: building $name $version"
   rm -rf "$DEPS/build/$name"
   if ! {

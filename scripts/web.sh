@@ -21,7 +21,7 @@ while (($#)); do
   shift
 done
 
-scripts/web-deps.sh >/dev/null
+scripts/web-deps.sh
 # Emscripten's JavaScript tools need Debian's node modules, whatever node runs them.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 export EMSDK_PYTHON=${EMSDK_PYTHON:-/usr/bin/python3}
