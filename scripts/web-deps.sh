@@ -43,8 +43,8 @@ fi
 # Emscripten runs JavaScript tools that need Debian's node modules (acorn);
 # a node that is not Debian's own does not look for them there.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-# The Debian wrappers run "python3" from PATH; a private Python may lack nothing,
-# but Debian's is the one Emscripten was packaged and tested with.
+# Debian's emcc wrappers run the first python3 on PATH (perhaps a pyenv one);
+# Debian's own is the one its Emscripten was packaged for.
 export EMSDK_PYTHON=${EMSDK_PYTHON:-/usr/bin/python3}
 
 # --- a deb-src entry for Debian 12 -------------------------------------------
@@ -194,7 +194,8 @@ build() {
   local version stamp dir start
   version=$(source_version "$src" "$bin")
   [ -n "$version" ] || { echo "web-deps: no source version for $src" >&2; exit 1; }
-  stamp=$PREFIX/stamps/$src-$version
+  # Changed options build the library again, as a changed version does.
+  stamp=$PREFIX/stamps/$src-$version-$(printf '%s\n' "$@" | md5sum | cut -c1-8)
   if [ -f "$stamp" ]; then
     echo "web-deps: $name $version already built"
     return
