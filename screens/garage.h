@@ -21,37 +21,37 @@ extern const std::array<long long, 11> kCarPrices;
 
 class GarageScreen : public MenuScreen {
 public:
-    explicit GarageScreen(Game& game);
-    void create() override;
-    void show(plat::Phase phase) override;
-    void hide(plat::Phase phase) override;
-    void destroy() override;
+  explicit GarageScreen(Game &game);
+  void create() override;
+  void show(plat::Phase phase) override;
+  void hide(plat::Phase phase) override;
+  void destroy() override;
 
-    static constexpr int kBars = 10;
-    static constexpr long long kRewardCoins = 1000;
-    static constexpr double kRewardDelayMs = 1200;
-    static constexpr double kPictureScale = 2;
+  static constexpr int kBars = 10;
+  static constexpr long long kRewardCoins = 1000;
+  static constexpr double kRewardDelayMs = 1200;
+  static constexpr double kPictureScale = 2;
 
 private:
-    struct Shared {
-        bool refresh = false;  // outlives the screen: the reward timer sets it
-    };
-    void buildCatalogue();
-    void frame();
-    void refresh();
-    void arrow(const plat::Obj& button, int step);
-    void drive();
-    void buy();
-    void purchase();
-    static void offerVideo(Game& game, std::weak_ptr<Shared> shared);
-    int stat(int row) const;
-    nlohmann::json dump() const;
+  struct Shared {
+    bool refresh = false; // outlives the screen: the reward timer sets it
+  };
+  void buildCatalogue();
+  void frame();
+  void refresh();
+  void arrow(const plat::Obj &button, int step);
+  void drive();
+  void buy();
+  void purchase();
+  static void offerVideo(Game &game, std::weak_ptr<Shared> shared);
+  int stat(int row) const;
+  nlohmann::json dump() const;
 
-    plat::Obj back_, left_, right_, buy_, drive_;
-    std::array<std::array<plat::Obj, kBars>, 3> bars_;
-    GlyphSlot label_[3], price_, balance_, driven_;
-    int selected_ = 1;
-    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+  plat::Obj back_, left_, right_, buy_, drive_;
+  std::array<std::array<plat::Obj, kBars>, 3> bars_;
+  GlyphSlot label_[3], price_, balance_, driven_;
+  int selected_ = 1;
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };
 
-}  // namespace apex
+} // namespace apex

@@ -13,30 +13,30 @@ namespace apex {
 
 class TitleScreen : public MenuScreen {
 public:
-    explicit TitleScreen(Game& game);
-    void create() override;
-    void show(plat::Phase phase) override;
-    void hide(plat::Phase phase) override;
-    void destroy() override;
+  explicit TitleScreen(Game &game);
+  void create() override;
+  void show(plat::Phase phase) override;
+  void hide(plat::Phase phase) override;
+  void destroy() override;
 
-    // Longest wait for the first interstitial before taps are accepted anyway.
-    static constexpr double kMaxAdWaitMs = 15000;
-    static constexpr double kPollMs = 500;
-    static constexpr double kLineDelayMs = 50;
+  // Longest wait for the first interstitial before taps are accepted anyway.
+  static constexpr double kMaxAdWaitMs = 15000;
+  static constexpr double kPollMs = 500;
+  static constexpr double kLineDelayMs = 50;
 
 private:
-    void frame(double now);
-    void tapAnywhere();
-    void writeLine(const char* text);
-    nlohmann::json dump() const;
+  void frame(double now);
+  void tapAnywhere();
+  void writeLine(const char *text);
+  nlohmann::json dump() const;
 
-    GlyphSlot line_;
-    // Poll state: previous frame time, time since the last poll, a poll due.
-    double previousFrame_ = 0;
-    double sincePoll_ = 0;
-    bool pollDue_ = true;
-    double enteredAt_ = 0;
-    int polls_ = 0;
+  GlyphSlot line_;
+  // Poll state: previous frame time, time since the last poll, a poll due.
+  double previousFrame_ = 0;
+  double sincePoll_ = 0;
+  bool pollDue_ = true;
+  double enteredAt_ = 0;
+  int polls_ = 0;
 };
 
-}  // namespace apex
+} // namespace apex

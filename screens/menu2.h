@@ -14,25 +14,25 @@ namespace apex {
 
 class MainMenuScreen : public MenuScreen {
 public:
-    explicit MainMenuScreen(Game& game);
-    void create() override;
-    void show(plat::Phase phase) override;
-    void hide(plat::Phase phase) override;
-    void destroy() override;
+  explicit MainMenuScreen(Game &game);
+  void create() override;
+  void show(plat::Phase phase) override;
+  void hide(plat::Phase phase) override;
+  void destroy() override;
 
 private:
-    enum class Focus { None, Garage, Race, Credits };
-    void goTo(const plat::Obj& button, const char* scene);
-    void openCredits();
-    void setFocus(Focus f);
-    void pressFocused();
-    nlohmann::json dump() const;
+  enum class Focus { None, Garage, Race, Credits };
+  void goTo(const plat::Obj &button, const char *scene);
+  void openCredits();
+  void setFocus(Focus f);
+  void pressFocused();
+  nlohmann::json dump() const;
 
-    plat::Obj race_, garage_, creditsHotspot_, focusFrame_;
-    GlyphSlot credits_;
-    Focus focus_ = Focus::None;
-    Focus lastButton_ = Focus::Race;
-    int creditsOpened_ = 0;
+  plat::Obj race_, garage_, creditsHotspot_, focusFrame_;
+  GlyphSlot credits_;
+  Focus focus_ = Focus::None;
+  Focus lastButton_ = Focus::Race;
+  int creditsOpened_ = 0;
 };
 
-}  // namespace apex
+} // namespace apex

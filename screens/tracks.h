@@ -17,28 +17,28 @@ namespace apex {
 
 class TrackScreen : public MenuScreen {
 public:
-    explicit TrackScreen(Game& game);
-    void create() override;
-    void show(plat::Phase phase) override;
-    void hide(plat::Phase phase) override;
-    void destroy() override;
+  explicit TrackScreen(Game &game);
+  void create() override;
+  void show(plat::Phase phase) override;
+  void hide(plat::Phase phase) override;
+  void destroy() override;
 
 private:
-    int tracks() const;
-    bool unlocked(int track, int tier) const;
-    void selectDefaultRace();
-    void showInterstitialIfDue();
-    void frame();
-    void refresh();
-    void selectTier(int tier);
-    void arrow(const plat::Obj& button, int step);
-    void tierTap(int tier);
-    nlohmann::json dump() const;
+  int tracks() const;
+  bool unlocked(int track, int tier) const;
+  void selectDefaultRace();
+  void showInterstitialIfDue();
+  void frame();
+  void refresh();
+  void selectTier(int tier);
+  void arrow(const plat::Obj &button, int step);
+  void tierTap(int tier);
+  nlohmann::json dump() const;
 
-    plat::Obj back_, left_, right_, go_;
-    std::array<plat::Obj, 3> tier_, lock_, mark_;
-    GlyphSlot title_, bestLine_;
-    bool refresh_ = false;
+  plat::Obj back_, left_, right_, go_;
+  std::array<plat::Obj, 3> tier_, lock_, mark_;
+  GlyphSlot title_, bestLine_;
+  bool refresh_ = false;
 };
 
-}  // namespace apex
+} // namespace apex

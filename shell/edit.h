@@ -8,6 +8,6 @@ constexpr double contentWidth = 1280;
 constexpr double contentHeight = 720;
 constexpr int fps = 60;
 constexpr bool showRuntimeErrors = true;
-constexpr const char* trackImagesFolder = "Images";
+constexpr const char *trackImagesFolder = "Images";
 
-}  // namespace apex::edit
+} // namespace apex::edit

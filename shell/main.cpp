@@ -15,55 +15,61 @@ namespace {
 // The pictures, sounds and tracks: next to the program's folder, or the
 // source tree it was built from.
 std::string findAssetRoot() {
-    if (const char* env = std::getenv("APEX_ASSETS")) return env;
-    namespace fs = std::filesystem;
-    if (char* base = SDL_GetBasePath()) {
-        fs::path b(base);
-        SDL_free(base);
-        for (fs::path p : {b, b.parent_path().parent_path()})
-            if (fs::exists(p / "Images" / "chars")) return p.string();
-    }
-    return APEX_SOURCE_DIR;
+  if (const char *env = std::getenv("APEX_ASSETS"))
+    return env;
+  namespace fs = std::filesystem;
+  if (char *base = SDL_GetBasePath()) {
+    fs::path b(base);
+    SDL_free(base);
+    for (fs::path p : {b, b.parent_path().parent_path()})
+      if (fs::exists(p / "Images" / "chars"))
+        return p.string();
+  }
+  return APEX_SOURCE_DIR;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
-    plat::CommandLine cl = plat::parseCommandLine(argc, argv);
-    if (!cl.error.empty()) {
-        std::cerr << "apexloop: " << cl.error << std::endl;
-        return 2;
+int main(int argc, char **argv) {
+  plat::CommandLine cl = plat::parseCommandLine(argc, argv);
+  if (!cl.error.empty()) {
+    std::cerr << "apexloop: " << cl.error << std::endl;
+    return 2;
+  }
+  apex::GameOptions gameOptions;
+  for (auto &flag : cl.extra) {
+    if (flag == "--autopilot")
+      gameOptions.autopilot = true;
+    else {
+      std::cerr << "apexloop: unknown option " << flag << std::endl;
+      return 2;
     }
-    apex::GameOptions gameOptions;
-    for (auto& flag : cl.extra) {
-        if (flag == "--autopilot") gameOptions.autopilot = true;
-        else {
-            std::cerr << "apexloop: unknown option " << flag << std::endl;
-            return 2;
-        }
-    }
-    cl.engine.assetRoot = findAssetRoot();
+  }
+  cl.engine.assetRoot = findAssetRoot();
 
-    plat::WindowPtr window;
-    if (!cl.engine.headless) {
-        std::string error;
-        window = plat::openWindow(cl.engine, error);
-        if (!window) {
-            std::cerr << "apexloop: no display available (" << error
-                      << "); run 'apexloop --headless' for the headless mode" << std::endl;
-            return 3;
-        }
+  plat::WindowPtr window;
+  if (!cl.engine.headless) {
+    std::string error;
+    window = plat::openWindow(cl.engine, error);
+    if (!window) {
+      std::cerr << "apexloop: no display available (" << error
+                << "); run 'apexloop --headless' for the headless mode"
+                << std::endl;
+      return 3;
     }
+  }
 
-    int status;
-    {
-        plat::Engine engine(cl.engine);
-        apex::Game game(engine, gameOptions);
-        game.registerScreens = apex::registerAllScreens;
-        auto services = apex::installOnlineServices(game);
-        game.start();
-        status = window ? plat::runWindow(*window, engine) : plat::runHeadless(engine, cl.script, cl.dumpPath);
-    }
-    if (window) plat::closeWindow(window);
-    return status;
+  int status;
+  {
+    plat::Engine engine(cl.engine);
+    apex::Game game(engine, gameOptions);
+    game.registerScreens = apex::registerAllScreens;
+    auto services = apex::installOnlineServices(game);
+    game.start();
+    status = window ? plat::runWindow(*window, engine)
+                    : plat::runHeadless(engine, cl.script, cl.dumpPath);
+  }
+  if (window)
+    plat::closeWindow(window);
+  return status;
 }
