@@ -90,6 +90,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
         if (a == "--headless") cl.engine.headless = true;
         else if (a == "--simulator") cl.engine.simulator = true;
         else if (a == "--data-dir") cl.engine.dataDir = need(i, a);
+        else if (a == "--data-root") cl.dataRoot = need(i, a);
         else if (a == "--script") cl.script = need(i, a);
         else if (a == "--dump") cl.dumpPath = need(i, a);
         else if (a == "--set") {
