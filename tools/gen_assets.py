@@ -14,9 +14,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from system_python import ensure_cairo_and_numpy  # noqa: E402
+from system_python import ensure_libraries  # noqa: E402
 
-ensure_cairo_and_numpy('gen_assets', 'python3-cairo python3-numpy lame')
+ensure_libraries('gen_assets', 'python3-cairo python3-numpy python3-pil lame')
 
 from art import audio, cars, check, glyphs, tiles, ui  # noqa: E402
 

@@ -6,12 +6,12 @@ generation and on its own with `gen_assets.py --check`.
 
 import os
 import shutil
-import struct
 import subprocess
 import tempfile
 
 import cairo
 import numpy as np
+from PIL import Image
 
 from .audio import read_wav
 from .common import ROOT, to_array
@@ -44,22 +44,14 @@ def load(name):
 
 
 def jpeg_info(path):
-    """(width, height, baseline?) from the frame header of a JPEG file."""
-    with open(path, 'rb') as f:
-        data = f.read()
-    if data[:2] != b'\xff\xd8':
+    """(width, height, baseline?) of a JPEG file, None when it is not one."""
+    try:
+        with Image.open(path) as im:
+            if im.format != 'JPEG':
+                return None
+            return im.width, im.height, not im.info.get('progressive') and im.bits == 8
+    except OSError:
         return None
-    i = 2
-    while i + 4 <= len(data):
-        if data[i] != 0xFF:
-            return None
-        marker = data[i + 1]
-        length = struct.unpack('>H', data[i + 2:i + 4])[0]
-        if marker in (0xC0, 0xC1, 0xC2):
-            h, w = struct.unpack('>HH', data[i + 5:i + 9])
-            return w, h, marker == 0xC0
-        i += 2 + length
-    return None
 
 
 def seam_ratio(rgb):
