@@ -16,6 +16,7 @@ from PIL import Image
 from .audio import read_wav
 from .common import ROOT, to_array
 from .glyphs import all_glyphs
+from .icon import SIZES as ICON_SIZES, icon_path
 
 CARS = ['car%d' % i for i in range(10, 21)] + ['car5', 'car1b']
 
@@ -158,8 +159,23 @@ def check_sounds(problems):
             problems.append('music.mp3 is %.0f kbps, keep it modest' % kbps)
 
 
+def check_icons(problems):
+    for n in ICON_SIZES:
+        rel = os.path.join(*icon_path(n))
+        p = os.path.join(ROOT, rel)
+        if not os.path.exists(p):
+            problems.append('missing ' + rel)
+            continue
+        s = cairo.ImageSurface.create_from_png(p)
+        if (s.get_width(), s.get_height()) != (n, n):
+            problems.append('%s is %dx%d' % (rel, s.get_width(), s.get_height()))
+        elif to_array(s)[n // 2, n // 2, 3] < 1.0:
+            problems.append('%s is not opaque in the middle' % rel)
+
+
 def run():
     problems = []
     check_images(problems)
+    check_icons(problems)
     check_sounds(problems)
     return problems
