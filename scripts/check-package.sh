@@ -44,8 +44,11 @@ stray=$(cd "$root" && find usr/share/apexloop -type f ! -name '*.png' ! -name '*
 images=$(find Images -type f | wc -l)
 [ "$(find "$root/usr/share/apexloop/Images" -type f | wc -l)" -eq "$images" ] || fail "not all $images pictures are in the package"
 
+# The desktop entry and the metadata as installed...
 desktop-file-validate "$root/usr/share/applications/$id.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"
+# ...and that the metadata, the desktop entry and the icon name one another.
+appstreamcli validate-tree --no-net "$root"
 
 # The packaged program finds its data beside itself (../share/apexloop) and
 # where --data-root says; told a folder without data, it names the folder.
