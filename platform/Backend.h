@@ -1,8 +1,7 @@
 // The two backends behind the engine, and the command line they share.
 //
-//   apexloop [--headless] [--data-dir DIR] [--data-root DIR] [--script FILE]
-//            [--dump FILE] [--set NAME=VALUE]... [--simulator] [--screen WxH]
-//            [game flags]
+//   apexloop [--headless] [--data-dir DIR] [--script FILE] [--dump FILE]
+//            [--set NAME=VALUE]... [--simulator] [--screen WxH] [--data-root DIR] [game flags]
 #pragma once
 
 #include <memory>
