@@ -42,16 +42,24 @@ std::string writeBigTrack() {
             {{"name", std::move(name)}, {"kind", "image"}, {"asset", asset}, {"x", x}, {"y", y}, {"rotation", rot}});
     };
     int n = 0;
-    for (int i = 0; i < 120; ++i) add(1, "img_" + std::to_string(++n), "road_png", 400.0 * (i % 12), 400.0 * (i / 12), 0);
+    for (int i = 0; i < 120; ++i)
+        add(1, "img_" + std::to_string(++n), "road_png", 400.0 * (i % 12), 400.0 * (i / 12), 0);
     const char* obstacles[] = {"cone_png", "bar_png", "blockade_png"};
     for (int i = 0; i < 56; ++i)
-        add(2, "img_" + std::to_string(++n), obstacles[i % 3], 170 + 400.0 * (i % 12), 210 + 700.0 * (i / 12), 15.0 * i);
+        add(2, "img_" + std::to_string(++n), obstacles[i % 3], 170 + 400.0 * (i % 12), 210 + 700.0 * (i / 12),
+            15.0 * i);
     add(2, "finish", "finish_png", 1000, 1200, 90);
     add(2, "unlock", "unlock_png", 1000, 1600, 0);
     add(3, "enemy", "car5_png", 1060, 1400, 0);
-    for (int i = 0; i < 40; ++i) add(4, "p" + std::to_string(i + 1), "point_png", 300 + 110.0 * i, 900 + 60.0 * (i % 7), 0);
-    t["layers"][5]["objects"].push_back({{"name", "player_coord"}, {"kind", "rect"}, {"x", 3000}, {"y", 2000},
-                                         {"width", 100}, {"height", 160}, {"physics", {{"enabled", false}}}});
+    for (int i = 0; i < 40; ++i)
+        add(4, "p" + std::to_string(i + 1), "point_png", 300 + 110.0 * i, 900 + 60.0 * (i % 7), 0);
+    t["layers"][5]["objects"].push_back({{"name", "player_coord"},
+                                         {"kind", "rect"},
+                                         {"x", 3000},
+                                         {"y", 2000},
+                                         {"width", 100},
+                                         {"height", 160},
+                                         {"physics", {{"enabled", false}}}});
     std::ofstream(dir + "/big.json") << t.dump();
     return dir;
 }

@@ -65,7 +65,8 @@ struct RaceRig {
         o.settings["backendBaseUrl"] = "http://127.0.0.1:9/";
         engine = std::make_unique<plat::Engine>(o);
         // APEX_BENCH_TRACKS: another folder of tracks than levels/.
-        if (const char* t = std::getenv("APEX_BENCH_TRACKS")) levels::LevelLoader::setTracksFolder(engine->settings(), t);
+        if (const char* t = std::getenv("APEX_BENCH_TRACKS"))
+            levels::LevelLoader::setTracksFolder(engine->settings(), t);
         const std::string file = levels::LevelLoader(*engine).trackPath("level" + std::to_string(track));
         if (!std::filesystem::exists(file)) {
             error = "no track " + std::to_string(track) + ": " + file + " does not exist";
@@ -101,9 +102,7 @@ struct RaceRig {
         now += kFrameMs;
         engine->runFrame(now);
     }
-    apex::race::Race& race() {
-        return static_cast<apex::race::PlayScene*>(engine->scenes().find("play"))->race();
-    }
+    apex::race::Race& race() { return static_cast<apex::race::PlayScene*>(engine->scenes().find("play"))->race(); }
     // Reports the rig's error; true when the benchmark must stop.
     bool failed(benchmark::State& state) const {
         if (error.empty()) return false;
@@ -164,7 +163,8 @@ void stepCopiedWorld(benchmark::State& state, bool oneBodyEach) {
         for (const plat::BodyHandle* h : physics.bodies()) {
             b2BodyDef def;
             def.type = h->dynamic ? b2_dynamicBody : b2_staticBody;
-            def.position.Set(float(h->relX / plat::Physics::kUnitsPerMetre), float(h->relY / plat::Physics::kUnitsPerMetre));
+            def.position.Set(float(h->relX / plat::Physics::kUnitsPerMetre),
+                             float(h->relY / plat::Physics::kUnitsPerMetre));
             def.angle = float(h->rotation * 3.14159265358979 / 180);
             def.allowSleep = !h->dynamic || h->body->IsSleepingAllowed();
             b2Body* copy = world.CreateBody(&def);
@@ -219,8 +219,8 @@ void AutopilotRace(benchmark::State& state) {
         raceMs += st.raceTime;
         state.PauseTiming();
         if (!st.playerFinished) {
-            state.SkipWithError(("the autopilot did not finish: lap " + std::to_string(st.playerLap) + ", heading for p" +
-                                 std::to_string(rig->race().autopilot.target()) + " after " +
+            state.SkipWithError(("the autopilot did not finish: lap " + std::to_string(st.playerLap) +
+                                 ", heading for p" + std::to_string(rig->race().autopilot.target()) + " after " +
                                  std::to_string(static_cast<int>(st.raceTime / 1000)) + " s")
                                     .c_str());
             break;

@@ -59,7 +59,7 @@ struct WorldSettings {
 struct Plan {
     const ObjectRecord* record = nullptr;
     std::size_t layer = 0;
-    std::string image;  // images: path for the texture cache
+    std::string image;             // images: path for the texture cache
     double width = 0, height = 0;  // drawn size
     bool hasBody = false;
     plat::BodyDef body;

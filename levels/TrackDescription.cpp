@@ -62,7 +62,9 @@ double number(const json& v, const std::string& place) {
     return d;
 }
 
-double number(const json& obj, const std::string& place, const char* k) { return number(field(obj, place, k), key(place, k)); }
+double number(const json& obj, const std::string& place, const char* k) {
+    return number(field(obj, place, k), key(place, k));
+}
 
 double numberOr(const json& obj, const std::string& place, const char* k, double otherwise) {
     const json* v = optional(obj, k);
@@ -98,11 +100,14 @@ std::string text(const json& v, const std::string& place) {
     return v.get<std::string>();
 }
 
-std::string text(const json& obj, const std::string& place, const char* k) { return text(field(obj, place, k), key(place, k)); }
+std::string text(const json& obj, const std::string& place, const char* k) {
+    return text(field(obj, place, k), key(place, k));
+}
 
 plat::Color color(const json& v, const std::string& place) {
     list(v, place);
-    if (v.size() != 3 && v.size() != 4) throw Bad{place, "expected [r, g, b, a], found " + std::to_string(v.size()) + " values"};
+    if (v.size() != 3 && v.size() != 4)
+        throw Bad{place, "expected [r, g, b, a], found " + std::to_string(v.size()) + " values"};
     double c[4] = {1, 1, 1, 1};
     for (std::size_t i = 0; i < v.size(); ++i) c[i] = number(v[i], index(place, i));
     return {c[0], c[1], c[2], c[3]};
@@ -124,7 +129,8 @@ ShapeRecord shape(const json& v, const std::string& place) {
     s.categoryBits = int(whole(field(v, place, "categoryBits"), key(place, "categoryBits"), 0, 0xFFFF));
     if (s.categoryBits > 0 || optional(v, "maskBits"))
         s.maskBits = int(whole(field(v, place, "maskBits"), key(place, "maskBits"), 0, 0xFFFF));
-    if (const json* g = optional(v, "groupIndex")) s.groupIndex = int(whole(*g, key(place, "groupIndex"), -32768, 32767));
+    if (const json* g = optional(v, "groupIndex"))
+        s.groupIndex = int(whole(*g, key(place, "groupIndex"), -32768, 32767));
 
     plat::FixtureDef check;
     switch (s.kind) {
@@ -195,9 +201,12 @@ ObjectRecord objectRecord(const json& v, const std::string& place) {
     o.place = place;
     o.name = text(v, place, "name");
     std::string kind = text(v, place, "kind");
-    if (kind == "image") o.kind = ObjectRecord::Kind::Image;
-    else if (kind == "rect") o.kind = ObjectRecord::Kind::Rect;
-    else throw Bad{key(place, "kind"), "expected \"image\" or \"rect\", found \"" + kind + "\""};
+    if (kind == "image")
+        o.kind = ObjectRecord::Kind::Image;
+    else if (kind == "rect")
+        o.kind = ObjectRecord::Kind::Rect;
+    else
+        throw Bad{key(place, "kind"), "expected \"image\" or \"rect\", found \"" + kind + "\""};
     o.x = number(v, place, "x");
     o.y = number(v, place, "y");
     o.xScale = positive(v, place, "xScale", 1.0);
@@ -241,21 +250,25 @@ void describe(const json& doc, TrackDescription& t) {
     t.canvasHeight = positive(canvas, "canvas", "height");
 
     const json& assets = object(field(doc, "", "assets"), "assets");
-    for (auto it = assets.begin(); it != assets.end(); ++it) t.assets[it.key()] = asset(it.value(), "assets." + it.key());
+    for (auto it = assets.begin(); it != assets.end(); ++it)
+        t.assets[it.key()] = asset(it.value(), "assets." + it.key());
 
     const json& layers = list(field(doc, "", "layers"), "layers");
     if (layers.size() != kLayerNames.size())
-        throw Bad{"layers", "expected " + std::to_string(kLayerNames.size()) + " layers, found " + std::to_string(layers.size())};
+        throw Bad{"layers",
+                  "expected " + std::to_string(kLayerNames.size()) + " layers, found " + std::to_string(layers.size())};
     for (std::size_t i = 0; i < layers.size(); ++i) {
         std::string at = index("layers", i);
         const json& l = object(layers[i], at);
         LayerRecord layer;
         layer.name = text(l, at, "name");
         if (layer.name != kLayerNames[i])
-            throw Bad{key(at, "name"), std::string("expected \"") + kLayerNames[i] + "\", found \"" + layer.name + "\""};
+            throw Bad{key(at, "name"),
+                      std::string("expected \"") + kLayerNames[i] + "\", found \"" + layer.name + "\""};
         std::string objs = key(at, "objects");
         const json& records = list(field(l, at, "objects"), objs);
-        for (std::size_t j = 0; j < records.size(); ++j) layer.objects.push_back(objectRecord(records[j], index(objs, j)));
+        for (std::size_t j = 0; j < records.size(); ++j)
+            layer.objects.push_back(objectRecord(records[j], index(objs, j)));
         t.layers.push_back(std::move(layer));
     }
 }

@@ -34,10 +34,9 @@ void OnlineServices::start() {
     }
 
     // 5. Push registration.
-    engine.push().init(config.pushAppId, config.pushSenderNumber,
-                       [this](const std::string& message, const json& data, bool active) {
-                           onNotification(message, data, active);
-                       });
+    engine.push().init(
+        config.pushAppId, config.pushSenderNumber,
+        [this](const std::string& message, const json& data, bool active) { onNotification(message, data, active); });
     engine.push().sendTag("publisher", config.publisher);
     engine.push().idsAvailableCallback([this](const std::string& playerId, const std::optional<std::string>& token) {
         IdsAvailable(playerId, token);

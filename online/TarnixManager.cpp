@@ -42,7 +42,10 @@ std::string text(const json& answer, const char* key) {
 
 TarnixManager::TarnixManager(plat::Http& http, UserProfile& profile, std::function<void(const std::string&)> log,
                              std::string baseUrl, std::string publisher)
-    : http_(http), profile_(profile), log_(std::move(log)), baseUrl_(std::move(baseUrl)),
+    : http_(http),
+      profile_(profile),
+      log_(std::move(log)),
+      baseUrl_(std::move(baseUrl)),
       publisher_(std::move(publisher)) {
     buildUrls();
 }
@@ -126,10 +129,9 @@ void TarnixManager::post(const std::string& url, std::string body, plat::Headers
         std::vector<std::string> secrets{profile_.getPushRegId()};
         if (cookie_) secrets.push_back(*cookie_);
         if (auto c = res.header("set-cookie")) secrets.push_back(*c);
-        std::string shown = res.body.size() <= kMaxLoggedAnswer
-                                ? res.body
-                                : res.body.substr(0, kMaxLoggedAnswer) + "... (" + std::to_string(res.body.size()) +
-                                      " bytes)";
+        std::string shown = res.body.size() <= kMaxLoggedAnswer ? res.body
+                                                                : res.body.substr(0, kMaxLoggedAnswer) + "... (" +
+                                                                      std::to_string(res.body.size()) + " bytes)";
         log("RESPONSE: " + redactSecrets(shown, secrets));
         json answer = json::parse(res.body, nullptr, false);
         if (!answer.is_object()) return;

@@ -60,8 +60,8 @@ void UserProfile::init() {
 }
 
 void UserProfile::saveData() {
-    json j = {{"id", id_}, {"userName", userName_}, {"pushId", pushId_}, {"pushRegId", pushRegId_},
-              {"googleId", googleId_}};
+    json j = {
+        {"id", id_}, {"userName", userName_}, {"pushId", pushId_}, {"pushRegId", pushRegId_}, {"googleId", googleId_}};
     std::string text = j.dump(-1, ' ', false, json::error_handler_t::replace);
     log(forConsole(text));
     std::string error;

@@ -23,8 +23,8 @@ constexpr int kMeasureSize = 64;  // line breaks are measured at this size, then
 std::string findFont(const char* file) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    for (const std::string& dir : {std::string("/usr/share/fonts/truetype/dejavu"),
-                                   std::string("/usr/share/fonts/truetype/dejavu-core")}) {
+    for (const std::string& dir :
+         {std::string("/usr/share/fonts/truetype/dejavu"), std::string("/usr/share/fonts/truetype/dejavu-core")}) {
         std::string p = dir + "/" + file;
         if (fs::exists(p, ec)) return p;
     }
@@ -194,13 +194,13 @@ void fillRounded(SDL_Renderer* r, const ContentView& view, const Box& b, double 
     const double pi = 3.14159265358979323846;
     struct Corner {
         double cx, cy, start;
-    } corners[4] = {{x1 - rad, y0 + rad, -pi / 2}, {x1 - rad, y1 - rad, 0}, {x0 + rad, y1 - rad, pi / 2},
-                    {x0 + rad, y0 + rad, pi}};
+    } corners[4] = {
+        {x1 - rad, y0 + rad, -pi / 2}, {x1 - rad, y1 - rad, 0}, {x0 + rad, y1 - rad, pi / 2}, {x0 + rad, y0 + rad, pi}};
     for (auto& k : corners)
         for (int i = 0; i <= seg; ++i) {
             double a = k.start + (pi / 2) * i / seg;
-            v.push_back({SDL_FPoint{float(k.cx + rad * std::cos(a)), float(k.cy + rad * std::sin(a))}, col,
-                         SDL_FPoint{0, 0}});
+            v.push_back(
+                {SDL_FPoint{float(k.cx + rad * std::cos(a)), float(k.cy + rad * std::sin(a))}, col, SDL_FPoint{0, 0}});
         }
     std::vector<int> idx;
     int n = static_cast<int>(v.size()) - 1;
@@ -215,8 +215,8 @@ void fillRounded(SDL_Renderer* r, const ContentView& view, const Box& b, double 
 
 // One line of text with its centre (align 0) or left edge (align -1) at cx,
 // its vertical centre at cy; content units.
-void drawText(SDL_Renderer* r, const ContentView& view, const std::string& text, bool bold, double size,
-              double cx, double cy, Rgba c, int align = 0) {
+void drawText(SDL_Renderer* r, const ContentView& view, const std::string& text, bool bold, double size, double cx,
+              double cy, Rgba c, int align = 0) {
     int px = static_cast<int>(std::lround(size * view.scale));
     if (px < 4 || text.empty()) return;
     TextTexture t = texts().get(r, bold, px, text);
@@ -312,8 +312,8 @@ void drawAlert(SDL_Renderer* r, const Display& d, const Alert& alert, const Cont
 
     const double cx = L.panel.x + L.panel.w / 2;
     for (std::size_t i = 0; i < L.titleLines.size(); ++i)
-        drawText(r, view, L.titleLines[i], true, L.titleSize, cx,
-                 L.titleTop + (i + 0.5) * L.titleSize * L.lineGap, {22, 24, 30, 255});
+        drawText(r, view, L.titleLines[i], true, L.titleSize, cx, L.titleTop + (i + 0.5) * L.titleSize * L.lineGap,
+                 {22, 24, 30, 255});
     for (std::size_t i = 0; i < L.messageLines.size(); ++i)
         drawText(r, view, L.messageLines[i], false, L.messageSize, cx,
                  L.messageTop + (i + 0.5) * L.messageSize * L.lineGap, {70, 74, 84, 255});

@@ -17,9 +17,9 @@ struct Alert;
 // The visible area of the start, fitted uniformly into an output of
 // outW × outH pixels (black bands on the spare sides).
 struct ContentView {
-    double scale = 1;              // pixels per content unit
-    double offsetX = 0, offsetY = 0;  // pixel of the visible area's top-left corner
-    double originX = 0, originY = 0;  // content point at that corner
+    double scale = 1;                   // pixels per content unit
+    double offsetX = 0, offsetY = 0;    // pixel of the visible area's top-left corner
+    double originX = 0, originY = 0;    // content point at that corner
     double visibleW = 0, visibleH = 0;  // content units
     int outW = 0, outH = 0;
 

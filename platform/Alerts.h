@@ -21,8 +21,8 @@ struct Alert {
 
 class Alerts {
 public:
-    int show(const std::string& title, const std::string& message,
-             std::vector<std::string> buttons, std::function<void(int)> onAnswer = {});
+    int show(const std::string& title, const std::string& message, std::vector<std::string> buttons,
+             std::function<void(int)> onAnswer = {});
     bool isOpen() const { return !open_.empty(); }
     const Alert* top() const { return open_.empty() ? nullptr : &open_.back(); }
     Alert* top() { return open_.empty() ? nullptr : &open_.back(); }

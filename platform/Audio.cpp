@@ -174,8 +174,10 @@ protected:
     bool open(const std::string& path, bool stream) override {
         Data d;
         std::string full = resolve(root_, path);
-        if (stream) d.music = Mix_LoadMUS(full.c_str());
-        else d.chunk = Mix_LoadWAV(full.c_str());
+        if (stream)
+            d.music = Mix_LoadMUS(full.c_str());
+        else
+            d.chunk = Mix_LoadWAV(full.c_str());
         if (!d.music && !d.chunk) {
             std::cout << "could not load sound " << path << ": " << Mix_GetError() << std::endl;
             return false;

@@ -16,9 +16,9 @@ namespace plat {
 
 struct CommandLine {
     EngineOptions engine;
-    std::string script;    // headless: script file ("" = none)
-    std::string dumpPath;  // headless: dump file ("" = standard output)
-    std::string dataRoot;  // the game's pictures, sounds and tracks ("" = look for them)
+    std::string script;              // headless: script file ("" = none)
+    std::string dumpPath;            // headless: dump file ("" = standard output)
+    std::string dataRoot;            // the game's pictures, sounds and tracks ("" = look for them)
     std::vector<std::string> extra;  // flags the platform does not know, for the game
     std::string error;               // non-empty: bad command line
 };

@@ -77,10 +77,10 @@ DataRoot findDataRoot(const DataRootSearch& search) {
     for (auto& c : candidates)
         if (attempt(c)) return result;
 
-    result.error = "no game data (Images/chars/, sounds/ and levels/) found; looked in: " +
-                   (result.tried.empty() ? std::string("nowhere (the program's folder is unknown)")
-                                         : listTried(result.tried)) +
-                   "; name the folder with --data-root DIR";
+    result.error =
+        "no game data (Images/chars/, sounds/ and levels/) found; looked in: " +
+        (result.tried.empty() ? std::string("nowhere (the program's folder is unknown)") : listTried(result.tried)) +
+        "; name the folder with --data-root DIR";
     return result;
 }
 

@@ -74,9 +74,9 @@ public:
     Color fill{1, 1, 1, 1};
     Color stroke{1, 1, 1, 0};
     double strokeWidth = 0;
-    std::shared_ptr<Texture> fillTexture;  // image fill
+    std::shared_ptr<Texture> fillTexture;   // image fill
     double fillScaleX = 1, fillScaleY = 1;  // texture scale, relative to the rectangle
-    bool fillRepeat = false;                 // repeat wrap (else clamp to edge)
+    bool fillRepeat = false;                // repeat wrap (else clamp to edge)
 
     // Images.
     std::shared_ptr<Texture> texture;
@@ -183,8 +183,7 @@ public:
     Obj newRect(double x, double y, double w, double h, Group* parent = nullptr);
     // Image at its natural size (or the given size when w, h > 0); null when
     // the file cannot be loaded (a console line says why).
-    Obj newImage(const std::string& path, double x, double y, Group* parent = nullptr,
-                 double w = 0, double h = 0);
+    Obj newImage(const std::string& path, double x, double y, Group* parent = nullptr, double w = 0, double h = 0);
     // Image of a texture already loaded, at its natural size.
     Obj newImage(std::shared_ptr<Texture> texture, double x, double y, Group* parent = nullptr);
 

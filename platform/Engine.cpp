@@ -33,20 +33,24 @@ bool parseNumber(const std::string& s, T& out) {
 void Settings::apply(const std::string& name, bool& target, std::string* error) const {
     auto v = text(name);
     if (!v) return;
-    if (*v == "true" || *v == "1") target = true;
-    else if (*v == "false" || *v == "0") target = false;
-    else badValue(name, *v, "a boolean (true or false)", error);
+    if (*v == "true" || *v == "1")
+        target = true;
+    else if (*v == "false" || *v == "0")
+        target = false;
+    else
+        badValue(name, *v, "a boolean (true or false)", error);
 }
 
 namespace {
 template <class T>
-void applyNumber(const Settings& settings, const std::string& name, T& target, const char* kind,
-                 std::string* error) {
+void applyNumber(const Settings& settings, const std::string& name, T& target, const char* kind, std::string* error) {
     auto v = settings.text(name);
     if (!v) return;
     T d;
-    if (parseNumber(*v, d)) target = d;
-    else badValue(name, *v, kind, error);
+    if (parseNumber(*v, d))
+        target = d;
+    else
+        badValue(name, *v, kind, error);
 }
 }  // namespace
 

@@ -46,11 +46,11 @@ struct EngineOptions {
     bool simulator = false;
     int screenWidth = 1280, screenHeight = 720;  // pixels of the (simulated) screen
     double contentWidth = 1280, contentHeight = 720;
-    std::string dataDir;  // required
-    std::string assetRoot = ".";  // the folder with Images/, sounds/ and levels/
+    std::string dataDir;                          // required
+    std::string assetRoot = ".";                  // the folder with Images/, sounds/ and levels/
     std::map<std::string, std::string> settings;  // --set NAME=VALUE
-    bool echoLog = true;  // console lines to standard output
-    bool showRuntimeErrors = true;  // an unexpected error in a handler opens a dialog
+    bool echoLog = true;                          // console lines to standard output
+    bool showRuntimeErrors = true;                // an unexpected error in a handler opens a dialog
 };
 
 // Values given with --set, read by the game's configuration.
@@ -102,7 +102,7 @@ public:
 
     // Device.
     void log(const std::string& line);  // one console line
-    void requestExit(int code = 0);      // ends the program after this frame
+    void requestExit(int code = 0);     // ends the program after this frame
     bool exitRequested() const { return exitRequested_; }
     int exitCode() const { return exitCode_; }
     void openUrl(const std::string& url);

@@ -13,8 +13,8 @@ bool parseTouchPhase(const std::string& s, TouchPhase& out);
 
 struct TouchEvent {
     TouchPhase phase = TouchPhase::Began;
-    double x = 0, y = 0;  // content coordinates
-    int id = 1;           // the mouse is touch 1; fingers get their own ids
+    double x = 0, y = 0;              // content coordinates
+    int id = 1;                       // the mouse is touch 1; fingers get their own ids
     DisplayObject* target = nullptr;  // the object the event is delivered to
 };
 

@@ -87,22 +87,31 @@ CommandLine parseCommandLine(int argc, char** argv) {
     };
     for (int i = 1; i < argc && cl.error.empty(); ++i) {
         std::string a = argv[i];
-        if (a == "--headless") cl.engine.headless = true;
-        else if (a == "--simulator") cl.engine.simulator = true;
-        else if (a == "--data-dir") cl.engine.dataDir = need(i, a);
-        else if (a == "--data-root") cl.dataRoot = need(i, a);
-        else if (a == "--script") cl.script = need(i, a);
-        else if (a == "--dump") cl.dumpPath = need(i, a);
+        if (a == "--headless")
+            cl.engine.headless = true;
+        else if (a == "--simulator")
+            cl.engine.simulator = true;
+        else if (a == "--data-dir")
+            cl.engine.dataDir = need(i, a);
+        else if (a == "--data-root")
+            cl.dataRoot = need(i, a);
+        else if (a == "--script")
+            cl.script = need(i, a);
+        else if (a == "--dump")
+            cl.dumpPath = need(i, a);
         else if (a == "--set") {
             std::string kv = need(i, a);
             auto eq = kv.find('=');
-            if (cl.error.empty() && (eq == std::string::npos || eq == 0)) cl.error = "--set needs NAME=VALUE, got '" + kv + "'";
-            else if (cl.error.empty()) cl.engine.settings[kv.substr(0, eq)] = kv.substr(eq + 1);
+            if (cl.error.empty() && (eq == std::string::npos || eq == 0))
+                cl.error = "--set needs NAME=VALUE, got '" + kv + "'";
+            else if (cl.error.empty())
+                cl.engine.settings[kv.substr(0, eq)] = kv.substr(eq + 1);
         } else if (a == "--screen") {
             std::string s = need(i, a);
             if (cl.error.empty() && !parseScreen(s, cl.engine.screenWidth, cl.engine.screenHeight))
                 cl.error = "--screen needs WIDTHxHEIGHT, got '" + s + "'";
-        } else cl.extra.push_back(a);
+        } else
+            cl.extra.push_back(a);
     }
     if (cl.engine.dataDir.empty()) {
         char* pref = SDL_GetPrefPath("ApexLoop", "apexloop");
@@ -137,8 +146,8 @@ bool ScriptRunner::run(const std::string& rawLine, std::string& error) {
     const std::string& cmd = w[0];
     auto argc = [&](std::size_t lo, std::size_t hi) {
         if (w.size() - 1 < lo || w.size() - 1 > hi) {
-            error = "'" + cmd + "' takes " + (lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi)) +
-                    " arguments";
+            error = "'" + cmd + "' takes " +
+                    (lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi)) + " arguments";
             return false;
         }
         return true;
@@ -205,9 +214,12 @@ bool ScriptRunner::run(const std::string& rawLine, std::string& error) {
         if (!argc(2, 2) || w[1] != "ready") return error = "ads needs 'ready PROVIDER'", false;
         engine_.ads().makeReady(w[2]);
     } else if (cmd == "gamenet") {
-        if (w.size() == 2 && w[1] == "init") engine_.gameNet().completeInit();
-        else if (w.size() == 4 && w[1] == "player") engine_.gameNet().signIn(GamePlayer{w[2], w[3]});
-        else return error = "gamenet needs 'init' or 'player ALIAS ID'", false;
+        if (w.size() == 2 && w[1] == "init")
+            engine_.gameNet().completeInit();
+        else if (w.size() == 4 && w[1] == "player")
+            engine_.gameNet().signIn(GamePlayer{w[2], w[3]});
+        else
+            return error = "gamenet needs 'init' or 'player ALIAS ID'", false;
     } else if (cmd == "shot") {
         if (!argc(1, 1)) return false;
         if (!renderShot(engine_, w[1], error)) return error = "shot " + w[1] + ": " + error, false;

@@ -140,8 +140,8 @@ bool Physics::checkFixture(const FixtureDef& f, std::string* error) {
         case FixtureDef::Shape::Box:
             if (!std::isfinite(f.boxWidth) || !std::isfinite(f.boxHeight) || f.boxWidth <= 2 * slop ||
                 f.boxHeight <= 2 * slop)
-                return fail(error, "box " + num(f.boxWidth) + " x " + num(f.boxHeight) + " is too small (each side must exceed " +
-                                       num(2 * slop) + ")");
+                return fail(error, "box " + num(f.boxWidth) + " x " + num(f.boxHeight) +
+                                       " is too small (each side must exceed " + num(2 * slop) + ")");
             return true;
         case FixtureDef::Shape::Polygon:
             break;
@@ -159,8 +159,8 @@ bool Physics::checkFixture(const FixtureDef& f, std::string* error) {
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = i + 1; j < n; ++j)
             if (std::hypot(p[i].first - p[j].first, p[i].second - p[j].second) < weld)
-                return fail(error, "polygon points " + std::to_string(i + 1) + " and " + std::to_string(j + 1) +
-                                       " coincide");
+                return fail(error,
+                            "polygon points " + std::to_string(i + 1) + " and " + std::to_string(j + 1) + " coincide");
     int sign = 0;
     double turning = 0, area2 = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -170,7 +170,8 @@ bool Physics::checkFixture(const FixtureDef& f, std::string* error) {
         double e1x = b.first - a.first, e1y = b.second - a.second;
         double e2x = c.first - b.first, e2y = c.second - b.second;
         double cross = e1x * e2y - e1y * e2x;
-        if (cross == 0) return fail(error, "polygon point " + std::to_string(i + 1) + " lies on a line with its neighbours");
+        if (cross == 0)
+            return fail(error, "polygon point " + std::to_string(i + 1) + " lies on a line with its neighbours");
         int s = cross > 0 ? 1 : -1;
         if (sign == 0) sign = s;
         if (s != sign) return fail(error, "polygon is not convex at point " + std::to_string(i + 1));
@@ -461,7 +462,8 @@ void Physics::placeBody(BodyHandle* h, bool marked, double prevOriginX, double p
         placeStaticShapes(h);
         return;
     }
-    h->body->SetTransform(b2Vec2(float(rx / kUnitsPerMetre), float(ry / kUnitsPerMetre)), float(toRadians(o.rotation_)));
+    h->body->SetTransform(b2Vec2(float(rx / kUnitsPerMetre), float(ry / kUnitsPerMetre)),
+                          float(toRadians(o.rotation_)));
     if (moved) h->body->SetAwake(true);
     h->bodyX = h->body->GetPosition().x;
     h->bodyY = h->body->GetPosition().y;

@@ -69,8 +69,8 @@ struct BodyHandle {
     double relX = 0, relY = 0, rotation = 0;
     float bodyX = 0, bodyY = 0, bodyAngle = 0;  // Box2D pose when last synced (dynamic bodies)
     std::unique_ptr<LocalShapes> localShapes;   // static: the shapes in the object's own frame
-    std::size_t index = 0;         // place in the world's body list
-    std::size_t dynamicIndex = 0;  // place in the list of dynamic bodies
+    std::size_t index = 0;                      // place in the world's body list
+    std::size_t dynamicIndex = 0;               // place in the list of dynamic bodies
 
     // Fixture i's shape in the object's own frame (a static object's
     // fixtures hold theirs already placed on the shared body).
@@ -168,7 +168,7 @@ private:
     int shiftCount_ = 0;
     Shift shifts_[kShiftSlots];
     std::vector<BodyHandle*> movedOtherwise_;  // moved otherwise than by a single shift
-    std::vector<BodyHandle*> removed_;  // handles removed during the round, freed at its end
+    std::vector<BodyHandle*> removed_;         // handles removed during the round, freed at its end
     bool staticShapesMoved_ = false;
     int posIters_ = 3, velIters_ = 8;
     bool debugDraw_ = false;

@@ -101,9 +101,12 @@ Uint8 channel(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.
 
 SDL_BlendMode sdlBlend(BlendMode b) {
     switch (b) {
-        case BlendMode::Add: return SDL_BLENDMODE_ADD;
-        case BlendMode::Multiply: return SDL_BLENDMODE_MUL;
-        case BlendMode::Normal: break;
+        case BlendMode::Add:
+            return SDL_BLENDMODE_ADD;
+        case BlendMode::Multiply:
+            return SDL_BLENDMODE_MUL;
+        case BlendMode::Normal:
+            break;
     }
     return SDL_BLENDMODE_BLEND;
 }
@@ -253,8 +256,12 @@ public:
             case DisplayObject::Kind::Group:
                 for (const Obj& child : static_cast<const Group&>(o).children()) draw(*child, m, alpha);
                 break;
-            case DisplayObject::Kind::Image: drawImage(o, m, alpha); break;
-            case DisplayObject::Kind::Rect: drawRect(o, m, alpha); break;
+            case DisplayObject::Kind::Image:
+                drawImage(o, m, alpha);
+                break;
+            case DisplayObject::Kind::Rect:
+                drawRect(o, m, alpha);
+                break;
         }
     }
 
@@ -391,7 +398,7 @@ private:
             if (right[i] == (p.x - minX < kNear) || below[i] == (p.y - minY < kNear)) return false;
         }
         if (right[0] == right[2] || below[0] == below[2]) return false;  // degenerate
-        const bool transposed = right[0] == right[1];  // along a row of the image, down the screen
+        const bool transposed = right[0] == right[1];                    // along a row of the image, down the screen
         int placement = transposed ? Transposed | (below[0] ? FlipX : 0) | (right[0] ? FlipY : 0)
                                    : (right[0] ? FlipX : 0) | (below[0] ? FlipY : 0);
         // The pixels SDL fills: a quad upright as it is or turned half round
@@ -414,8 +421,7 @@ private:
     // triangles, unblended into a transparent texture), and from then on
     // copied plainly. Only partly transparent pixels may round one step
     // differently when blended. The queued quad, if any, goes.
-    bool drawPrepared(const std::shared_ptr<Texture>& t, SDL_Color c, const SDL_Rect& box,
-                      int placement) {
+    bool drawPrepared(const std::shared_ptr<Texture>& t, SDL_Color c, const SDL_Rect& box, int placement) {
         const long pixels = long(box.w) * box.h;
         if (box.w <= 0 || box.h <= 0 || pixels > kPreparedMaxImagePixels) return false;
         PreparedKey key{t.get(), box.w, box.h, placement};
@@ -576,8 +582,7 @@ private:
             state_.layer = nullptr;
         }
         if (!state_.layer) {
-            state_.layer =
-                SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, outW_, outH_);
+            state_.layer = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, outW_, outH_);
             if (!state_.layer) return false;
             state_.layerW = outW_;
             state_.layerH = outH_;
@@ -624,8 +629,7 @@ private:
             }
         }
         if (sw > 0) {
-            SDL_Color sc{channel(o.stroke.r), channel(o.stroke.g), channel(o.stroke.b),
-                         channel(o.stroke.a * alpha)};
+            SDL_Color sc{channel(o.stroke.r), channel(o.stroke.g), channel(o.stroke.b), channel(o.stroke.a * alpha)};
             if (sc.a > 0) drawStroke(m, b, sw, sc, blend);
         }
     }
@@ -689,8 +693,10 @@ private:
         if (o.fillRepeat) {
             LocalBox v = visiblePart(m, b);
             if (v.x0 >= v.x1 || v.y0 >= v.y1) return;
-            long i0 = static_cast<long>(std::floor((v.x0 - tx0) / tw)), i1 = static_cast<long>(std::ceil((v.x1 - tx0) / tw));
-            long j0 = static_cast<long>(std::floor((v.y0 - ty0) / th)), j1 = static_cast<long>(std::ceil((v.y1 - ty0) / th));
+            long i0 = static_cast<long>(std::floor((v.x0 - tx0) / tw)),
+                 i1 = static_cast<long>(std::ceil((v.x1 - tx0) / tw));
+            long j0 = static_cast<long>(std::floor((v.y0 - ty0) / th)),
+                 j1 = static_cast<long>(std::ceil((v.y1 - ty0) / th));
             if ((i1 - i0) * (j1 - j0) > 65536) return;  // sub-pixel tiles: nothing sensible to draw
             // Whole tiles, cut only by the rectangle's own edges: the clip
             // rectangle trims them at the screen's edges, and whole texture
@@ -738,7 +744,8 @@ private:
         };
         for (int j = 0; j < 3; ++j) {
             if (ysplit[j + 1] <= ysplit[j]) continue;
-            double va = coord(j, (ysplit[j] - ty0) / th, 0.5 / texH), vb = coord(j, (ysplit[j + 1] - ty0) / th, 0.5 / texH);
+            double va = coord(j, (ysplit[j] - ty0) / th, 0.5 / texH),
+                   vb = coord(j, (ysplit[j + 1] - ty0) / th, 0.5 / texH);
             for (int i = 0; i < 3; ++i) {
                 if (xsplit[i + 1] <= xsplit[i]) continue;
                 double ua = coord(i, (xsplit[i] - tx0) / tw, 0.5 / texW),

@@ -27,8 +27,7 @@ struct AdEvent {
 class Ads {
 public:
     explicit Ads(Timers& timers, bool autoReady) : timers_(timers), autoReady_(autoReady) {}
-    void init(const std::string& provider, const std::string& appId,
-              std::function<void(const AdEvent&)> listener = {});
+    void init(const std::string& provider, const std::string& appId, std::function<void(const AdEvent&)> listener = {});
     void load(const std::string& kind, const std::string& appId, bool testMode);
     bool isLoaded(const std::string& kind);
     void setCurrentProvider(const std::string& provider);
@@ -57,8 +56,7 @@ class Push {
 public:
     using NotificationHandler =
         std::function<void(const std::string& message, const nlohmann::json& additionalData, bool isActive)>;
-    using IdsHandler =
-        std::function<void(const std::string& playerId, const std::optional<std::string>& token)>;
+    using IdsHandler = std::function<void(const std::string& playerId, const std::optional<std::string>& token)>;
 
     void init(const std::string& appId, const std::string& senderNumber, NotificationHandler handler);
     void sendTag(const std::string& key, const std::string& value);

@@ -104,13 +104,12 @@ void Timers::fire(double now) {
     for (auto& t : timers_)
         if (!t.cancelled && t.due <= now) due.push_back(t);
     std::erase_if(timers_, [&](const Timer& t) { return t.cancelled || t.due <= now; });
-    std::stable_sort(due.begin(), due.end(), [](const Timer& a, const Timer& b) {
-        return a.due < b.due || (a.due == b.due && a.id < b.id);
-    });
+    std::stable_sort(due.begin(), due.end(),
+                     [](const Timer& a, const Timer& b) { return a.due < b.due || (a.due == b.due && a.id < b.id); });
     for (auto& t : due) {
         // A timer cancelled by an earlier one in this same batch does not run.
-        bool cancelledMeanwhile = std::find(cancelledDuringFire_.begin(), cancelledDuringFire_.end(), t.id) !=
-                                  cancelledDuringFire_.end();
+        bool cancelledMeanwhile =
+            std::find(cancelledDuringFire_.begin(), cancelledDuringFire_.end(), t.id) != cancelledDuringFire_.end();
         if (cancelledMeanwhile) continue;
         firing_ = &due;
         t.fn();

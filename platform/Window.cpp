@@ -129,7 +129,9 @@ public:
                 pointerUp(fingerId(ev.tfinger.fingerId), fingerToContent(ev.tfinger.x, ev.tfinger.y));
                 break;
             case SDL_KEYDOWN:
-            case SDL_KEYUP: keyboard(ev.key); break;
+            case SDL_KEYUP:
+                keyboard(ev.key);
+                break;
             case SDL_CONTROLLERDEVICEADDED: {
                 SDL_GameController* pad = SDL_GameControllerOpen(ev.cdevice.which);
                 if (pad) win_.pads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
@@ -145,9 +147,14 @@ public:
                 break;
             }
             case SDL_CONTROLLERBUTTONDOWN:
-            case SDL_CONTROLLERBUTTONUP: padButton(ev.cbutton); break;
-            case SDL_CONTROLLERAXISMOTION: padAxis(ev.caxis); break;
-            default: break;
+            case SDL_CONTROLLERBUTTONUP:
+                padButton(ev.cbutton);
+                break;
+            case SDL_CONTROLLERAXISMOTION:
+                padAxis(ev.caxis);
+                break;
+            default:
+                break;
         }
     }
 
@@ -178,8 +185,8 @@ private:
     struct Press {
         Point start;
         double time = 0;
-        bool toEngine = false;   // began in the game (else on an overlay)
-        int alertButton = 0;     // the alert button it began on
+        bool toEngine = false;  // began in the game (else on an overlay)
+        int alertButton = 0;    // the alert button it began on
         bool onAdvertClose = false;
     };
     struct HeldBack {
@@ -283,54 +290,80 @@ private:
             return;
         }
         std::string name;
-        if (sym == SDLK_ESCAPE || sym == SDLK_BACKSPACE || sym == SDLK_AC_BACK) name = "back";
-        else if (sym == SDLK_KP_ENTER || sym == SDLK_RETURN2) name = "return";
+        if (sym == SDLK_ESCAPE || sym == SDLK_BACKSPACE || sym == SDLK_AC_BACK)
+            name = "back";
+        else if (sym == SDLK_KP_ENTER || sym == SDLK_RETURN2)
+            name = "return";
         else {
             name = SDL_GetKeyName(sym);
             for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         }
         if (name.empty()) return;
         Source src{-1, static_cast<int>(k.keysym.scancode)};
-        if (k.type == SDL_KEYDOWN) press(src, name);
-        else release(src);
+        if (k.type == SDL_KEYDOWN)
+            press(src, name);
+        else
+            release(src);
     }
 
     void padButton(const SDL_ControllerButtonEvent& b) {
         const char* name = nullptr;
         switch (b.button) {
-            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: name = "left"; break;
-            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: name = "right"; break;
-            case SDL_CONTROLLER_BUTTON_DPAD_UP: name = "up"; break;
-            case SDL_CONTROLLER_BUTTON_DPAD_DOWN: name = "down"; break;
-            case SDL_CONTROLLER_BUTTON_A: name = "return"; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+                name = "left";
+                break;
+            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+                name = "right";
+                break;
+            case SDL_CONTROLLER_BUTTON_DPAD_UP:
+                name = "up";
+                break;
+            case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+                name = "down";
+                break;
+            case SDL_CONTROLLER_BUTTON_A:
+                name = "return";
+                break;
             case SDL_CONTROLLER_BUTTON_B:
-            case SDL_CONTROLLER_BUTTON_BACK: name = "back"; break;
-            default: return;
+            case SDL_CONTROLLER_BUTTON_BACK:
+                name = "back";
+                break;
+            default:
+                return;
         }
         Source src{b.which, 100 + b.button};
-        if (b.state == SDL_PRESSED) press(src, name);
-        else release(src);
+        if (b.state == SDL_PRESSED)
+            press(src, name);
+        else
+            release(src);
     }
 
     void padAxis(const SDL_ControllerAxisEvent& a) {
         int v = a.value;
         auto level = [&](int control, bool pressed, bool released, const char* name) {
             Source src{a.which, control};
-            if (pressed) press(src, name);
-            else if (released) release(src);
+            if (pressed)
+                press(src, name);
+            else if (released)
+                release(src);
         };
         switch (a.axis) {
             case SDL_CONTROLLER_AXIS_LEFTX:
-                level(1, v < -kStickPress, v > -kStickRelease, "left");
+                level(1, v<-kStickPress, v> - kStickRelease, "left");
                 level(2, v > kStickPress, v < kStickRelease, "right");
                 break;
             case SDL_CONTROLLER_AXIS_LEFTY:
-                level(3, v < -kStickPress, v > -kStickRelease, "up");
+                level(3, v<-kStickPress, v> - kStickRelease, "up");
                 level(4, v > kStickPress, v < kStickRelease, "down");
                 break;
-            case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: level(5, v > kTriggerPress, v < kTriggerRelease, "up"); break;
-            case SDL_CONTROLLER_AXIS_TRIGGERLEFT: level(6, v > kTriggerPress, v < kTriggerRelease, "down"); break;
-            default: break;
+            case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+                level(5, v > kTriggerPress, v < kTriggerRelease, "up");
+                break;
+            case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+                level(6, v > kTriggerPress, v < kTriggerRelease, "down");
+                break;
+            default:
+                break;
         }
     }
 
@@ -367,10 +400,14 @@ private:
         if (Alert* a = engine_.alerts().top()) {
             overlayKeys_.insert(name);
             int n = static_cast<int>(a->buttons.size());
-            if (name == "left" && a->focused > 0) --a->focused;
-            else if (name == "right" && a->focused < n - 1) ++a->focused;
-            else if (name == "return" || name == "space") engine_.alerts().answer(n == 0 ? 0 : a->focused + 1);
-            else if (name == "back") engine_.alerts().answer(0);
+            if (name == "left" && a->focused > 0)
+                --a->focused;
+            else if (name == "right" && a->focused < n - 1)
+                ++a->focused;
+            else if (name == "return" || name == "space")
+                engine_.alerts().answer(n == 0 ? 0 : a->focused + 1);
+            else if (name == "back")
+                engine_.alerts().answer(0);
             return;
         }
         engineKeys_.insert(name);
@@ -426,8 +463,10 @@ int runWindow(Window& w, Engine& engine) {
         SDL_Event ev;
         double ts = elapsed();
         while (SDL_PollEvent(&ev)) {
-            if (ev.type == SDL_QUIT) quit = true;
-            else input.handle(ev, ts);
+            if (ev.type == SDL_QUIT)
+                quit = true;
+            else
+                input.handle(ev, ts);
         }
         if (quit) break;
         input.deliverHeldBack();
@@ -448,8 +487,10 @@ int runWindow(Window& w, Engine& engine) {
         }
         if (!trustVsync) {
             nextFrame += kFrameMs;
-            if (nextFrame > now) SDL_Delay(static_cast<Uint32>(nextFrame - now));
-            else if (now - nextFrame > 5 * kFrameMs) nextFrame = now;  // fell behind: no rush to catch up
+            if (nextFrame > now)
+                SDL_Delay(static_cast<Uint32>(nextFrame - now));
+            else if (now - nextFrame > 5 * kFrameMs)
+                nextFrame = now;  // fell behind: no rush to catch up
         }
     }
     releaseRenderer(engine, w.renderer);

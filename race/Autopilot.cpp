@@ -20,10 +20,10 @@ constexpr double kReachedPoint = 200;   // a point counts as passed this close
 constexpr double kLookAhead = 500;      // from here on the aim slides towards the point after
 constexpr double kStuckAfterMs = 1200;  // nearly standing with the pedal down this long
 constexpr double kBackOffMs = 900;
-constexpr double kHairpin = 100;        // degrees of turn at a point
-constexpr double kHeldWithin = 60;      // moved less than this: held
-constexpr double kCell = 20;            // road map resolution
-constexpr double kProbeStep = 40;       // along a straight ahead
+constexpr double kHairpin = 100;    // degrees of turn at a point
+constexpr double kHeldWithin = 60;  // moved less than this: held
+constexpr double kCell = 20;        // road map resolution
+constexpr double kProbeStep = 40;   // along a straight ahead
 constexpr double kDegToRad = std::numbers::pi / 180;
 
 struct Pt {
@@ -45,7 +45,7 @@ void AutopilotDriver::mapRoad(Race& race) {
     constexpr double k = plat::Physics::kUnitsPerMetre;
     struct Piece {
         const b2Shape* shape;  // in the piece's own frame
-        b2Transform xf;  // in metres, track coordinates
+        b2Transform xf;        // in metres, track coordinates
         b2AABB box;
     };
     std::vector<Piece> pieces;
@@ -165,8 +165,10 @@ void AutopilotDriver::follow(Race& race) {
         bool beyond = (c.x - p.x) * (p.x - o.x) + (c.y - p.y) * (p.y - o.y) > 0;
         double bend = std::fabs(turnTowards(bearing(q.x - p.x, q.y - p.y), bearing(p.x - o.x, p.y - o.y)));
         bool cutting = dp < 900 && bend < kHairpin && dist(c, q) < dist(p, q) && clearTo(q);
-        if (dp < kReachedPoint || (dp < 900 && beyond) || cutting) target_ = next(target_);
-        else break;
+        if (dp < kReachedPoint || (dp < 900 && beyond) || cutting)
+            target_ = next(target_);
+        else
+            break;
     }
     Pt p = point(target_), q = point(next(target_));
     double dp = dist(c, p);
@@ -231,8 +233,10 @@ void AutopilotDriver::follow(Race& race) {
     if (corner > 30 && dp < 250 + 3 * std::max(v, 0.0)) wanted = std::max(90.0, T * (1 - (corner - 30) / 150));
     if (std::fabs(d) > 40) wanted = std::min(wanted, 100.0);
 
-    if (d < -2) pressControl(st, Control::Left, true);
-    else if (d > 2) pressControl(st, Control::Right, true);
+    if (d < -2)
+        pressControl(st, Control::Left, true);
+    else if (d > 2)
+        pressControl(st, Control::Right, true);
     else {
         pressControl(st, Control::Left, false);
         pressControl(st, Control::Right, false);
@@ -284,8 +288,10 @@ void AutopilotRun::onFrame() {
     }
     if (racing_ && finished_ == started_ && game_.engine.scenes().currentName() == "tracks") {
         racing_ = false;
-        if (started_ < races_) startRace();
-        else end(0);
+        if (started_ < races_)
+            startRace();
+        else
+            end(0);
     }
 }
 
@@ -316,7 +322,8 @@ void AutopilotRun::raceEnded(Race& race, double time, long long coinsWon) {
     if (done_) return;
     ++finished_;
     const PlayerData& pd = game_.playerData;
-    std::string best = pd.trackchosen >= 1 && pd.trackchosen <= kBestSlots ? formatNumber(pd.best[pd.trackchosen]) : "-";
+    std::string best =
+        pd.trackchosen >= 1 && pd.trackchosen <= kBestSlots ? formatNumber(pd.best[pd.trackchosen]) : "-";
     game_.log("race result: " + selection() + " outcome=" + (race.st.opponentWon ? "lost" : "won") +
               " time=" + formatNumber(time) + " best=" + best + " coins=+" + std::to_string(coinsWon));
 }

@@ -51,7 +51,7 @@ private:
     bool roadMapped_ = false;
     int target_ = 1;
     std::vector<const plat::DisplayObject*> points_;  // p1 .. pN of this race's track
-    double slowFor_ = 0;     // ms the car has stayed near (heldX_, heldY_) while driving
+    double slowFor_ = 0;                              // ms the car has stayed near (heldX_, heldY_) while driving
     double heldX_ = 0, heldY_ = 0;
     double reverseFor_ = 0;  // ms left of backing away from something
     bool reverseRight_ = false;

@@ -44,18 +44,18 @@ void playerCrossing(Race& race) {
 }
 
 void ratingPrompt(Game& game) {
-    game.engine.alerts().show(
-        "Do you like this game?", "It seems you've really enjoyed playing. Why don't you download more Games? :-)",
-        {"later", "LET'S DO IT!"}, [&game](int button) {
-            if (button == 1) {
-                game.playerData.ratetime = 0;
-                game.savePlayerData();
-            } else if (button == 2) {
-                game.playerData.ratetime = kRatingAccepted;
-                game.savePlayerData();
-                game.engine.openUrl(game.config.appUrl);
-            }
-        });
+    game.engine.alerts().show("Do you like this game?",
+                              "It seems you've really enjoyed playing. Why don't you download more Games? :-)",
+                              {"later", "LET'S DO IT!"}, [&game](int button) {
+                                  if (button == 1) {
+                                      game.playerData.ratetime = 0;
+                                      game.savePlayerData();
+                                  } else if (button == 2) {
+                                      game.playerData.ratetime = kRatingAccepted;
+                                      game.savePlayerData();
+                                      game.engine.openUrl(game.config.appUrl);
+                                  }
+                              });
 }
 
 }  // namespace
@@ -68,14 +68,20 @@ void onPlayerContact(Race& race, plat::ContactPhase phase, const levels::TrackOb
     RaceState& st = race.st;
     if (phase == plat::ContactPhase::Began) {
         if (isTagged(other)) {
-            if (isRoad(other)) st.carRoadContacts += 1;
-            else if (isObstacle(*other)) st.carOnObstacle = true;
+            if (isRoad(other))
+                st.carRoadContacts += 1;
+            else if (isObstacle(*other))
+                st.carOnObstacle = true;
         }
-        if (named(other, "unlock")) openBlockadeLater(race);
-        else if (named(other, "finish")) playerCrossing(race);
+        if (named(other, "unlock"))
+            openBlockadeLater(race);
+        else if (named(other, "finish"))
+            playerCrossing(race);
     } else if (isTagged(other)) {
-        if (isRoad(other)) st.carRoadContacts -= 1;
-        else if (isObstacle(*other)) st.carOnObstacle = false;
+        if (isRoad(other))
+            st.carRoadContacts -= 1;
+        else if (isObstacle(*other))
+            st.carOnObstacle = false;
     }
     st.carOnRoad = st.carRoadContacts > 0;
 }
@@ -99,8 +105,10 @@ void onOpponentContact(Race& race, plat::ContactPhase phase, const levels::Track
         return;
     }
     if (isTagged(other)) {
-        if (isRoad(other)) st.opponentRoadContacts -= 1;
-        else if (isObstacle(*other)) st.opponentOnObstacle = false;
+        if (isRoad(other))
+            st.opponentRoadContacts -= 1;
+        else if (isObstacle(*other))
+            st.opponentOnObstacle = false;
     }
     // Recomputed only when a contact ends.
     st.opponentOnRoad = st.opponentRoadContacts > 0;

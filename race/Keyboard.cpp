@@ -15,8 +15,10 @@ std::optional<Control> controlForKey(const std::string& keyName) {
 bool onRaceKey(RaceState& st, const plat::KeyEvent& e) {
     auto control = controlForKey(e.keyName);
     if (!control) return false;
-    if (e.phase == "down") pressControl(st, *control, true);
-    else if (e.phase == "up") pressControl(st, *control, false);
+    if (e.phase == "down")
+        pressControl(st, *control, true);
+    else if (e.phase == "up")
+        pressControl(st, *control, false);
     return false;
 }
 

@@ -32,10 +32,14 @@ plat::Obj hitArea(plat::Display& display, const plat::Obj& image, double wFactor
 
 plat::Obj Controls::area(Control c) const {
     switch (c) {
-        case Control::Accelerator: return acc_area;
-        case Control::Brake: return brake;
-        case Control::Left: return left_area;
-        case Control::Right: return right_area;
+        case Control::Accelerator:
+            return acc_area;
+        case Control::Brake:
+            return brake;
+        case Control::Left:
+            return left_area;
+        case Control::Right:
+            return right_area;
     }
     return nullptr;
 }
@@ -59,8 +63,8 @@ void createControls(Race& race) {
 }
 
 void removeControls(Controls& c) {
-    for (plat::Obj* o : {&c.acc, &c.leftArrow, &c.rightArrow, &c.brakeArrow, &c.right_area, &c.left_area,
-                         &c.acc_area, &c.brake})
+    for (plat::Obj* o :
+         {&c.acc, &c.leftArrow, &c.rightArrow, &c.brakeArrow, &c.right_area, &c.left_area, &c.acc_area, &c.brake})
         if (*o) (*o)->removeSelf();
 }
 
@@ -157,13 +161,17 @@ void drivePlayer(Race& race) {
     if (!st.carOnRoad && v > 0.3 * T) v -= 0.2 * dt;
     // 6. Accelerator: tapered forward, full pull out of reverse.
     if (st.accelHeld) {
-        if (v > 0 && v < T) v += 0.001 * dt * st.carAccel * (T - v) / T;
-        else if (v <= 0) v += 0.001 * dt * st.carBraking;
+        if (v > 0 && v < T)
+            v += 0.001 * dt * st.carAccel * (T - v) / T;
+        else if (v <= 0)
+            v += 0.001 * dt * st.carBraking;
     }
     // 7. Brake, then reverse up to 30 % of top speed.
     if (st.brakeHeld) {
-        if (v > 0) v -= 0.001 * dt * st.carBraking;
-        else if (std::fabs(v) < 0.3 * T) v -= 0.001 * dt * st.carAccel;
+        if (v > 0)
+            v -= 0.001 * dt * st.carBraking;
+        else if (std::fabs(v) < 0.3 * T)
+            v -= 0.001 * dt * st.carAccel;
     }
     // 8. Obstacle.
     if (st.carOnObstacle) v = slowedByObstacle(v, dt);

@@ -41,9 +41,7 @@ void makeSkidMark(Race& race) {
 
 }  // namespace
 
-std::string speedText(double carSpeed) {
-    return "v: " + formatNumber(std::fabs(std::floor(0.8 * carSpeed))) + " km/h";
-}
+std::string speedText(double carSpeed) { return "v: " + formatNumber(std::fabs(std::floor(0.8 * carSpeed))) + " km/h"; }
 
 std::string timeText(double raceTime) { return "time: " + formatNumber(std::floor(raceTime / 100) / 10); }
 

@@ -20,16 +20,20 @@ constexpr std::array<double, 4> kCountdownAt = {0, 500, 1000, 1500};
 
 const char* groundImage(int track) {
     switch (track) {
-        case 2: return "Images/bg2.png";
-        case 3: return "Images/bg1.png";
-        case 4: return "Images/bg3.png";
-        case 5: return "Images/bg4.png";
-        default: return "Images/grass.png";
+        case 2:
+            return "Images/bg2.png";
+        case 3:
+            return "Images/bg1.png";
+        case 4:
+            return "Images/bg3.png";
+        case 5:
+            return "Images/bg4.png";
+        default:
+            return "Images/grass.png";
     }
 }
 
 plat::Obj displayOf(levels::TrackObject* o) { return o ? o->display : nullptr; }
-
 
 }  // namespace
 
@@ -39,7 +43,9 @@ int Race::raceIndex() const {
     return apex::raceIndex(game.config.max_missions, game.playerData.difficulty, game.playerData.trackchosen);
 }
 
-void Race::after(double ms, std::function<void()> fn) { timers.push_back(game.engine.timers().after(ms, std::move(fn))); }
+void Race::after(double ms, std::function<void()> fn) {
+    timers.push_back(game.engine.timers().after(ms, std::move(fn)));
+}
 
 int Race::skidMarks() const {
     if (!worldGroup) return 0;

@@ -101,7 +101,9 @@ std::function<void()> MenuScreen::duringVisit(std::function<void()> fn) {
     };
 }
 
-void MenuScreen::after(double ms, std::function<void()> fn) { game.engine.timers().after(ms, duringVisit(std::move(fn))); }
+void MenuScreen::after(double ms, std::function<void()> fn) {
+    game.engine.timers().after(ms, duringVisit(std::move(fn)));
+}
 
 void MenuScreen::press(const plat::Obj& button, bool withClick, std::function<void()> done) {
     if (withClick) click(game);

@@ -43,7 +43,7 @@ protected:
 
     // Handlers of this visit; endVisit() detaches them all.
     void onTap(const plat::Obj& target, std::function<void()> fn);  // consumes the tap
-    void onAnyTap(std::function<void()> fn);                         // taps no object took
+    void onAnyTap(std::function<void()> fn);                        // taps no object took
     void onFrame(std::function<void(double now)> fn);
     // A key pressed ("down"): "left", "right", "up", "down", "return".
     void onKey(const std::string& keyName, std::function<void()> fn);

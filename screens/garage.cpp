@@ -69,7 +69,8 @@ void GarageScreen::show(plat::Phase phase) {
         TextOptions o;
         o.group = &view();
         o.scale = 0.7;
-        for (int row = 0; row < 3; ++row) game.displayText(kLabels[row], label_[row], cx - 150, cy - 180 + 120 * row, o);
+        for (int row = 0; row < 3; ++row)
+            game.displayText(kLabels[row], label_[row], cx - 150, cy - 180 + 120 * row, o);
         o.scale = 0.5;
         game.displayText("you will drive this car", driven_, cx - 220, cy + 220, o);
         return;
@@ -90,8 +91,10 @@ void GarageScreen::show(plat::Phase phase) {
         if (shown(right_)) arrow(right_, +1);
     });
     onKey("return", [this] {
-        if (shown(buy_)) buy();
-        else if (shown(drive_)) drive();
+        if (shown(buy_))
+            buy();
+        else if (shown(drive_))
+            drive();
     });
 }
 
@@ -172,12 +175,11 @@ void GarageScreen::purchase() {
         return;
     }
     if (game.vungleAvailable && game.config.adsVungle) {
-        game.engine.alerts().show("Not enough coins",
-                                  "You don't have enough coins. Would you like to watch video and get 1000 coins?",
-                                  {"cancel", "free coins"},
-                                  [&g = game, shared = std::weak_ptr<Shared>(shared_)](int button) {
-                                      if (button == 2) offerVideo(g, shared);
-                                  });
+        game.engine.alerts().show(
+            "Not enough coins", "You don't have enough coins. Would you like to watch video and get 1000 coins?",
+            {"cancel", "free coins"}, [&g = game, shared = std::weak_ptr<Shared>(shared_)](int button) {
+                if (button == 2) offerVideo(g, shared);
+            });
         return;
     }
     game.engine.alerts().show("Not enough coins", "You don't have enough coins.", {"OK"});
@@ -223,18 +225,9 @@ nlohmann::json GarageScreen::dump() const {
     int pictureShown = 0;
     for (int n = 1; n <= static_cast<int>(game.car.size()); ++n)
         if (shown(game.car[n - 1].picture)) pictureShown = n;
-    return {{"selected", selected_},
-            {"refresh", shared_->refresh},
-            {"picture", pictureShown},
-            {"bars", bars},
-            {"price", price_.text()},
-            {"balance", balance_.text()},
-            {"driven", driven_.text()},
-            {"buy", shown(buy_)},
-            {"drive", shown(drive_)},
-            {"left", shown(left_)},
-            {"right", shown(right_)},
-            {"back", shown(back_)},
+    return {{"selected", selected_},  {"refresh", shared_->refresh}, {"picture", pictureShown},  {"bars", bars},
+            {"price", price_.text()}, {"balance", balance_.text()},  {"driven", driven_.text()}, {"buy", shown(buy_)},
+            {"drive", shown(drive_)}, {"left", shown(left_)},        {"right", shown(right_)},   {"back", shown(back_)},
             {"leaving", leaving()}};
 }
 

@@ -65,8 +65,10 @@ void MainMenuScreen::openCredits() {
 void MainMenuScreen::setFocus(Focus f) {
     focus_ = f;
     if (f == Focus::Garage || f == Focus::Race) lastButton_ = f;
-    plat::Obj target = f == Focus::Garage ? garage_ : f == Focus::Race ? race_ : f == Focus::Credits ? creditsHotspot_
-                                                                                                      : nullptr;
+    plat::Obj target = f == Focus::Garage    ? garage_
+                       : f == Focus::Race    ? race_
+                       : f == Focus::Credits ? creditsHotspot_
+                                             : nullptr;
     if (!target) {
         focusFrame_->alpha = 0;
         return;
@@ -80,9 +82,15 @@ void MainMenuScreen::setFocus(Focus f) {
 
 void MainMenuScreen::pressFocused() {
     switch (focus_) {
-        case Focus::Garage: goTo(garage_, "garage"); break;
-        case Focus::Credits: openCredits(); break;
-        default: goTo(race_, "tracks"); break;
+        case Focus::Garage:
+            goTo(garage_, "garage");
+            break;
+        case Focus::Credits:
+            openCredits();
+            break;
+        default:
+            goTo(race_, "tracks");
+            break;
     }
 }
 

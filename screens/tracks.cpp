@@ -77,9 +77,9 @@ void TrackScreen::show(plat::Phase phase) {
         if (game.playerData.difficulty < 3) tierTap(game.playerData.difficulty + 1);
     });
     onKey("return", ifShown(go_, [this] {
-        press(go_, true);
-        leaveTo("play");
-    }));
+              press(go_, true);
+              leaveTo("play");
+          }));
 }
 
 void TrackScreen::selectDefaultRace() {

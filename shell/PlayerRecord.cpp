@@ -59,11 +59,11 @@ json table(const Table1<T, N>& t) {
 
 json PlayerData::toJson() const {
     return {
-        {"musicOn", musicOn}, {"soundsOn", soundsOn}, {"ratetime", number(ratetime)},
-        {"best", table(best)}, {"acc", table(acc)},   {"spd", table(spd)},
-        {"brk", table(brk)},   {"coins", coins},      {"chosen", chosen},
-        {"trackchosen", trackchosen}, {"difficulty", difficulty},
-        {"car", table(car)},   {"var", table(var)},
+        {"musicOn", musicOn},         {"soundsOn", soundsOn},     {"ratetime", number(ratetime)},
+        {"best", table(best)},        {"acc", table(acc)},        {"spd", table(spd)},
+        {"brk", table(brk)},          {"coins", coins},           {"chosen", chosen},
+        {"trackchosen", trackchosen}, {"difficulty", difficulty}, {"car", table(car)},
+        {"var", table(var)},
     };
 }
 
@@ -96,19 +96,25 @@ struct Repairer {
 
     void flag(const char* name, bool& target) {
         const json* j = field(name);
-        if (j && j->is_boolean()) target = j->get<bool>();
-        else note(name, j ? "is not true or false" : "is missing");
+        if (j && j->is_boolean())
+            target = j->get<bool>();
+        else
+            note(name, j ? "is not true or false" : "is missing");
     }
     void finite(const char* name, double& target) {
         const json* j = field(name);
-        if (j && j->is_number() && std::isfinite(j->get<double>())) target = j->get<double>();
-        else note(name, j ? "is not a number" : "is missing");
+        if (j && j->is_number() && std::isfinite(j->get<double>()))
+            target = j->get<double>();
+        else
+            note(name, j ? "is not a number" : "is missing");
     }
     void whole(const char* name, long long lo, long long hi, long long& target) {
         const json* j = field(name);
         long long v;
-        if (j && wholeInRange(*j, lo, hi, v)) target = v;
-        else note(name, j ? "is out of range or not a whole number" : "is missing");
+        if (j && wholeInRange(*j, lo, hi, v))
+            target = v;
+        else
+            note(name, j ? "is out of range or not a whole number" : "is missing");
     }
     void whole(const char* name, int lo, int hi, int& target) {
         long long v = target;

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     }
     apex::GameOptions gameOptions;
     for (auto& flag : cl.extra) {
-        if (flag == "--autopilot") gameOptions.autopilot = true;
+        if (flag == "--autopilot")
+            gameOptions.autopilot = true;
         else {
             std::cerr << "apexloop: unknown option " << flag << std::endl;
             return 2;

@@ -19,8 +19,8 @@ ScreenMetrics ScreenMetrics::compute(const plat::Display& d) {
 }
 
 nlohmann::json ScreenMetrics::toJson() const {
-    return {{"centerX", centerX},         {"centerY", centerY},         {"screenLeft", screenLeft},
-            {"screenTop", screenTop},     {"screenWidth", screenWidth}, {"screenHeight", screenHeight},
+    return {{"centerX", centerX},         {"centerY", centerY},          {"screenLeft", screenLeft},
+            {"screenTop", screenTop},     {"screenWidth", screenWidth},  {"screenHeight", screenHeight},
             {"screenRight", screenRight}, {"screenBottom", screenBottom}};
 }
 

@@ -38,22 +38,30 @@ void pulse(plat::Tweens& tw, const Obj& glyph) {
 GlyphSlot::GlyphSlot() : state_(std::make_shared<State>()) {}
 
 int GlyphSlot::glyphsShown() const {
-    return static_cast<int>(std::count_if(state_->glyphs.begin(), state_->glyphs.end(),
-                                          [](const Obj& g) { return g && !g->isRemoved(); }));
+    return static_cast<int>(
+        std::count_if(state_->glyphs.begin(), state_->glyphs.end(), [](const Obj& g) { return g && !g->isRemoved(); }));
 }
 
 BitmapText::BitmapText(plat::Engine& engine) : engine_(engine) {}
 
 std::string BitmapText::glyphPath(char c) {
     switch (c) {
-        case ' ': return "Images/chars/sp.png";
-        case ':': return "Images/chars/colon.png";
-        case '.': return "Images/chars/dot.png";
-        case '!': return "Images/chars/ex.png";
-        case '/': return "Images/chars/slash.png";
-        case '+': return "Images/chars/plus.png";
-        case ',': return "Images/chars/comma.png";
-        default: return std::string("Images/chars/") + c + ".png";
+        case ' ':
+            return "Images/chars/sp.png";
+        case ':':
+            return "Images/chars/colon.png";
+        case '.':
+            return "Images/chars/dot.png";
+        case '!':
+            return "Images/chars/ex.png";
+        case '/':
+            return "Images/chars/slash.png";
+        case '+':
+            return "Images/chars/plus.png";
+        case ',':
+            return "Images/chars/comma.png";
+        default:
+            return std::string("Images/chars/") + c + ".png";
     }
 }
 
@@ -81,8 +89,10 @@ void BitmapText::displayText(const std::string& text, GlyphSlot& slot, double x,
     for (std::size_t k = 0; k < text.size(); ++k) {
         int i = static_cast<int>(k) + 1;
         double cx = x + (i - 0.5) * w;
-        if (o.align == "center") cx -= n * w / 2;
-        else if (o.align == "right") cx -= n * w;
+        if (o.align == "center")
+            cx -= n * w / 2;
+        else if (o.align == "right")
+            cx -= n * w;
         const std::shared_ptr<plat::Texture>* tex = &glyphTexture(text[k]);
         if (!*tex) tex = &glyphTexture(' ');  // a character without a glyph shows as a blank
         Obj g = *tex ? display.newImage(*tex, cx, y) : nullptr;
@@ -102,8 +112,7 @@ void BitmapText::displayText(const std::string& text, GlyphSlot& slot, double x,
     }
     // Remember the slot for the dump; forget slots whose owners are gone.
     std::erase_if(written_, [](const auto& w) { return w.expired(); });
-    bool known = std::any_of(written_.begin(), written_.end(),
-                             [&](const auto& w) { return w.lock() == slot.state_; });
+    bool known = std::any_of(written_.begin(), written_.end(), [&](const auto& w) { return w.lock() == slot.state_; });
     if (!known) written_.push_back(slot.state_);
 }
 
@@ -194,8 +203,13 @@ nlohmann::json BitmapText::dump() const {
         if (!first) continue;
         // The alpha is the first glyph's, shown or not.
         double alpha = st->glyphs.front() ? st->glyphs.front()->alpha : 0;
-        out.push_back({{"text", st->text}, {"x", st->x}, {"y", st->y}, {"scale", st->scale}, {"align", st->align},
-                       {"style", st->style}, {"alpha", alpha}});
+        out.push_back({{"text", st->text},
+                       {"x", st->x},
+                       {"y", st->y},
+                       {"scale", st->scale},
+                       {"align", st->align},
+                       {"style", st->style},
+                       {"alpha", alpha}});
     }
     return out;
 }

@@ -41,10 +41,10 @@ private:
 };
 
 struct TextOptions {
-    std::optional<double> scale;  // absent: 1
-    plat::Group* group = nullptr; // absent: top level of the display
-    std::string align = "left";   // "left", "center" or "right"
-    int style = 0;                // 1..4, anything else plain
+    std::optional<double> scale;   // absent: 1
+    plat::Group* group = nullptr;  // absent: top level of the display
+    std::string align = "left";    // "left", "center" or "right"
+    int style = 0;                 // 1..4, anything else plain
 };
 
 class BitmapText {

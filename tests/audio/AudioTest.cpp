@@ -66,9 +66,9 @@ TEST(RecordingAudio, BadCallsLeaveNoTrace) {
     auto a = plat::makeRecordingAudio();
     EXPECT_EQ(a->load("", false), 0);
     plat::SoundId s = a->load("sounds/click.mp3", false);
-    a->play(0, 1, 0);       // no sound
-    a->play(s + 5, 1, 0);   // unknown sound
-    a->play(s, 0, 0);       // channels are 1..32
+    a->play(0, 1, 0);      // no sound
+    a->play(s + 5, 1, 0);  // unknown sound
+    a->play(s, 0, 0);      // channels are 1..32
     a->play(s, 33, 0);
     a->setVolume(40, 0.5);
     a->stop(-1);
@@ -108,9 +108,7 @@ protected:
         // The recorder (no device) would take any name.
         if (audio_->load("sounds/missing.wav", false) != 0) GTEST_SKIP() << "no audio device, not even SDL's dummy";
     }
-    void TearDown() override {
-        audio_.reset();
-    }
+    void TearDown() override { audio_.reset(); }
     testing_support::TempDir dir_;
     std::unique_ptr<plat::Audio> audio_;
 };
@@ -126,7 +124,8 @@ TEST_F(MixerAudio, PlaysFilesFromTheAssetRootAndReportsLikeTheRecorder) {
     audio_->setMasterVolume(0.5);
     json d = audio_->dump();
     EXPECT_EQ(d["master"], 0.5);
-    EXPECT_EQ(d["channels"]["1"], (json{{"sound", "sounds/long.wav"}, {"playing", true}, {"loops", -1}, {"volume", 0.25}}));
+    EXPECT_EQ(d["channels"]["1"],
+              (json{{"sound", "sounds/long.wav"}, {"playing", true}, {"loops", -1}, {"volume", 0.25}}));
     EXPECT_TRUE(d["channels"]["32"]["playing"]);
     audio_->stop(1);
     audio_->stop(32);

@@ -26,20 +26,39 @@ struct Case {
 
 const Case kCases[] = {
     {"installed copy before the source tree",
-     {"usr/share/apexloop", "src"}, {}, {"", "", "usr/bin", "src"}, "usr/share/apexloop", {}},
-    {"build folder inside the source tree",
-     {"src"}, {}, {"", "", "src/build", ""}, "src", {}},
+     {"usr/share/apexloop", "src"},
+     {},
+     {"", "", "usr/bin", "src"},
+     "usr/share/apexloop",
+     {}},
+    {"build folder inside the source tree", {"src"}, {}, {"", "", "src/build", ""}, "src", {}},
     {"data beside the program", {"game"}, {}, {"", "", "game", "src"}, "game", {}},
-    {"source tree as the last resort",
-     {"src"}, {"usr/share/apexloop"}, {"", "", "usr/bin", "src"}, "src", {}},
-    {"flag wins over everything", {"mine", "env", "usr/share/apexloop"}, {}, {"mine", "env", "usr/bin", ""}, "mine", {}},
+    {"source tree as the last resort", {"src"}, {"usr/share/apexloop"}, {"", "", "usr/bin", "src"}, "src", {}},
+    {"flag wins over everything",
+     {"mine", "env", "usr/share/apexloop"},
+     {},
+     {"mine", "env", "usr/bin", ""},
+     "mine",
+     {}},
     {"environment wins over the search", {"env", "usr/share/apexloop"}, {}, {"", "env", "usr/bin", ""}, "env", {}},
     {"flag to a folder without sounds is an error, not a fallback",
-     {"usr/share/apexloop"}, {"mine"}, {"mine", "", "usr/bin", ""}, "", {"--data-root", "/mine", "no sounds/"}},
+     {"usr/share/apexloop"},
+     {"mine"},
+     {"mine", "", "usr/bin", ""},
+     "",
+     {"--data-root", "/mine", "no sounds/"}},
     {"flag to a missing folder", {"src"}, {}, {"nowhere", "", "", "src"}, "", {"/nowhere", "no such folder"}},
-    {"environment to an empty folder", {"src"}, {}, {"", "src/build", "", "src"}, "", {"APEX_ASSETS", "no such folder"}},
+    {"environment to an empty folder",
+     {"src"},
+     {},
+     {"", "src/build", "", "src"},
+     "",
+     {"APEX_ASSETS", "no such folder"}},
     {"nothing anywhere names every folder tried",
-     {}, {"usr/share/apexloop"}, {"", "", "usr/bin", "src"}, "",
+     {},
+     {"usr/share/apexloop"},
+     {"", "", "usr/bin", "src"},
+     "",
      {"/usr/share/apexloop (no sounds/)", "/usr/bin (no Images/chars/)", "/usr (no Images/chars/)",
       "/src (no such folder)", "--data-root"}},
     {"program folder unknown", {}, {}, {"", "", "", ""}, "", {"unknown"}},
@@ -97,9 +116,10 @@ TEST(Program, DataRootWithoutDataNamesTheFolderAndStops) {
 TEST(Program, DataRootGivenIsWhereTheGameLoadsFrom) {
     TempDir d;
     std::ofstream(d.path() + "/s.txt") << "wait 1500\n";
-    auto r = runApexloop("--headless --data-dir " + d.path() + " --data-root " + APEX_SOURCE_DIR + " --script " +
-                         d.path() + "/s.txt --set probeHost=127.0.0.1 --set probePort=9 "
-                         "--set backendBaseUrl=http://127.0.0.1:9/");
+    auto r =
+        runApexloop("--headless --data-dir " + d.path() + " --data-root " + APEX_SOURCE_DIR + " --script " + d.path() +
+                    "/s.txt --set probeHost=127.0.0.1 --set probePort=9 "
+                    "--set backendBaseUrl=http://127.0.0.1:9/");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out.find("could not load"), std::string::npos) << r.out;
 }

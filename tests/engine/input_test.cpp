@@ -106,8 +106,10 @@ TEST(Input, MultitouchSwitch) {
         t.run("touch began 400 100 2");
         t.run("touch ended 100 100 1");
         t.run("touch began 400 100 3");
-        if (multi) EXPECT_EQ(seen, (std::vector<int>{1, 2, 1, 3}));
-        else EXPECT_EQ(seen, (std::vector<int>{1, 1, 3}));  // the second finger waits its turn
+        if (multi)
+            EXPECT_EQ(seen, (std::vector<int>{1, 2, 1, 3}));
+        else
+            EXPECT_EQ(seen, (std::vector<int>{1, 1, 3}));  // the second finger waits its turn
     }
 }
 

@@ -35,8 +35,9 @@ TEST(Script, RunsTapsTouchesWaitsAndDumps) {
                                "key back down\n"
                                "frames 3\n"
                                "dump\n");
-    auto r = runApexloop("--headless --data-dir " + d.path() + " --script " + script + " --dump " + d.path() +
-                         "/dump.jsonl --set probeHost=127.0.0.1 --set probePort=9 --set backendBaseUrl=http://127.0.0.1:9/");
+    auto r =
+        runApexloop("--headless --data-dir " + d.path() + " --script " + script + " --dump " + d.path() +
+                    "/dump.jsonl --set probeHost=127.0.0.1 --set probePort=9 --set backendBaseUrl=http://127.0.0.1:9/");
     ASSERT_EQ(r.status, 0) << r.out;
     auto dumps = readDumps(d.path() + "/dump.jsonl");
     ASSERT_EQ(dumps.size(), 1u);

@@ -134,11 +134,10 @@ TEST_F(TrackTest, TemplatesGiveBodyTypeSensorAndFilter) {
         bool sensor;
         uint16 category, mask;
     };
-    for (const Expect& e : {Expect{"objects", "img_5", b2_staticBody, false, 1, 0xFFFF},  // category 0: unfiltered
-                            Expect{"road", "img_1", b2_staticBody, true, 4, 3},
-                            Expect{"objects", "blockade", b2_staticBody, false, 8, 3},
-                            Expect{"enemy", "enemy", b2_dynamicBody, false, 2, 29},
-                            Expect{"path", "p3", b2_dynamicBody, true, 16, 2}}) {
+    for (const Expect& e :
+         {Expect{"objects", "img_5", b2_staticBody, false, 1, 0xFFFF},  // category 0: unfiltered
+          Expect{"road", "img_1", b2_staticBody, true, 4, 3}, Expect{"objects", "blockade", b2_staticBody, false, 8, 3},
+          Expect{"enemy", "enemy", b2_dynamicBody, false, 2, 29}, Expect{"path", "p3", b2_dynamicBody, true, 16, 2}}) {
         auto* o = track->findObject(e.layer, e.name);
         ASSERT_TRUE(o) << e.name;
         auto fixtures = fixturesOf(*o->display);
@@ -168,7 +167,9 @@ TEST_F(TrackTest, PathPointsMeetOnlyTheOpponentAndTheCarsCollide) {
     for (auto* o : {enemy, track->findObject("path", "p1"), track->findObject("path", "p2")})
         o->addCollisionListener([&heard](const levels::TrackContact& c) {
             heard.push_back(c.self->name + " " + plat::contactPhaseName(c.phase) + " " +
-                            (c.other ? c.other->name : c.otherObject == nullptr ? "none" : "car"));
+                            (c.other                    ? c.other->name
+                             : c.otherObject == nullptr ? "none"
+                                                        : "car"));
         });
     enemy->setPosition(3500, 2500);  // off every other object
     car->setPosition(3000, 1000);    // on p1

@@ -3,8 +3,8 @@
 // the track behind (no objects, no bodies, no settings).
 #include <functional>
 
-#include "track_fixture.h"
 #include "support/ParamNames.h"
+#include "track_fixture.h"
 
 using namespace levels_test;
 
@@ -31,11 +31,14 @@ const Damage kDamages[] = {
     {"file name as number", [](json& t) { t["assets"]["road_png"]["file"] = 5; }, nullptr, "assets.road_png.file",
      "expected a text, found a number"},
     {"nine-point polygon",
-     [](json& t) { t["assets"]["car5_png"]["physics"]["shapes"][0]["points"].push_back({0, -65}); }, nullptr,
-     "assets.car5_png.physics.shapes[0].points", "at most 8 points"},
+     [](json& t) {
+         t["assets"]["car5_png"]["physics"]["shapes"][0]["points"].push_back({0, -65});
+     },
+     nullptr, "assets.car5_png.physics.shapes[0].points", "at most 8 points"},
     {"dented polygon of an object",
      [](json& t) {
-         objectAt(t, 2, 8)["physics"]["shapes"][0]["points"] = json::parse("[[-100,-20],[100,-20],[100,20],[0,0],[-100,20]]");
+         objectAt(t, 2, 8)["physics"]["shapes"][0]["points"] =
+             json::parse("[[-100,-20],[100,-20],[100,20],[0,0],[-100,20]]");
      },
      nullptr, "layers[2].objects[8].physics.shapes[0].points", "not convex"},
     {"template without enabled", [](json& t) { objectAt(t, 5, 0)["physics"].erase("enabled"); }, nullptr,

@@ -52,7 +52,8 @@ inline std::vector<std::pair<double, double>> cornersOf(const plat::DisplayObjec
     std::vector<std::pair<double, double>> out;
     auto* p = static_cast<const b2PolygonShape*>(&o.body()->localShape(i));
     for (int i = 0; i < p->m_count; ++i)
-        out.emplace_back(p->m_vertices[i].x * plat::Physics::kUnitsPerMetre, p->m_vertices[i].y * plat::Physics::kUnitsPerMetre);
+        out.emplace_back(p->m_vertices[i].x * plat::Physics::kUnitsPerMetre,
+                         p->m_vertices[i].y * plat::Physics::kUnitsPerMetre);
     return out;
 }
 

@@ -33,11 +33,13 @@ inline Fields decodeForm(const std::string& body) {
     auto decode = [](const std::string& s) {
         std::string r;
         for (size_t i = 0; i < s.size(); ++i) {
-            if (s[i] == '+') r += ' ';
+            if (s[i] == '+')
+                r += ' ';
             else if (s[i] == '%' && i + 2 < s.size()) {
                 r += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
                 i += 2;
-            } else r += s[i];
+            } else
+                r += s[i];
         }
         return r;
     };
@@ -46,7 +48,8 @@ inline Fields decodeForm(const std::string& body) {
         size_t amp = body.find('&', start);
         std::string part = body.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
         size_t eq = part.find('=');
-        out.emplace_back(decode(part.substr(0, eq)), eq == std::string::npos ? "<no '='>" : decode(part.substr(eq + 1)));
+        out.emplace_back(decode(part.substr(0, eq)),
+                         eq == std::string::npos ? "<no '='>" : decode(part.substr(eq + 1)));
         if (amp == std::string::npos) break;
         start = amp + 1;
     }

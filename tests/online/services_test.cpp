@@ -27,9 +27,9 @@ const std::string kToken = "cHVzaC1yZWdpc3RyYXRpb24tdG9rZW4tZm9yLXRlc3Rz:APA91b"
 using testing_support::ListeningPort;
 
 struct Launch {
-    bool online = false;     // the probe reaches its host
+    bool online = false;  // the probe reaches its host
     bool simulator = false;
-    bool backendUp = true;   // the profile backend answers
+    bool backendUp = true;  // the profile backend answers
     std::map<std::string, std::string> settings = {};
     std::string storedProfile = "";  // content of UserProfile.txt before the launch ("" = no file)
 };
@@ -53,8 +53,7 @@ protected:
         o.settings["backendBaseUrl"] = l.backendUp ? backend.baseUrl() : refusing.baseUrl();
         for (auto& [k, v] : l.settings) o.settings[k] = v;
         game = std::make_unique<testing_support::TestGame>(o, nullptr, false);
-        if (!l.storedProfile.empty())
-            std::ofstream(game->t.dir.path() + "/UserProfile.txt") << l.storedProfile;
+        if (!l.storedProfile.empty()) std::ofstream(game->t.dir.path() + "/UserProfile.txt") << l.storedProfile;
         services = apex::installOnlineServices(**game);
         (*game)->start();
         collect();
@@ -111,7 +110,8 @@ TEST_F(ServicesTest, OfflineLaunchStartsTheBackendClientAfterTenSeconds) {
     EXPECT_TRUE(logged("myEvent called"));
     EXPECT_TRUE(g().tarnixInitialized);
     run("net");
-    EXPECT_EQ(requestUrls(), std::vector<std::string>{refusing.baseUrl() + "apps/" + g().config.backendGameId + "/user"});
+    EXPECT_EQ(requestUrls(),
+              std::vector<std::string>{refusing.baseUrl() + "apps/" + g().config.backendGameId + "/user"});
     EXPECT_EQ(count("Network error!"), 1);
     EXPECT_EQ(services->profile().getId(), "");
 }
@@ -168,8 +168,8 @@ TEST_F(ServicesTest, RewardedVideoAvailabilityFollowsItsEvents) {
         bool availableAfter;
     };
     const Step steps[] = {
-        {"cachedAdAvailable", false, true}, {"adStart", true, true},  {"adView", false, true},
-        {"adStart", false, false},          {"adEnd", false, false},  {"cachedAdAvailable", false, true},
+        {"cachedAdAvailable", false, true}, {"adStart", true, true}, {"adView", false, true},
+        {"adStart", false, false},          {"adEnd", false, false}, {"cachedAdAvailable", false, true},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(std::string(s.type) + (s.isError ? " with error" : ""));
@@ -240,8 +240,11 @@ TEST_F(ServicesTest, StoredAccountKeepsItsIdAndOnlyLogsIn) {
     EXPECT_EQ(backend.kinds(), std::vector<std::string>{"login"});
     EXPECT_EQ(field(backend.requests()[0].fields, "userId"), "stored-user");
     EXPECT_EQ(field(backend.requests()[0].fields, "pushRegId"), kToken);
-    EXPECT_EQ(storedProfile(), (json{{"id", "stored-user"}, {"userName", "Ann"}, {"pushId", "push-player-7"},
-                                     {"pushRegId", kToken}, {"googleId", "g-1"}}));
+    EXPECT_EQ(storedProfile(), (json{{"id", "stored-user"},
+                                     {"userName", "Ann"},
+                                     {"pushId", "push-player-7"},
+                                     {"pushRegId", kToken},
+                                     {"googleId", "g-1"}}));
 }
 
 TEST_F(ServicesTest, NotificationsBecomeAlerts) {
@@ -253,9 +256,11 @@ TEST_F(ServicesTest, NotificationsBecomeAlerts) {
     const Case cases[] = {
         {"plain message", "", {{"title", "Apex Loop Message"}, {"message", "New track!"}, {"buttons", {"OK"}}}},
         {"discount", R"({"discount": 30})", {{"title", "Discount!"}, {"message", "New track!"}, {"buttons", {"OK"}}}},
-        {"discount wins over a button", R"({"discount": 1, "actionSelected": "b"})",
+        {"discount wins over a button",
+         R"({"discount": 1, "actionSelected": "b"})",
          {{"title", "Discount!"}, {"message", "New track!"}, {"buttons", {"OK"}}}},
-        {"button", R"({"actionSelected": "id-2"})",
+        {"button",
+         R"({"actionSelected": "id-2"})",
          {{"title", "Button Pressed!"}, {"message", "ButtonID:id-2"}, {"buttons", {"OK"}}}},
         {"neither entry", R"({"campaign": "spring"})", nullptr},
     };

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -111,9 +111,8 @@ TEST_F(TarnixTest, FirstLaunchCreatesAnAccountAndLogsIn) {
     EXPECT_EQ(storedProfile()["userName"], "Guest 4711");
     EXPECT_EQ(tarnix->loginCookie(), std::string(FakeBackend::kCookie));
     EXPECT_TRUE(inOrder({"creating anonymous profile, gameId: " + kGameId,
-                         "create user url: " + backend.baseUrl() + "apps/" + kGameId + "/user",
-                         "logging in the user", "login url: " + backend.baseUrl() + "apps/user/login",
-                         "LOGIN SUCCESS", "set cookie key: "}));
+                         "create user url: " + backend.baseUrl() + "apps/" + kGameId + "/user", "logging in the user",
+                         "login url: " + backend.baseUrl() + "apps/user/login", "LOGIN SUCCESS", "set cookie key: "}));
     expectNoSecretsOnConsole();
 }
 

@@ -84,8 +84,8 @@ TEST_F(UserProfileTest, SavedFileHoldsExactlyTheFiveKeys) {
 }
 
 TEST_F(UserProfileTest, AwkwardValuesComeBackUnchanged) {
-    const std::vector<std::string> values = {"id \"quoted\"", "Zo\xc3\xab \\ J\xc3\xbcrgen & Co = 1+1",
-                                             "tab\there", "line\nbreak", "\xe5\xa4\xaa\xe9\x83\x8e"};
+    const std::vector<std::string> values = {"id \"quoted\"", "Zo\xc3\xab \\ J\xc3\xbcrgen & Co = 1+1", "tab\there",
+                                             "line\nbreak", "\xe5\xa4\xaa\xe9\x83\x8e"};
     setAll(values);
     profile.saveData();
     apex::UserProfile next(files, nullptr);
@@ -112,8 +112,8 @@ TEST_F(UserProfileTest, UnsavedFieldIsReplacedOnlyByAUsableFile) {
         bool filing;  // "Filing profile" on the console
     };
     const Case cases[] = {
-        {"stored profile", true, R"({"id":"stored","userName":"","pushId":"","pushRegId":"","googleId":""})",
-         "stored", true},
+        {"stored profile", true, R"({"id":"stored","userName":"","pushId":"","pushRegId":"","googleId":""})", "stored",
+         true},
         {"no file", false, "", "unsaved", false},
         {"empty file", true, "", "unsaved", false},
         {"not JSON", true, "id=stored", "unsaved", false},

@@ -58,18 +58,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OutlineCase{"car outline clockwise on screen", carOutline(), true},
         OutlineCase{"triangle the other way round", polygon({{0, 0}, {0, 30}, {30, 0}}), true},
-        OutlineCase{"eight points", polygon({{0, -40}, {28, -28}, {40, 0}, {28, 28}, {0, 40}, {-28, 28}, {-40, 0}, {-28, -28}}), true},
-        OutlineCase{"nine points", polygon({{0, -40}, {20, -35}, {35, -20}, {40, 0}, {28, 28}, {0, 40}, {-28, 28}, {-40, 0}, {-28, -28}}), false},
+        OutlineCase{"eight points",
+                    polygon({{0, -40}, {28, -28}, {40, 0}, {28, 28}, {0, 40}, {-28, 28}, {-40, 0}, {-28, -28}}), true},
+        OutlineCase{
+            "nine points",
+            polygon({{0, -40}, {20, -35}, {35, -20}, {40, 0}, {28, 28}, {0, 40}, {-28, 28}, {-40, 0}, {-28, -28}}),
+            false},
         OutlineCase{"two points", polygon({{0, 0}, {10, 10}}), false},
         OutlineCase{"dented", polygon({{-20, -20}, {20, -20}, {5, 0}, {20, 20}, {-20, 20}}), false},
         OutlineCase{"three points in a line", polygon({{-20, 0}, {0, 0}, {20, 0}}), false},
-        OutlineCase{"point between two corners", polygon({{-20, -20}, {0, -20}, {20, -20}, {20, 20}, {-20, 20}}), false},
+        OutlineCase{"point between two corners", polygon({{-20, -20}, {0, -20}, {20, -20}, {20, 20}, {-20, 20}}),
+                    false},
         OutlineCase{"star winding twice", polygon({{0, -40}, {24, 32}, {-38, -12}, {38, -12}, {-24, 32}}), false},
         OutlineCase{"repeated point", polygon({{0, 0}, {30, 0}, {30, 0}, {0, 30}}), false},
-        OutlineCase{"box", box(64, 128), true},
-        OutlineCase{"flat box", box(64, 0), false},
-        OutlineCase{"circle", circle(10), true},
-        OutlineCase{"negative circle", circle(-3), false}),
+        OutlineCase{"box", box(64, 128), true}, OutlineCase{"flat box", box(64, 0), false},
+        OutlineCase{"circle", circle(10), true}, OutlineCase{"negative circle", circle(-3), false}),
     testing_support::byWhat);
 
 TEST(Bodies, RefusedDefinitionsAddNothing) {

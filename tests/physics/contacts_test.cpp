@@ -42,15 +42,14 @@ TEST_P(Filtering, OverlappingBodiesTouchOnlyWhenTheirCategoriesMeetTheOthersMask
     EXPECT_EQ(w.take(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RaceCategories, Filtering,
-    ::testing::Values(FilterCase{"path point and player car never", pathPoint, playerCar, false},
-                      FilterCase{"path point and opponent", pathPoint, opponentCar, true},
-                      FilterCase{"the two cars", playerCar, opponentCar, true},
-                      FilterCase{"road piece and player car", roadPiece, playerCar, true},
-                      FilterCase{"road piece and opponent", roadPiece, opponentCar, true},
-                      FilterCase{"road piece and path point", roadPiece, pathPoint, false}),
-    testing_support::byWhat);
+INSTANTIATE_TEST_SUITE_P(RaceCategories, Filtering,
+                         ::testing::Values(FilterCase{"path point and player car never", pathPoint, playerCar, false},
+                                           FilterCase{"path point and opponent", pathPoint, opponentCar, true},
+                                           FilterCase{"the two cars", playerCar, opponentCar, true},
+                                           FilterCase{"road piece and player car", roadPiece, playerCar, true},
+                                           FilterCase{"road piece and opponent", roadPiece, opponentCar, true},
+                                           FilterCase{"road piece and path point", roadPiece, pathPoint, false}),
+                         testing_support::byWhat);
 
 TEST(Contacts, SensorReportsBeganOnceWhileInsideAndEndedOnLeaving) {
     World w;
@@ -76,8 +75,8 @@ TEST(Contacts, TurningAnObjectTurnsItsBodyClockwise) {
     // A thin spike pointing right; turned by 90 degrees clockwise on screen
     // (y downward) it points down and reaches the sensor below, not the one above.
     World w;
-    auto spike = [](){ return body(polygon({{0, -5}, {100, 0}, {0, 5}}), true); };
-    auto sensor = [](){ return body(filtered(box(20, 20), 4, 3), false, true); };
+    auto spike = []() { return body(polygon({{0, -5}, {100, 0}, {0, 5}}), true); };
+    auto sensor = []() { return body(filtered(box(20, 20), 4, 3), false, true); };
     w.add("below", 300, 390, sensor());
     w.add("above", 300, 210, sensor());
     auto turned = w.add("turned", 300, 300, spike());

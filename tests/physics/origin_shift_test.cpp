@@ -104,7 +104,8 @@ TEST(OriginShift, ScriptedDriveReportsTheSameContactsAsMovingEveryBody) {
 TEST(OriginShift, BodiesThatStayPutWhileTheRestShiftsDoNotMove) {
     World w;
     std::vector<plat::Obj> track;
-    for (int i = 0; i < 10; ++i) track.push_back(w.add("t" + std::to_string(i), 100.0 * i, 0, body(box(10, 10), false)));
+    for (int i = 0; i < 10; ++i)
+        track.push_back(w.add("t" + std::to_string(i), 100.0 * i, 0, body(box(10, 10), false)));
     auto still = w.add("still", 500, 300, body(box(40, 40), false, true));
     auto probe = w.add("probe", 500, 300 + 200, body(box(40, 40), true));
     for (int f = 0; f < 50; ++f) {
@@ -146,7 +147,8 @@ TEST(OriginShift, BodyMovedAgainAfterTheSharedShiftFollowsItsObject) {
         SCOPED_TRACE(c.name);
         World w;
         std::vector<plat::Obj> track;
-        for (int i = 0; i < 10; ++i) track.push_back(w.add("t" + std::to_string(i), 100.0 * i, 0, body(box(10, 10), false)));
+        for (int i = 0; i < 10; ++i)
+            track.push_back(w.add("t" + std::to_string(i), 100.0 * i, 0, body(box(10, 10), false)));
         auto gate = w.add("gate", 500, 300, body(box(200, 20), false, true));
         track.push_back(gate);
         auto probe = w.add("probe", 2000, 2000, body(box(4, 4), true));

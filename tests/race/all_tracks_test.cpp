@@ -101,9 +101,9 @@ RaceOutcome runRace(int track, int tier, int car) {
 
 std::string where(const Progress& p, int lap, std::pair<double, double> at, double clock) {
     std::ostringstream o;
-    o << "after " << seconds(clock) << " s of racing, on lap " << lap << ", heading for p" << p.heading << " since " << seconds(p.headingSince) << " s (for "
-      << seconds(clock - p.headingSince) << " s), at (" << std::lround(at.first) << ", " << std::lround(at.second)
-      << ")";
+    o << "after " << seconds(clock) << " s of racing, on lap " << lap << ", heading for p" << p.heading << " since "
+      << seconds(p.headingSince) << " s (for " << seconds(clock - p.headingSince) << " s), at ("
+      << std::lround(at.first) << ", " << std::lround(at.second) << ")";
     return o.str();
 }
 
@@ -133,12 +133,14 @@ TEST_P(RaceAllTracks, BothCarsFinishTwoLapsOnEveryTier) {
 
         EXPECT_TRUE(o.opponent.finished())
             << "the opponent did not finish its two laps: " << where(o.opponent, o.opponentLap, o.opponentAt, o.clock);
-        EXPECT_TRUE(o.player.finished())
-            << "the autopilot did not finish the race: " << where(o.player, o.playerLap, o.playerAt, o.clock);
+        EXPECT_TRUE(o.player.finished()) << "the autopilot did not finish the race: "
+                                         << where(o.player, o.playerLap, o.playerAt, o.clock);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(RealTracks, RaceAllTracks, ::testing::Range(1, 6),
-                         [](const ::testing::TestParamInfo<int>& info) { return "track" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "track" + std::to_string(info.param);
+                         });
 
 }  // namespace

@@ -27,12 +27,27 @@ TEST(RaceContacts, PlayerRoadCountAndObstacleFlag) {
         {"onto a second piece", {{B, "road", "img_2"}}, 2, true, false},
         {"across a joint", {{B, "road", "img_2"}, {E, "road", "img_1"}}, 1, true, false},
         {"off the road", {{E, "road", "img_1"}}, 0, false, false},
-        {"cancelled counts as ended", {{B, "road", "img_2"}, {C, "road", "img_1"}, {C, "road", "img_2"}}, 0, false, false},
+        {"cancelled counts as ended",
+         {{B, "road", "img_2"}, {C, "road", "img_1"}, {C, "road", "img_2"}},
+         0,
+         false,
+         false},
         {"an obstacle", {{B, "objects", "img_5"}}, 1, true, true},
-        {"a flag, not a count", {{B, "objects", "img_5"}, {B, "objects", "img_6"}, {E, "objects", "img_6"}}, 1, true, false},
+        {"a flag, not a count",
+         {{B, "objects", "img_5"}, {B, "objects", "img_6"}, {E, "objects", "img_6"}},
+         1,
+         true,
+         false},
         {"the three lines are no obstacles",
-         {{B, "objects", "finish"}, {B, "objects", "unlock"}, {B, "objects", "blockade"}}, 1, true, false},
-        {"the opponent is untagged", {{B, "enemy", "enemy"}, {E, "road", "img_1"}, {B, "enemy", "enemy"}}, 0, false, false},
+         {{B, "objects", "finish"}, {B, "objects", "unlock"}, {B, "objects", "blockade"}},
+         1,
+         true,
+         false},
+        {"the opponent is untagged",
+         {{B, "enemy", "enemy"}, {E, "road", "img_1"}, {B, "enemy", "enemy"}},
+         0,
+         false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -57,7 +72,10 @@ TEST(RaceContacts, OpponentOnRoadChangesOnlyWhenAContactEnds) {
     } cases[] = {
         {"last piece left", {{E, "road", "img_1"}}, 0, false},
         {"a piece begun does not set it", {{E, "road", "img_1"}, {B, "road", "img_2"}}, 1, false},
-        {"any later end does", {{E, "road", "img_1"}, {B, "road", "img_2"}, {B, "objects", "img_6"}, {E, "objects", "img_6"}}, 1, true},
+        {"any later end does",
+         {{E, "road", "img_1"}, {B, "road", "img_2"}, {B, "objects", "img_6"}, {E, "objects", "img_6"}},
+         1,
+         true},
         {"obstacles slow nothing", {{B, "objects", "img_6"}}, 1, true},
     };
     for (const Case& c : cases) {
@@ -104,8 +122,10 @@ TEST(RaceContacts, TheUnlockLineOpensTheBlockade50msLater) {
         rg.enterAndStart();
         Race& r = rg.race();
         auto* unlock = rg.object("objects", "unlock");
-        if (byOpponent) apex::race::onOpponentContact(r, B, unlock);
-        else apex::race::onPlayerContact(r, B, unlock);
+        if (byOpponent)
+            apex::race::onOpponentContact(r, B, unlock);
+        else
+            apex::race::onPlayerContact(r, B, unlock);
         EXPECT_TRUE(r.blockade->hasBody());  // never inside the contact handler
         rg.step(40);
         EXPECT_TRUE(r.blockade->hasBody());
@@ -157,7 +177,7 @@ struct Ending {
     const char* name;
     int track, tier;
     double coinsModifier;
-    bool unlockedBefore;     // var at r + 1
+    bool unlockedBefore;  // var at r + 1
     double bestBefore;
     double raceTime;
     bool opponentFirst;
@@ -170,18 +190,73 @@ struct Ending {
 };
 
 const Ending kEndings[] = {
-    {"won the first time", 1, 1, 1, false, 99999, 83456, false, 83.4, 1000 + 5500, true,
-     {"new best score! coins +1000", "unlocked new race! coins +5500", "you win!"}, ""},
+    {"won the first time",
+     1,
+     1,
+     1,
+     false,
+     99999,
+     83456,
+     false,
+     83.4,
+     1000 + 5500,
+     true,
+     {"new best score! coins +1000", "unlocked new race! coins +5500", "you win!"},
+     ""},
     {"won again, no new best", 1, 1, 1, true, 80, 83499, false, 80, 0, true, {"you win!"}, ""},
     {"a tie with the best is no new best", 2, 1, 1, true, 83.4, 83456, false, 83.4, 0, true, {"you win!"}, ""},
-    {"lost with a best time", 3, 2, 1, false, 99999, 61000, true, 61, 1000, false,
-     {"your opponent wins...", "new best score! coins +1000"}, ""},
-    {"the race before the last", 4, 3, 1, false, 50, 83456, false, 50, 12000, true,
-     {"unlocked new race! coins +12000", "you win!"}, ""},
-    {"the last race", 5, 3, 1, false, 99999, 45300, false, 45.3, 1000 + 12500, true,
-     {"new best score! coins +1000", "you win!"}, "ALL OPPONENTS BEATEN!"},
-    {"coins_modifier 2", 1, 1, 2, false, 99999, 83456, false, 83.4, 2000 + 11000, true,
-     {"new best score! coins +2000", "unlocked new race! coins +11000", "you win!"}, ""},
+    {"lost with a best time",
+     3,
+     2,
+     1,
+     false,
+     99999,
+     61000,
+     true,
+     61,
+     1000,
+     false,
+     {"your opponent wins...", "new best score! coins +1000"},
+     ""},
+    {"the race before the last",
+     4,
+     3,
+     1,
+     false,
+     50,
+     83456,
+     false,
+     50,
+     12000,
+     true,
+     {"unlocked new race! coins +12000", "you win!"},
+     ""},
+    {"the last race",
+     5,
+     3,
+     1,
+     false,
+     99999,
+     45300,
+     false,
+     45.3,
+     1000 + 12500,
+     true,
+     {"new best score! coins +1000", "you win!"},
+     "ALL OPPONENTS BEATEN!"},
+    {"coins_modifier 2",
+     1,
+     1,
+     2,
+     false,
+     99999,
+     83456,
+     false,
+     83.4,
+     2000 + 11000,
+     true,
+     {"new best score! coins +2000", "unlocked new race! coins +11000", "you win!"},
+     ""},
 };
 }  // namespace
 

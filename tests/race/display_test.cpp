@@ -10,10 +10,10 @@ TEST(RaceDisplay, ReadOutTexts) {
         double speed, raceTime;
         std::string speedText, timeText;
     } cases[] = {
-        {-10.5, 0, "v: 9 km/h", "time: 0"},      {10.5, 12000, "v: 8 km/h", "time: 12"},
-        {0, 12099, "v: 0 km/h", "time: 12"},     {235, 12300, "v: 188 km/h", "time: 12.3"},
+        {-10.5, 0, "v: 9 km/h", "time: 0"},         {10.5, 12000, "v: 8 km/h", "time: 12"},
+        {0, 12099, "v: 0 km/h", "time: 12"},        {235, 12300, "v: 188 km/h", "time: 12.3"},
         {-70.5, 83456, "v: 57 km/h", "time: 83.4"}, {100, 83499, "v: 80 km/h", "time: 83.4"},
-        {1.2, 99, "v: 0 km/h", "time: 0"},        {-0.1, 100, "v: 1 km/h", "time: 0.1"},
+        {1.2, 99, "v: 0 km/h", "time: 0"},          {-0.1, 100, "v: 1 km/h", "time: 0.1"},
     };
     for (auto c : cases) {
         EXPECT_EQ(apex::race::speedText(c.speed), c.speedText) << c.speed;

@@ -24,30 +24,30 @@ constexpr bool Y = true, N = false;
 
 const DriveCase kDriveCases[] = {
     // name                         v     head  acc brk lft rgt road obst  dt   → v            heading
-    {"no turn standing still",     0,     0,    N, N, Y, N, Y, N, 100, 0, 0},
-    {"turn grows with speed",      25,    0,    N, N, N, Y, Y, N, 100, 24, 7.2},
-    {"turn capped above 50",       80,    10,   N, N, Y, N, Y, N, 100, 79, 355.6},
-    {"turn at 50 and at 200 same", 200,   100,  N, N, N, Y, Y, N, 100, 199, 114.4},
-    {"reversing turns the nose",   -30,   0,    N, N, Y, N, Y, N, 100, -30, 351.36},
-    {"drag above 5",               5.5,   0,    N, N, N, N, Y, N, 100, 4.5, 0},
-    {"no drag at 5",               5,     0,    N, N, N, N, Y, N, 100, 5, 0},
-    {"no drag in reverse",         -20,   0,    N, N, N, N, Y, N, 100, -20, 0},
-    {"tapered acceleration",       100,   0,    Y, N, N, N, Y, N, 100, 99 + 14.5 * 136 / 235, 0},
-    {"pull from a standstill",     0,     0,    Y, N, N, N, Y, N, 100, 10.5, 0},
-    {"pull out of reverse",        -30,   0,    Y, N, N, N, Y, N, 100, -19.5, 0},
-    {"at top speed",               235,   0,    Y, N, N, N, Y, N, 100, 234 + 14.5 / 235, 0},
-    {"braking forward",            50,    0,    N, Y, N, N, Y, N, 100, 38.5, 0},
-    {"brake from standstill",      0,     0,    N, Y, N, N, Y, N, 100, -14.5, 0},
-    {"reverse may pass the limit", -70,   0,    N, Y, N, N, Y, N, 100, -84.5, 0},
-    {"reverse limit",              -71,   0,    N, Y, N, N, Y, N, 100, -71, 0},
-    {"both pedals, accel first",   100,   0,    Y, Y, N, N, Y, N, 100, 99 + 14.5 * 136 / 235 - 10.5, 0},
-    {"off road above 30 %",        100,   0,    Y, N, N, N, N, N, 100, 79 + 14.5 * 156 / 235, 0},
-    {"off road below 30 %",        60,    0,    N, N, N, N, N, N, 100, 59, 0},
-    {"obstacle at speed",          100,   0,    N, N, N, N, Y, Y, 100, 49.5, 0},
-    {"obstacle at 31 keeps it",    31,    0,    N, N, N, N, Y, Y, 10, 30.9, 0},
-    {"obstacle at 30 nothing",     30,    0,    N, N, N, N, Y, Y, 10, 29.9, 0},
-    {"obstacle in reverse",        -40,   0,    N, N, N, N, Y, Y, 10, -38, 0},
-    {"obstacle at -31 keeps it",   -31,   0,    N, N, N, N, Y, Y, 10, -31, 0},
+    {"no turn standing still", 0, 0, N, N, Y, N, Y, N, 100, 0, 0},
+    {"turn grows with speed", 25, 0, N, N, N, Y, Y, N, 100, 24, 7.2},
+    {"turn capped above 50", 80, 10, N, N, Y, N, Y, N, 100, 79, 355.6},
+    {"turn at 50 and at 200 same", 200, 100, N, N, N, Y, Y, N, 100, 199, 114.4},
+    {"reversing turns the nose", -30, 0, N, N, Y, N, Y, N, 100, -30, 351.36},
+    {"drag above 5", 5.5, 0, N, N, N, N, Y, N, 100, 4.5, 0},
+    {"no drag at 5", 5, 0, N, N, N, N, Y, N, 100, 5, 0},
+    {"no drag in reverse", -20, 0, N, N, N, N, Y, N, 100, -20, 0},
+    {"tapered acceleration", 100, 0, Y, N, N, N, Y, N, 100, 99 + 14.5 * 136 / 235, 0},
+    {"pull from a standstill", 0, 0, Y, N, N, N, Y, N, 100, 10.5, 0},
+    {"pull out of reverse", -30, 0, Y, N, N, N, Y, N, 100, -19.5, 0},
+    {"at top speed", 235, 0, Y, N, N, N, Y, N, 100, 234 + 14.5 / 235, 0},
+    {"braking forward", 50, 0, N, Y, N, N, Y, N, 100, 38.5, 0},
+    {"brake from standstill", 0, 0, N, Y, N, N, Y, N, 100, -14.5, 0},
+    {"reverse may pass the limit", -70, 0, N, Y, N, N, Y, N, 100, -84.5, 0},
+    {"reverse limit", -71, 0, N, Y, N, N, Y, N, 100, -71, 0},
+    {"both pedals, accel first", 100, 0, Y, Y, N, N, Y, N, 100, 99 + 14.5 * 136 / 235 - 10.5, 0},
+    {"off road above 30 %", 100, 0, Y, N, N, N, N, N, 100, 79 + 14.5 * 156 / 235, 0},
+    {"off road below 30 %", 60, 0, N, N, N, N, N, N, 100, 59, 0},
+    {"obstacle at speed", 100, 0, N, N, N, N, Y, Y, 100, 49.5, 0},
+    {"obstacle at 31 keeps it", 31, 0, N, N, N, N, Y, Y, 10, 30.9, 0},
+    {"obstacle at 30 nothing", 30, 0, N, N, N, N, Y, Y, 10, 29.9, 0},
+    {"obstacle in reverse", -40, 0, N, N, N, N, Y, Y, 10, -38, 0},
+    {"obstacle at -31 keeps it", -31, 0, N, N, N, N, Y, Y, 10, -31, 0},
 };
 
 }  // namespace
@@ -171,16 +171,16 @@ TEST(RaceControls, TheTouchRuleAndItsOuterBand) {
     };
     const std::vector<Step> steps = {
         {"touch began " + at(c.brake, 0, 0) + " 1", {N, Y, N, N}},
-        {"touch began " + at(c.acc_area, 0, 0) + " 2", {Y, N, N, N}},        // the accelerator releases the brake
-        {"touch moved " + at(c.brake, 0.1, 0) + " 1", {Y, Y, N, N}},          // the brake does not release it
-        {"touch moved " + at(c.brake, 0.45, 0) + " 1", {Y, N, N, N}},         // into the outer band
-        {"touch moved " + at(c.brake, 0.4, -0.4) + " 1", {Y, Y, N, N}},       // the zone's corner counts
+        {"touch began " + at(c.acc_area, 0, 0) + " 2", {Y, N, N, N}},    // the accelerator releases the brake
+        {"touch moved " + at(c.brake, 0.1, 0) + " 1", {Y, Y, N, N}},     // the brake does not release it
+        {"touch moved " + at(c.brake, 0.45, 0) + " 1", {Y, N, N, N}},    // into the outer band
+        {"touch moved " + at(c.brake, 0.4, -0.4) + " 1", {Y, Y, N, N}},  // the zone's corner counts
         {"touch ended " + at(c.brake, 0.4, -0.4) + " 1", {Y, N, N, N}},
         {"touch began " + at(c.left_area, 0, 0) + " 3", {Y, N, Y, N}},
         {"touch began " + at(c.right_area, -0.2, 0.3) + " 4", {Y, N, N, Y}},  // the latest steering wins
         {"touch moved " + at(c.left_area, 0.2, 0) + " 3", {Y, N, Y, N}},
         {"touch cancelled " + at(c.left_area, 0.2, 0) + " 3", {Y, N, N, N}},
-        {"touch moved " + at(c.acc_area, 0, 0.45) + " 2", {N, N, N, N}},      // the accelerator's outer band
+        {"touch moved " + at(c.acc_area, 0, 0.45) + " 2", {N, N, N, N}},  // the accelerator's outer band
         {"touch began " + at(c.acc_area, 0, 0) + " 5", {Y, N, N, N}},
         // A finger leaving the area without an event in the band: the control stays held.
         {"touch moved 640 100 5", {Y, N, N, N}},
@@ -228,7 +228,7 @@ TEST(RaceControls, KeysActLikeTouchesInTheInnerZone) {
     };
     const std::vector<Step> steps = {
         {"key s down", {N, Y, N, N}},
-        {"key up down", {Y, N, N, N}},   // the accelerator releases the brake
+        {"key up down", {Y, N, N, N}},    // the accelerator releases the brake
         {"key down down", {Y, Y, N, N}},  // the brake does not release the accelerator
         {"key down up", {Y, N, N, N}},
         {"key a down", {Y, N, Y, N}},

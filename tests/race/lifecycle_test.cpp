@@ -138,13 +138,40 @@ TEST(RaceLifecycle, TheDumpShowsTheRace) {
     EXPECT_TRUE(rg.engine().dump()["race"].is_null());
     rg.enterAndStart();
     json d = rg.engine().dump()["race"];
-    for (const char* k : {"frameDelta", "lastFrameTime", "countdownClock", "countdownArmed", "raceTime", "carSpeed",
-                          "carAccel", "carBraking", "carTopSpeed", "carSteering", "accelHeld", "brakeHeld",
-                          "leftHeld", "rightHeld", "opponentSpeed", "opponentAccel", "opponentCornerBraking",
-                          "opponentTopSpeed", "opponentSteering", "nextPoint", "carRoadContacts",
-                          "opponentRoadContacts", "carOnRoad", "opponentOnRoad", "carOnObstacle", "playerLap",
-                          "opponentLap", "playerFinished", "opponentWon", "markTimer", "readoutTimer",
-                          "engineVolume", "gameState", "skidMarks"})
+    for (const char* k : {"frameDelta",
+                          "lastFrameTime",
+                          "countdownClock",
+                          "countdownArmed",
+                          "raceTime",
+                          "carSpeed",
+                          "carAccel",
+                          "carBraking",
+                          "carTopSpeed",
+                          "carSteering",
+                          "accelHeld",
+                          "brakeHeld",
+                          "leftHeld",
+                          "rightHeld",
+                          "opponentSpeed",
+                          "opponentAccel",
+                          "opponentCornerBraking",
+                          "opponentTopSpeed",
+                          "opponentSteering",
+                          "nextPoint",
+                          "carRoadContacts",
+                          "opponentRoadContacts",
+                          "carOnRoad",
+                          "opponentOnRoad",
+                          "carOnObstacle",
+                          "playerLap",
+                          "opponentLap",
+                          "playerFinished",
+                          "opponentWon",
+                          "markTimer",
+                          "readoutTimer",
+                          "engineVolume",
+                          "gameState",
+                          "skidMarks"})
         EXPECT_TRUE(d.contains(k)) << k;
     EXPECT_EQ(d["gameState"], "playing");
     EXPECT_EQ(d["playerCar"]["x"], rg.game().screen.centerX);
@@ -172,12 +199,21 @@ TEST(RaceAutopilot, ARunOfRacesPrintsEachResultAndEnds) {
         std::string logged;
     } cases[] = {
         {"one race from the record", {}, 0, {"race result: track=1 tier=1 car=1 outcome="}, ""},
-        {"chosen by settings, twice", {{"track", "3"}, {"tier", "2"}, {"car", "11"}, {"races", "2"}}, 0,
-         {"race result: track=3 tier=2 car=11 outcome=won", "race result: track=3 tier=2 car=11 outcome=won"}, ""},
-        {"a bad choice keeps the record's", {{"track", "9"}, {"car", "x"}}, 0,
-         {"race result: track=1 tier=1 car=1 outcome="}, "autopilot: track must be 1 to 5; using 1"},
-        {"a track that cannot be loaded", {{"track", "4"}}, 1,
-         {"race result: track=4 tier=1 car=1 outcome=failed"}, ""},
+        {"chosen by settings, twice",
+         {{"track", "3"}, {"tier", "2"}, {"car", "11"}, {"races", "2"}},
+         0,
+         {"race result: track=3 tier=2 car=11 outcome=won", "race result: track=3 tier=2 car=11 outcome=won"},
+         ""},
+        {"a bad choice keeps the record's",
+         {{"track", "9"}, {"car", "x"}},
+         0,
+         {"race result: track=1 tier=1 car=1 outcome="},
+         "autopilot: track must be 1 to 5; using 1"},
+        {"a track that cannot be loaded",
+         {{"track", "4"}},
+         1,
+         {"race result: track=4 tier=1 car=1 outcome=failed"},
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,10 +14,18 @@ TEST(RaceOpponent, BearingTable) {
     struct Case {
         double dx, dy, b;
     } cases[] = {
-        {1, -1, 45},  {1, 1, 135},  {-1, 1, 225}, {-1, -1, 315},         // the four quadrants
-        {0, -5, 0},   {5, 0, 90},   {0, 5, 180},  {-5, 0, 270},           // the four axes
-        {1, -std::sqrt(3.0), 30}, {std::sqrt(3.0), 1, 120},               // within a quadrant
-        {-1, std::sqrt(3.0), 210}, {-std::sqrt(3.0), -1, 300},
+        {1, -1, 45},
+        {1, 1, 135},
+        {-1, 1, 225},
+        {-1, -1, 315},  // the four quadrants
+        {0, -5, 0},
+        {5, 0, 90},
+        {0, 5, 180},
+        {-5, 0, 270},  // the four axes
+        {1, -std::sqrt(3.0), 30},
+        {std::sqrt(3.0), 1, 120},  // within a quadrant
+        {-1, std::sqrt(3.0), 210},
+        {-std::sqrt(3.0), -1, 300},
     };
     for (auto c : cases) EXPECT_NEAR(bearing(c.dx, c.dy), c.b, 1e-9) << c.dx << ", " << c.dy;
 }
@@ -26,9 +34,8 @@ TEST(RaceOpponent, TurnTheShortWayAndTheTieAt180) {
     struct Case {
         double b, theta, d;
     } cases[] = {
-        {90, 0, 90},    {350, 10, -20}, {10, 350, 20}, {0, 0, 0},
-        {180, 0, -180},  // d1 = 180 ties with d2 = -180: d2
-        {0, 180, 180},   // d1 = -180 ties with d2 = 180: d2
+        {90, 0, 90},     {350, 10, -20}, {10, 350, 20}, {0, 0, 0}, {180, 0, -180},  // d1 = 180 ties with d2 = -180: d2
+        {0, 180, 180},                                                              // d1 = -180 ties with d2 = 180: d2
         {270, 90, -180}, {181, 0, -179}, {179, 0, 179},
     };
     for (auto c : cases) EXPECT_DOUBLE_EQ(turnTowards(c.b, c.theta), c.d) << c.b << " from " << c.theta;

@@ -19,9 +19,9 @@
 
 namespace race_test {
 
-using nlohmann::json;
 using apex::race::Race;
 using apex::race::RaceState;
+using nlohmann::json;
 using Settings = std::map<std::string, std::string>;
 
 inline std::string fixturePath() { return std::string(APEX_SOURCE_DIR) + "/tests/fixtures/race/level1.json"; }

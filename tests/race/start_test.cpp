@@ -98,9 +98,7 @@ TEST(RaceStart, DrawOrderFromTheWorldUpToTheFader) {
     rg.enter();
     Race& r = rg.race();
     auto& kids = rg.engine().display().root().children();
-    auto at = [&](const plat::Obj& o) {
-        return std::find(kids.begin(), kids.end(), o) - kids.begin();
-    };
+    auto at = [&](const plat::Obj& o) { return std::find(kids.begin(), kids.end(), o) - kids.begin(); };
     auto road = rg.object("road", "img_1")->display;
     EXPECT_LT(at(r.worldGroup), at(road));
     EXPECT_LT(at(road), at(r.playerCar));
@@ -141,7 +139,9 @@ TEST(RaceStart, CountdownShowsOneStepPerFrameAndStartsAt1500) {
         std::vector<std::string> shown;  // text of the countdown slot after each frame
         std::vector<std::string> states;
     } cases[] = {
-        {"even frames", {100, 400, 500, 499, 1}, {"3", "2", "1", "1", "go!"},
+        {"even frames",
+         {100, 400, 500, 499, 1},
+         {"3", "2", "1", "1", "go!"},
          {"waiting", "waiting", "waiting", "waiting", "playing"}},
         {"one long frame", {1200, 400}, {"3", "2"}, {"waiting", "playing"}},
         {"late arming frame", {2000}, {"3"}, {"playing"}},
@@ -179,7 +179,8 @@ TEST(RaceStart, NoCarMovesBeforeGoAndTheRaceStarts1500AfterArming) {
         rg.step(10);
         const RaceState& s = rg.st();
         if (s.countdownArmed && armedAt < 0) armedAt = rg.now;
-        if (rg.race().countdownSlot.text() != (steps.empty() ? "" : steps.back())) steps.push_back(rg.race().countdownSlot.text());
+        if (rg.race().countdownSlot.text() != (steps.empty() ? "" : steps.back()))
+            steps.push_back(rg.race().countdownSlot.text());
         if (rg.state() == "playing") playingAt = rg.now;
         if (playingAt < 0) {
             EXPECT_EQ(s.carSpeed, 0);

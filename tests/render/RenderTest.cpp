@@ -20,9 +20,7 @@ struct Rgb {
     int r, g, b;
 };
 
-std::ostream& operator<<(std::ostream& os, const Rgb& c) {
-    return os << "(" << c.r << "," << c.g << "," << c.b << ")";
-}
+std::ostream& operator<<(std::ostream& os, const Rgb& c) { return os << "(" << c.r << "," << c.g << "," << c.b << ")"; }
 
 constexpr Rgb kBackground{40, 40, 40};
 constexpr Rgb kRed{255, 0, 0};
@@ -77,7 +75,8 @@ std::string writeArgbPng(const std::string& dir, const std::string& name, int w,
                          const std::function<Uint32(int, int)>& paint) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] = paint(x, y);
+        for (int x = 0; x < w; ++x)
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] = paint(x, y);
     std::string path = dir + "/" + name;
     IMG_SavePNG(s, path.c_str());
     SDL_FreeSurface(s);
@@ -151,8 +150,13 @@ TEST_P(SceneShots, PixelsShowTheScene) {
 const SceneCase kScenes[] = {
     {"RectWhereItWasPlaced",
      [](Engine& e, const std::string&) { redRect(e, 300, 200, 100, 50); },
-     {{300, 200, kRed}, {252, 177, kRed}, {347, 223, kRed}, {246, 200, kBackground}, {354, 200, kBackground},
-      {300, 171, kBackground}, {300, 229, kBackground}}},
+     {{300, 200, kRed},
+      {252, 177, kRed},
+      {347, 223, kRed},
+      {246, 200, kBackground},
+      {354, 200, kBackground},
+      {300, 171, kBackground},
+      {300, 229, kBackground}}},
     {"ChildOfAMovedScaledGroup",
      [](Engine& e, const std::string&) {
          auto g = e.display().newGroup();
@@ -175,7 +179,11 @@ const SceneCase kScenes[] = {
          r->stroke = {0, 0, 1, 1};
          r->strokeWidth = 10;
      },
-     {{540, 360, kBlue}, {740, 360, kBlue}, {640, 310, kBlue}, {640, 410, kBlue}, {640, 360, kBackground},
+     {{540, 360, kBlue},
+      {740, 360, kBlue},
+      {640, 310, kBlue},
+      {640, 410, kBlue},
+      {640, 360, kBackground},
       {530, 360, kBackground}}},
     {"ImageSizedScaledAndTinted",
      [](Engine& e, const std::string& dir) {
@@ -186,7 +194,11 @@ const SceneCase kScenes[] = {
          img->xScale = 2;
          img->tint = {0, 1, 0, 1};
      },
-     {{580, 360, kGreen}, {630, 350, kGreen}, {650, 370, kBlack}, {700, 360, kBlack}, {710, 360, kBackground},
+     {{580, 360, kGreen},
+      {630, 350, kGreen},
+      {650, 370, kBlack},
+      {700, 360, kBlack},
+      {710, 360, kBackground},
       {640, 340, kBackground}}},
     {"RotatedImageKeepsItsOrientationAndTint",
      [](Engine& e, const std::string& dir) {
@@ -270,8 +282,14 @@ const SceneCase kScenes[] = {
          ASSERT_TRUE(img);
          img->setRotation(90);  // the red left half now on top, over y -140 .. 360
      },
-     {{300, 10, kRed}, {640, 200, kRed}, {980, 350, kRed}, {300, 370, kBlue}, {640, 550, kBlue}, {980, 710, kBlue},
-      {280, 360, kBackground}, {1000, 360, kBackground}}},
+     {{300, 10, kRed},
+      {640, 200, kRed},
+      {980, 350, kRed},
+      {300, 370, kBlue},
+      {640, 550, kBlue},
+      {980, 710, kBlue},
+      {280, 360, kBackground},
+      {1000, 360, kBackground}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Render, SceneShots, ::testing::ValuesIn(kScenes),
@@ -283,7 +301,8 @@ std::string writePatterned(const std::string& dir, int w, int h) {
     return writeArgbPng(dir, "patterned.png", w, h, [w, h](int x, int y) {
         bool clear = (x > w / 3 && x < w / 2 && y > h / 4 && y < h / 2) || (x < 5 && y < 5) || (x > w - 4 && y > h - 6);
         return clear ? 0x00FFFFFFu
-                     : 0xFF000000u | (Uint32(x * 255 / w) << 16) | (Uint32(y * 255 / h) << 8) | Uint32((x * 7 + y * 13) & 0xFF);
+                     : 0xFF000000u | (Uint32(x * 255 / w) << 16) | (Uint32(y * 255 / h) << 8) |
+                           Uint32((x * 7 + y * 13) & 0xFF);
     });
 }
 
@@ -400,14 +419,34 @@ TEST(Render, AKeptRendererDrawsWhatANewOneDraws) {
     SDL_Surface* kept = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(kept);
     const std::vector<std::function<void()>> changes = {
-        [&] { a->setRotation(90); b->setRotation(180); },
+        [&] {
+            a->setRotation(90);
+            b->setRotation(180);
+        },
         [&] { a->setRotation(270); },
         [&] { b->xScale = 1.3; },
-        [&] { a->translate(0.4, -0.7); b->setRotation(90); },
-        [&] { a->tint = {0.5, 1, 1, 1}; b->alpha = 0.5; },
-        [&] { a->texture = t->display().textures().get(halves); a->width = 16; a->height = 8; },
-        [&] { a->setRotation(35); b->setRotation(0); b->xScale = 1; },
-        [&] { a->setRotation(90); a->translate(-500, 0); },  // across the left edge
+        [&] {
+            a->translate(0.4, -0.7);
+            b->setRotation(90);
+        },
+        [&] {
+            a->tint = {0.5, 1, 1, 1};
+            b->alpha = 0.5;
+        },
+        [&] {
+            a->texture = t->display().textures().get(halves);
+            a->width = 16;
+            a->height = 8;
+        },
+        [&] {
+            a->setRotation(35);
+            b->setRotation(0);
+            b->xScale = 1;
+        },
+        [&] {
+            a->setRotation(90);
+            a->translate(-500, 0);
+        },  // across the left edge
     };
     for (std::size_t k = 0; k < changes.size(); ++k) {
         changes[k]();
@@ -420,7 +459,8 @@ TEST(Render, AKeptRendererDrawsWhatANewOneDraws) {
             for (int x = 0; x < 1280 && wrong < 3; ++x) {
                 Rgb p = got.at(x, y), q = want->at(x, y);
                 if (p.r != q.r || p.g != q.g || p.b != q.b) {
-                    ADD_FAILURE() << "after change " << k << ": pixel " << x << "," << y << " is " << p << ", a new renderer draws " << q;
+                    ADD_FAILURE() << "after change " << k << ": pixel " << x << "," << y << " is " << p
+                                  << ", a new renderer draws " << q;
                     ++wrong;
                 }
             }
@@ -437,8 +477,8 @@ TEST(Render, GroundTilesLeaveNoGapsWhereverTheCameraStands) {
     grey(*t);
     auto camera = t->display().newGroup();
     Obj g = t->display().newRect(640, 360, 20480, 20480, camera.get());
-    g->fillTexture = t->display().textures().get(
-        writePng(t.dir.path(), "green.png", 64, 64, [](int, int) { return kGreen; }));
+    g->fillTexture =
+        t->display().textures().get(writePng(t.dir.path(), "green.png", 64, 64, [](int, int) { return kGreen; }));
     ASSERT_TRUE(g->fillTexture);
     g->fillScaleX = g->fillScaleY = 64.0 / 20480;
     g->fillRepeat = true;
@@ -525,9 +565,9 @@ TEST(Render, WideScreenShowsTheBands) {
     TestEngine t(o);
     grey(*t);
     ASSERT_DOUBLE_EQ(t->display().screenOriginX(), -160);
-    redRect(*t, -100, 360, 40, 40);   // in the left band
-    redRect(*t, 10, 10, 20, 20);      // content's top-left corner
-    redRect(*t, 1390, 700, 20, 20);   // in the right band
+    redRect(*t, -100, 360, 40, 40);  // in the left band
+    redRect(*t, 10, 10, 20, 20);     // content's top-left corner
+    redRect(*t, 1390, 700, 20, 20);  // in the right band
     auto pic = shot(t);
     ASSERT_EQ(pic->width(), 1600);
     ASSERT_EQ(pic->height(), 720);
@@ -542,8 +582,8 @@ TEST(Render, WideScreenShowsTheBands) {
 // uniformly, with black bars on the spare sides.
 struct OutputCase {
     int w, h;
-    Probe marker;                 // where the content centre's marker lands
-    std::vector<Probe> others;    // bars and background
+    Probe marker;               // where the content centre's marker lands
+    std::vector<Probe> others;  // bars and background
 };
 
 void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.w << "x" << c.h; }
@@ -566,18 +606,21 @@ TEST_P(ResizedOutput, FitsTheVisibleAreaWithBars) {
             << "pixel " << p.x << "," << p.y << " is " << pic->at(p.x, p.y) << ", expected " << p.expected;
 }
 
-INSTANTIATE_TEST_SUITE_P(Render, ResizedOutput,
-                         ::testing::Values(
-                             // Same shape: no bars.
-                             OutputCase{800, 360, {400, 180, kRed}, {{2, 2, kBackground}, {797, 357, kBackground}}},
-                             // Square window: scale 0.5, 800 × 360 centred, bars top and bottom.
-                             OutputCase{800, 800, {400, 400, kRed},
-                                        {{400, 100, kBlack}, {400, 700, kBlack}, {400, 225, kBackground},
-                                         {400, 575, kBackground}}},
-                             // Very wide: scale 1, bars left and right.
-                             OutputCase{2400, 720, {1200, 360, kRed},
-                                        {{100, 360, kBlack}, {2300, 360, kBlack}, {405, 360, kBackground},
-                                         {1995, 360, kBackground}}}));
+INSTANTIATE_TEST_SUITE_P(
+    Render, ResizedOutput,
+    ::testing::Values(
+        // Same shape: no bars.
+        OutputCase{800, 360, {400, 180, kRed}, {{2, 2, kBackground}, {797, 357, kBackground}}},
+        // Square window: scale 0.5, 800 × 360 centred, bars top and bottom.
+        OutputCase{800,
+                   800,
+                   {400, 400, kRed},
+                   {{400, 100, kBlack}, {400, 700, kBlack}, {400, 225, kBackground}, {400, 575, kBackground}}},
+        // Very wide: scale 1, bars left and right.
+        OutputCase{2400,
+                   720,
+                   {1200, 360, kRed},
+                   {{100, 360, kBlack}, {2300, 360, kBlack}, {405, 360, kBackground}, {1995, 360, kBackground}}}));
 
 TEST(RenderOverlay, AlertDimsTheGameAndHighlightsTheFocusedButton) {
     TestEngine t;
@@ -607,8 +650,9 @@ TEST(RenderOverlay, AlertDimsTheGameAndHighlightsTheFocusedButton) {
 TEST(RenderOverlay, AlertButtonsAreHitWhereTheyAreDrawn) {
     TestEngine t;
     EXPECT_EQ(plat::alertButtonAt(*t, 640, 360), 0) << "no alert open";
-    t->alerts().show("Saved", "A long message that needs more than one line in the panel to be shown in full, "
-                              "so the buttons move down.",
+    t->alerts().show("Saved",
+                     "A long message that needs more than one line in the panel to be shown in full, "
+                     "so the buttons move down.",
                      {"One", "Two", "Three"});
     const plat::Alert& a = *t->alerts().top();
     plat::AlertLayout L = plat::layoutAlert(t->display(), a);

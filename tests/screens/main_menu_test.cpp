@@ -54,8 +54,10 @@ TEST(MainMenu, CreditsDialogOpensAndClosesAnyNumberOfTimes) {
         EXPECT_EQ(m.alert()["message"], m.game().config.creditsDescription);
         EXPECT_EQ(m.alert()["buttons"], json::array({"OK"}));
         m.wait(50);
-        if (i % 2) m.run("alert 1");
-        else m.run("alert dismiss");
+        if (i % 2)
+            m.run("alert 1");
+        else
+            m.run("alert dismiss");
         EXPECT_TRUE(m.alert().is_null());
     }
     m.wait(300);

@@ -17,23 +17,34 @@ TEST(MenusUnderRandomInput, StayConsistent) {
         m.game().vungleAvailable = true;
         long long paidIn = 40000;
         const char* keys[] = {"left", "right", "up", "down", "return", "back"};
-        const Point hot[] = {at::race,  at::garage, at::credits, at::go,      at::left,    at::right,
-                             at::buy,   at::tier[1], at::tier[2], at::tier[3], at::tracksBack, at::garageBack};
+        const Point hot[] = {at::race, at::garage,  at::credits, at::go,      at::left,       at::right,
+                             at::buy,  at::tier[1], at::tier[2], at::tier[3], at::tracksBack, at::garageBack};
         for (int step = 0; step < 1500 && !m.engine().exitRequested(); ++step) {
             if (json a = m.alert(); !a.is_null()) {
                 if (a["title"] == "Coins received") paidIn += 1000;
-                if (a["title"] == "EXIT?") m.run("alert 1");
-                else if (a["title"] == "GAME PAUSED") m.run("alert 2");
-                else if (pick(3) == 0) m.run("alert dismiss");
-                else m.run("alert " + std::to_string(1 + pick(static_cast<int>(a["buttons"].size()))));
+                if (a["title"] == "EXIT?")
+                    m.run("alert 1");
+                else if (a["title"] == "GAME PAUSED")
+                    m.run("alert 2");
+                else if (pick(3) == 0)
+                    m.run("alert dismiss");
+                else
+                    m.run("alert " + std::to_string(1 + pick(static_cast<int>(a["buttons"].size()))));
             } else if (m.scene() == "play") {
                 m.key("back");
             } else {
                 switch (pick(4)) {
-                    case 0: m.tap({double(pick(1280)), double(pick(720))}); break;
-                    case 1: m.tap(hot[pick(12)]); break;
-                    case 2: m.key(keys[pick(6)]); break;
-                    default: break;
+                    case 0:
+                        m.tap({double(pick(1280)), double(pick(720))});
+                        break;
+                    case 1:
+                        m.tap(hot[pick(12)]);
+                        break;
+                    case 2:
+                        m.key(keys[pick(6)]);
+                        break;
+                    default:
+                        break;
                 }
             }
             m.wait(pick(4) * 60);

@@ -26,7 +26,8 @@ TEST(TrackScreen, FirstRunOpensOnTrackOneTierOneAndTrackTwoIsLocked) {
     EXPECT_EQ(s["refresh"], false);
     EXPECT_EQ(tier(m, 1), (json{{"tier", 1}, {"unlocked", true}, {"alpha", 1}, {"lock", false}, {"mark", true}}));
     for (int k : {2, 3})
-        EXPECT_EQ(tier(m, k), (json{{"tier", k}, {"unlocked", false}, {"alpha", 0.5}, {"lock", true}, {"mark", false}}));
+        EXPECT_EQ(tier(m, k),
+                  (json{{"tier", k}, {"unlocked", false}, {"alpha", 0.5}, {"lock", true}, {"mark", false}}));
 
     m.tap(at::right);
     EXPECT_TRUE(m.clickHeard());
@@ -212,8 +213,10 @@ TEST(TrackScreen, BackButtonAndBackKeyReturnToTheMenuWithoutAClick) {
         SCOPED_TRACE(useKey ? "back key" : "back button");
         Menus m;
         m.toTracks();
-        if (useKey) m.key("back");
-        else m.tap(at::tracksBack);
+        if (useKey)
+            m.key("back");
+        else
+            m.tap(at::tracksBack);
         EXPECT_FALSE(m.clickHeard());
         m.wait(380);
         EXPECT_EQ(m.scene(), "tracks");
@@ -230,12 +233,8 @@ TEST(TrackScreen, InterstitialOnceEnoughRaceTimeHasPassed) {
         bool shown;
         double adsTimerAfter;
     } cases[] = {
-        {"true", 0, false, 0},
-        {"true", 139999, false, 139999},
-        {"true", 140000, true, 0},
-        {"true", 250000, true, 0},
-        {"false", 140000, false, 140000},
-        {"false", 900000, false, 900000},
+        {"true", 0, false, 0},     {"true", 139999, false, 139999},  {"true", 140000, true, 0},
+        {"true", 250000, true, 0}, {"false", 140000, false, 140000}, {"false", 900000, false, 900000},
     };
     for (auto c : cases) {
         SCOPED_TRACE(std::string("adsAdmob ") + c.adsAdmob + ", ads_timer " + std::to_string(c.adsTimer));
@@ -254,10 +253,10 @@ TEST(TrackScreen, InterstitialOnceEnoughRaceTimeHasPassed) {
         EXPECT_EQ(calls[0], (json{{"call", "setCurrentProvider"}, {"provider", "admob"}}));
         EXPECT_EQ(calls[1]["call"], "show");
         EXPECT_EQ(calls[1]["kind"], "interstitial");
-        EXPECT_EQ(calls[2], (json{{"call", "load"},
-                                  {"kind", "interstitial"},
-                                  {"appId", m.game().config.admob_id},
-                                  {"testMode", false}}));
+        EXPECT_EQ(
+            calls[2],
+            (json{
+                {"call", "load"}, {"kind", "interstitial"}, {"appId", m.game().config.admob_id}, {"testMode", false}}));
         // Once per entry: moving around the screen shows nothing more.
         m.tap(at::right);
         m.wait(300);

@@ -25,9 +25,10 @@ bool imageSize(const std::string& path, int& w, int& h) {
 }  // namespace
 
 TEST(Assets, ScreenPicturesLoad) {
-    for (const char* name : {"title.jpg", "main_bg.png", "bg.png", "race.png", "garage.png", "back.png", "left.png",
-                             "right.png", "go.png", "normal.png", "fast.png", "furious.png", "locked.png",
-                             "arrow2.png", "buy.png", "drive.png", "upgr.png", "acc.png", "arrow.png", "marks.png"}) {
+    for (const char* name :
+         {"title.jpg", "main_bg.png", "bg.png",     "race.png", "garage.png",  "back.png",   "left.png",
+          "right.png", "go.png",      "normal.png", "fast.png", "furious.png", "locked.png", "arrow2.png",
+          "buy.png",   "drive.png",   "upgr.png",   "acc.png",  "arrow.png",   "marks.png"}) {
         int w, h;
         EXPECT_TRUE(imageSize(std::string("Images/") + name, w, h)) << name;
     }

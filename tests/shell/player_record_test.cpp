@@ -45,11 +45,20 @@ TEST(PlayerRecord, DamagedFieldsGetTheirDefaultOnly) {
         const char* field;
         json value;  // null: the field is missing
     } cases[] = {
-        {"chosen", 0},          {"chosen", 12},          {"chosen", "3"},       {"chosen", nullptr},
-        {"trackchosen", 6},     {"difficulty", 4},       {"coins", -5},         {"coins", 2.5},
-        {"best", json::array({1, 2})},                   {"car", json::array({1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0})},
-        {"var", "all"},         {"acc", json::array({11, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1})},
-        {"ratetime", "soon"},   {"soundsOn", 1},
+        {"chosen", 0},
+        {"chosen", 12},
+        {"chosen", "3"},
+        {"chosen", nullptr},
+        {"trackchosen", 6},
+        {"difficulty", 4},
+        {"coins", -5},
+        {"coins", 2.5},
+        {"best", json::array({1, 2})},
+        {"car", json::array({1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"var", "all"},
+        {"acc", json::array({11, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1})},
+        {"ratetime", "soon"},
+        {"soundsOn", 1},
     };
     for (auto& c : cases) {
         PlayerData p = PlayerData::defaults();
@@ -58,8 +67,10 @@ TEST(PlayerRecord, DamagedFieldsGetTheirDefaultOnly) {
         p.car[3] = 1;
         p.best[2] = 61.2;
         json stored = p.toJson();
-        if (c.value.is_null()) stored.erase(c.field);
-        else stored[c.field] = c.value;
+        if (c.value.is_null())
+            stored.erase(c.field);
+        else
+            stored[c.field] = c.value;
         auto r = openPlayerRecord(stored, 5);
         ASSERT_FALSE(r.firstRun);
         ASSERT_EQ(r.repairs.size(), 1u) << c.field;

@@ -123,8 +123,8 @@ TEST(Startup, ScreenMetricsIncludeTheLetterboxBands) {
         double left, top, width, height;
     } cases[] = {
         {1280, 720, 0, 0, 1280, 720},
-        {1600, 720, -160, 0, 1600, 720},   // wider: bands left and right
-        {1280, 960, 0, -120, 1280, 960},   // taller: bands above and below
+        {1600, 720, -160, 0, 1600, 720},  // wider: bands left and right
+        {1280, 960, 0, -120, 1280, 960},  // taller: bands above and below
         {2560, 1080, -(2560.0 / 1.5 - 1280) / 2, 0, 2560.0 / 1.5, 720},
     };
     for (auto c : cases) {
@@ -150,11 +150,8 @@ TEST(BackKey, ActsByTheCurrentScreen) {
         const char* title;  // the dialog opened, or "" for none
         const char* nextScreen;
     } cases[] = {
-        {"menu", "", "menu"},
-        {"menu2", "EXIT?", "menu2"},
-        {"play", "GAME PAUSED", "play"},
-        {"garage", "", "menu2"},
-        {"tracks", "", "menu2"},
+        {"menu", "", "menu"},    {"menu2", "EXIT?", "menu2"}, {"play", "GAME PAUSED", "play"},
+        {"garage", "", "menu2"}, {"tracks", "", "menu2"},
     };
     for (auto& c : cases) {
         TestGame g;
@@ -191,11 +188,10 @@ TEST(BackKey, DialogAnswers) {
         const char* gameState;
         bool exits;
     } cases[] = {
-        {"menu2", "1", "menu2", "", false},          // CANCEL
-        {"menu2", "dismiss", "menu2", "", false},
-        {"menu2", "2", "menu2", "", true},           // EXIT
-        {"play", "1", "play", "playing", false},     // RESUME
-        {"play", "2", "tracks", "paused", false},    // QUIT
+        {"menu2", "1", "menu2", "", false},                                               // CANCEL
+        {"menu2", "dismiss", "menu2", "", false},     {"menu2", "2", "menu2", "", true},  // EXIT
+        {"play", "1", "play", "playing", false},                                          // RESUME
+        {"play", "2", "tracks", "paused", false},                                         // QUIT
         {"play", "dismiss", "play", "paused", false},
     };
     for (auto& c : cases) {

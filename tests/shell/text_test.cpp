@@ -19,9 +19,9 @@ TEST(BitmapText, LayoutPerAlignmentAndScale) {
         std::optional<double> scale;
         double firstX, advance, glyphScale;
     } cases[] = {
-        {"left", std::nullopt, 125, 50, 1},  {"center", 1.0, 50, 50, 1},   {"right", 1.0, -25, 50, 1},
-        {"left", 0.5, 112.5, 25, 0.5},       {"center", 2.0, 0, 100, 2},   {"left", 0.0, 100, 0, 1},
-        {"left", -1.0, 75, -50, 1},          {"left", 10.0, 350, 500, 1},  {"right", 0.8, 0, 40, 0.8},
+        {"left", std::nullopt, 125, 50, 1}, {"center", 1.0, 50, 50, 1},  {"right", 1.0, -25, 50, 1},
+        {"left", 0.5, 112.5, 25, 0.5},      {"center", 2.0, 0, 100, 2},  {"left", 0.0, 100, 0, 1},
+        {"left", -1.0, 75, -50, 1},         {"left", 10.0, 350, 500, 1}, {"right", 0.8, 0, 40, 0.8},
     };
     for (auto& c : cases) {
         GlyphSlot slot;

@@ -21,9 +21,7 @@ std::string slurp(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void put(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
+void put(const std::string& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
 std::string tempName(const plat::Files& files, const std::string& name) {
     return files.path(name) + ".tmp-" + std::to_string(::getpid());
@@ -81,8 +79,7 @@ TEST_F(FilesTest, FailedWriteLeavesTheOldFileIntact) {
         std::function<bool()> breakIt;  // false: cannot be simulated here
     };
     const Case cases[] = {
-        {"temporary name taken by a folder",
-         [&] { return fs::create_directory(tempName(files, "record.txt")); }},
+        {"temporary name taken by a folder", [&] { return fs::create_directory(tempName(files, "record.txt")); }},
         {"read-only folder",
          [&] {
              ::chmod(tmp.path().c_str(), 0555);

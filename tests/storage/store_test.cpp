@@ -23,9 +23,7 @@ std::string slurp(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void put(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
+void put(const std::string& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
 // One data folder; `reopen` starts over as a new launch would.
 class StoreTest : public ::testing::Test {
@@ -53,8 +51,9 @@ TEST_F(StoreTest, NeverSavedGivesAnEmptyRecordQuietly) {
 }
 
 TEST_F(StoreTest, RecordComesBackInANewLaunch) {
-    json record = {{"musicOn", true}, {"coins", 1250}, {"chosen", 3},
-                   {"best", {83.7, 99999, 99999}}, {"car", {1, 0, 1}}, {"name", "J\xc3\xbcrgen \"the\" \\fast"}};
+    json record = {{"musicOn", true},  {"coins", 1250},
+                   {"chosen", 3},      {"best", {83.7, 99999, 99999}},
+                   {"car", {1, 0, 1}}, {"name", "J\xc3\xbcrgen \"the\" \\fast"}};
     ASSERT_TRUE(store->save("playerData.txt", record));
     reopen();
     EXPECT_EQ(store->load("playerData.txt"), record);
@@ -127,7 +126,8 @@ TEST_F(StoreTest, DamagedFileIsMovedAsideAndTheRecordStartsAfresh) {
         EXPECT_EQ(r, json::object());
         std::string aside = "playerData.txt.damaged-" + std::to_string(n);
         ASSERT_EQ(log.size(), 1u);
-        EXPECT_EQ(log[0], "playerData.txt could not be read (" + c.reason + "); kept as " + aside + ", starting afresh");
+        EXPECT_EQ(log[0],
+                  "playerData.txt could not be read (" + c.reason + "); kept as " + aside + ", starting afresh");
         EXPECT_FALSE(fs::exists(path("playerData.txt")));
         EXPECT_EQ(slurp(path(aside)), c.content);
         // Next launch: simply never saved.
@@ -141,7 +141,8 @@ TEST_F(StoreTest, UnreadableFileIsMovedAsideWithThePlatformsReason) {
     fs::create_directory(path("playerData.txt"));
     EXPECT_EQ(store->load("playerData.txt"), json::object());
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], "playerData.txt could not be read (Is a directory); kept as playerData.txt.damaged-1, starting afresh");
+    EXPECT_EQ(log[0],
+              "playerData.txt could not be read (Is a directory); kept as playerData.txt.damaged-1, starting afresh");
     EXPECT_TRUE(store->save("playerData.txt", json{{"coins", 1}}));
     EXPECT_EQ(store->load("playerData.txt"), (json{{"coins", 1}}));
 }

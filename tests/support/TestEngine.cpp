@@ -2,21 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <array>
 #include <atomic>
 #include <cstdio>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace testing_support {
 
 TempDir::TempDir() {
     static std::atomic<int> counter{0};
     std::random_device rd;
-    auto base = std::filesystem::temp_directory_path() /
-                ("apexloop-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-                 std::to_string(rd()));
+    auto base = std::filesystem::temp_directory_path() / ("apexloop-test-" + std::to_string(::getpid()) + "-" +
+                                                          std::to_string(counter++) + "-" + std::to_string(rd()));
     std::filesystem::create_directories(base);
     path_ = base.string();
 }
@@ -49,8 +48,8 @@ void TestEngine::run(const std::string& line) {
 
 ProcessResult runApexloop(const std::string& args, const std::string& env, int timeoutSeconds) {
     ProcessResult r;
-    std::string cmd = env + " timeout " + std::to_string(timeoutSeconds) + " " + std::string(APEX_BINARY) + " " +
-                      args + " 2>&1";
+    std::string cmd =
+        env + " timeout " + std::to_string(timeoutSeconds) + " " + std::string(APEX_BINARY) + " " + args + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf{};

@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -46,54 +46,229 @@ struct Target {
     bool clockwise;
     double length;
     double gapMin, gapMax;
-    double unlockPos, finishPos, blockadePos, startPos;      // percent of the lap
+    double unlockPos, finishPos, blockadePos, startPos;  // percent of the lap
     double unlockToFinish, finishToBlockade, blockadeToStart, startToP1;
     double enemyRight, enemyAhead;
     int rotFinish, rotBlockade, rotUnlock;
     double grey;
     // where the lines stand among the path points: the segment p<k> -> p<k+1>
     int unlockSeg, finishSeg;
-    const char* finishWhere;   // "through", "between", "after", "midway"
+    const char* finishWhere;  // "through", "between", "after", "midway"
 };
 
 const Target kTargets[5] = {
-    {41, {{"0_png", 25}, {"1_png", 9}, {"2_png", 4}, {"3_png", 11}, {"5_png", 6}, {"6_png", 1}},
-     {{"barrier_png", 23}, {"barrier_l_png", 32}, {"obst1_png", 19}, {"obst2_png", 13}, {"obst3_png", 9},
-      {"obst4_png", 2}, {"obst5_png", 1}, {"tree_png", 0}, {"rock1_png", 0}, {"rock3_png", 0},
-      {"blockade_png", 1}, {"finish_png", 1}, {"unlock_png", 1}},
-     56, 102, 201, 9600, 5400, true, 41900, 262, 3738, 85.7, 94.9, 97.5, 98.8, 3790, 1100, 530, 520,
-     120, 0, 0, 0, 78, 105.0 / 255.0, 35, 41, "through"},
-    {30, {{"0_png", 21}, {"1_png", 11}, {"2_png", 6}, {"3_png", 8}, {"5_png", 5}, {"6_png", 0}},
-     {{"barrier_png", 25}, {"barrier_l_png", 30}, {"obst1_png", 14}, {"obst2_png", 7}, {"obst3_png", 9},
-      {"obst4_png", 9}, {"obst5_png", 15}, {"tree_png", 1}, {"rock1_png", 1}, {"rock3_png", 1},
-      {"blockade_png", 1}, {"finish_png", 1}, {"unlock_png", 1}},
-     51, 115, 198, 7700, 7900, false, 39200, 377, 2638, 83.6, 92.3, 95.5, 97.7, 3430, 1240, 860, 910,
-     72, 152, 42, 100, 321, 192.0 / 255.0, 25, 28, "between"},
-    {32, {{"0_png", 17}, {"1_png", 12}, {"2_png", 4}, {"3_png", 10}, {"5_png", 6}, {"6_png", 0}},
-     {{"barrier_png", 23}, {"barrier_l_png", 30}, {"obst1_png", 15}, {"obst2_png", 10}, {"obst3_png", 6},
-      {"obst4_png", 8}, {"obst5_png", 14}, {"tree_png", 1}, {"rock1_png", 0}, {"rock3_png", 0},
-      {"blockade_png", 1}, {"finish_png", 1}, {"unlock_png", 1}},
-     49, 110, 193, 10700, 7400, false, 37700, 601, 2452, 85.8, 94.3, 95.2, 96.1, 3230, 340, 350, 1470,
-     128, 184, 0, 357, 28, 192.0 / 255.0, 28, 32, "after"},
-    {33, {{"0_png", 27}, {"1_png", 13}, {"2_png", 3}, {"3_png", 12}, {"5_png", 9}, {"6_png", 0}},
-     {{"barrier_png", 34}, {"barrier_l_png", 26}, {"obst1_png", 13}, {"obst2_png", 10}, {"obst3_png", 7},
-      {"obst4_png", 13}, {"obst5_png", 16}, {"tree_png", 0}, {"rock1_png", 0}, {"rock3_png", 0},
-      {"blockade_png", 1}, {"finish_png", 1}, {"unlock_png", 1}},
-     64, 122, 221, 7600, 10500, false, 46900, 411, 3292, 87.5, 95.6, 96.6, 97.2, 3820, 470, 310, 1300,
-     -142, 116, 0, 0, 0, 192.0 / 255.0, 29, 33, "after"},
-    {23, {{"0_png", 17}, {"1_png", 7}, {"2_png", 4}, {"3_png", 11}, {"5_png", 1}, {"6_png", 0}},
-     {{"barrier_png", 7}, {"barrier_l_png", 9}, {"obst1_png", 8}, {"obst2_png", 13}, {"obst3_png", 5},
-      {"obst4_png", 10}, {"obst5_png", 9}, {"tree_png", 0}, {"rock1_png", 1}, {"rock3_png", 1},
-      {"blockade_png", 1}, {"finish_png", 1}, {"unlock_png", 1}},
-     40, 66, 131, 5800, 6300, true, 29000, 592, 3033, 90.1, 94.6, 95.8, 96.4, 1310, 350, 180, 1050,
-     96, 182, 0, 0, 0, 192.0 / 255.0, 23, 23, "midway"},
+    {41,
+     {{"0_png", 25}, {"1_png", 9}, {"2_png", 4}, {"3_png", 11}, {"5_png", 6}, {"6_png", 1}},
+     {{"barrier_png", 23},
+      {"barrier_l_png", 32},
+      {"obst1_png", 19},
+      {"obst2_png", 13},
+      {"obst3_png", 9},
+      {"obst4_png", 2},
+      {"obst5_png", 1},
+      {"tree_png", 0},
+      {"rock1_png", 0},
+      {"rock3_png", 0},
+      {"blockade_png", 1},
+      {"finish_png", 1},
+      {"unlock_png", 1}},
+     56,
+     102,
+     201,
+     9600,
+     5400,
+     true,
+     41900,
+     262,
+     3738,
+     85.7,
+     94.9,
+     97.5,
+     98.8,
+     3790,
+     1100,
+     530,
+     520,
+     120,
+     0,
+     0,
+     0,
+     78,
+     105.0 / 255.0,
+     35,
+     41,
+     "through"},
+    {30,
+     {{"0_png", 21}, {"1_png", 11}, {"2_png", 6}, {"3_png", 8}, {"5_png", 5}, {"6_png", 0}},
+     {{"barrier_png", 25},
+      {"barrier_l_png", 30},
+      {"obst1_png", 14},
+      {"obst2_png", 7},
+      {"obst3_png", 9},
+      {"obst4_png", 9},
+      {"obst5_png", 15},
+      {"tree_png", 1},
+      {"rock1_png", 1},
+      {"rock3_png", 1},
+      {"blockade_png", 1},
+      {"finish_png", 1},
+      {"unlock_png", 1}},
+     51,
+     115,
+     198,
+     7700,
+     7900,
+     false,
+     39200,
+     377,
+     2638,
+     83.6,
+     92.3,
+     95.5,
+     97.7,
+     3430,
+     1240,
+     860,
+     910,
+     72,
+     152,
+     42,
+     100,
+     321,
+     192.0 / 255.0,
+     25,
+     28,
+     "between"},
+    {32,
+     {{"0_png", 17}, {"1_png", 12}, {"2_png", 4}, {"3_png", 10}, {"5_png", 6}, {"6_png", 0}},
+     {{"barrier_png", 23},
+      {"barrier_l_png", 30},
+      {"obst1_png", 15},
+      {"obst2_png", 10},
+      {"obst3_png", 6},
+      {"obst4_png", 8},
+      {"obst5_png", 14},
+      {"tree_png", 1},
+      {"rock1_png", 0},
+      {"rock3_png", 0},
+      {"blockade_png", 1},
+      {"finish_png", 1},
+      {"unlock_png", 1}},
+     49,
+     110,
+     193,
+     10700,
+     7400,
+     false,
+     37700,
+     601,
+     2452,
+     85.8,
+     94.3,
+     95.2,
+     96.1,
+     3230,
+     340,
+     350,
+     1470,
+     128,
+     184,
+     0,
+     357,
+     28,
+     192.0 / 255.0,
+     28,
+     32,
+     "after"},
+    {33,
+     {{"0_png", 27}, {"1_png", 13}, {"2_png", 3}, {"3_png", 12}, {"5_png", 9}, {"6_png", 0}},
+     {{"barrier_png", 34},
+      {"barrier_l_png", 26},
+      {"obst1_png", 13},
+      {"obst2_png", 10},
+      {"obst3_png", 7},
+      {"obst4_png", 13},
+      {"obst5_png", 16},
+      {"tree_png", 0},
+      {"rock1_png", 0},
+      {"rock3_png", 0},
+      {"blockade_png", 1},
+      {"finish_png", 1},
+      {"unlock_png", 1}},
+     64,
+     122,
+     221,
+     7600,
+     10500,
+     false,
+     46900,
+     411,
+     3292,
+     87.5,
+     95.6,
+     96.6,
+     97.2,
+     3820,
+     470,
+     310,
+     1300,
+     -142,
+     116,
+     0,
+     0,
+     0,
+     192.0 / 255.0,
+     29,
+     33,
+     "after"},
+    {23,
+     {{"0_png", 17}, {"1_png", 7}, {"2_png", 4}, {"3_png", 11}, {"5_png", 1}, {"6_png", 0}},
+     {{"barrier_png", 7},
+      {"barrier_l_png", 9},
+      {"obst1_png", 8},
+      {"obst2_png", 13},
+      {"obst3_png", 5},
+      {"obst4_png", 10},
+      {"obst5_png", 9},
+      {"tree_png", 0},
+      {"rock1_png", 1},
+      {"rock3_png", 1},
+      {"blockade_png", 1},
+      {"finish_png", 1},
+      {"unlock_png", 1}},
+     40,
+     66,
+     131,
+     5800,
+     6300,
+     true,
+     29000,
+     592,
+     3033,
+     90.1,
+     94.6,
+     95.8,
+     96.4,
+     1310,
+     350,
+     180,
+     1050,
+     96,
+     182,
+     0,
+     0,
+     0,
+     192.0 / 255.0,
+     23,
+     23,
+     "midway"},
 };
 
 const std::set<std::string> kRoadAssets = {"0_png", "1_png", "2_png", "3_png", "5_png", "6_png"};
 const std::set<std::string> kSolid = {"barrier_png", "barrier_l_png", "obst2_png", "obst3_png",
-                                      "tree_png", "rock1_png", "rock3_png"};
+                                      "tree_png",    "rock1_png",     "rock3_png"};
 const std::set<std::string> kScenery = {"obst1_png", "obst2_png", "obst3_png", "obst5_png",
-                                        "tree_png", "rock1_png", "rock3_png"};
+                                        "tree_png",  "rock1_png", "rock3_png"};
 const char* kLayerNames[6] = {"relative", "road", "objects", "enemy", "path", "player"};
 
 // The four catalogue entries every track carries as they are.
@@ -128,10 +303,19 @@ Vec operator*(Vec a, double k) { return {a.x * k, a.y * k}; }
 double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
 double cross(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }
 double len(Vec a) { return std::hypot(a.x, a.y); }
-Vec unit(Vec a) { double l = len(a); return l > 0 ? a * (1.0 / l) : Vec{0, -1}; }
+Vec unit(Vec a) {
+    double l = len(a);
+    return l > 0 ? a * (1.0 / l) : Vec{0, -1};
+}
 // heading of a direction on screen: degrees clockwise from north (up)
-double headingOf(Vec d) { double h = std::atan2(d.x, -d.y) * 180.0 / kPi; return h < 0 ? h + 360 : h; }
-double angDiff(double a, double b) { double d = std::fmod(a - b + 540.0, 360.0) - 180.0; return d; }
+double headingOf(Vec d) {
+    double h = std::atan2(d.x, -d.y) * 180.0 / kPi;
+    return h < 0 ? h + 360 : h;
+}
+double angDiff(double a, double b) {
+    double d = std::fmod(a - b + 540.0, 360.0) - 180.0;
+    return d;
+}
 
 // One track object with its body, as the level loader builds it.
 struct Obj {
@@ -150,8 +334,8 @@ b2Transform makeXf(double x, double y, double rotDeg) {
 }
 
 // Shapes from a physics template, in the body's frame (the loader's rules).
-std::vector<std::shared_ptr<b2Shape>> buildShapes(const json& tpl, bool ofAsset, double sx, double sy,
-                                                  double drawnW, double drawnH, std::string* err) {
+std::vector<std::shared_ptr<b2Shape>> buildShapes(const json& tpl, bool ofAsset, double sx, double sy, double drawnW,
+                                                  double drawnH, std::string* err) {
     std::vector<std::shared_ptr<b2Shape>> out;
     if (!tpl.value("enabled", false)) return out;
     bool scaled = ofAsset && (sx != 1.0 || sy != 1.0);
@@ -186,7 +370,7 @@ std::vector<std::shared_ptr<b2Shape>> buildShapes(const json& tpl, bool ofAsset,
 struct Track {
     json j;
     int number = 0;
-    std::vector<std::vector<Obj>> layers;   // six, in file order
+    std::vector<std::vector<Obj>> layers;  // six, in file order
     std::vector<std::string> layerNames;
     const Obj* find(const std::string& layer, const std::string& name) const {
         for (size_t i = 0; i < layerNames.size(); ++i)
@@ -221,8 +405,7 @@ Track load(const json& j, std::string& err) {
     Track t;
     t.j = j;
     std::string name = j.value("name", "");
-    if (name.size() == 6 && name.rfind("level", 0) == 0 && name[5] >= '1' && name[5] <= '5')
-        t.number = name[5] - '0';
+    if (name.size() == 6 && name.rfind("level", 0) == 0 && name[5] >= '1' && name[5] <= '5') t.number = name[5] - '0';
     const json& assets = j.at("assets");
     for (const auto& layer : j.at("layers")) {
         t.layerNames.push_back(layer.value("name", ""));
@@ -245,8 +428,12 @@ Track load(const json& j, std::string& err) {
                 const json& a = assets.at(ob.asset);
                 ob.w = a.value("width", 0.0) * ob.sx;
                 ob.h = a.value("height", 0.0) * ob.sy;
-                if (o.contains("physics")) tpl = &o.at("physics");
-                else { tpl = &a.at("physics"); ofAsset = true; }
+                if (o.contains("physics"))
+                    tpl = &o.at("physics");
+                else {
+                    tpl = &a.at("physics");
+                    ofAsset = true;
+                }
             } else {
                 ob.w = o.value("width", 0.0);
                 ob.h = o.value("height", 0.0);
@@ -280,8 +467,8 @@ Obj carOf(const Track& t, const std::string& asset) {
 // -------------------------------------------------------------- racing line --
 
 struct Line {
-    std::vector<Vec> p;        // p1 .. pN
-    std::vector<double> s;     // distance of each point from p1
+    std::vector<Vec> p;     // p1 .. pN
+    std::vector<double> s;  // distance of each point from p1
     double total = 0;
     size_t n() const { return p.size(); }
     Vec at(double d, Vec* dir = nullptr) const {
@@ -302,7 +489,10 @@ struct Line {
             double L2 = dot(ab, ab);
             double t = L2 > 0 ? std::clamp(dot(q - a, ab) / L2, 0.0, 1.0) : 0.0;
             double d = len(a + ab * t - q);
-            if (d < best) { best = d; bestS = s[i] + t * std::sqrt(L2); }
+            if (d < best) {
+                best = d;
+                bestS = s[i] + t * std::sqrt(L2);
+            }
         }
         return {bestS, best};
     }
@@ -371,7 +561,7 @@ double polygonArea(const json& pts) {
         const auto& q = pts[(i + 1) % pts.size()];
         a += p[0].get<double>() * q[1].get<double>() - q[0].get<double>() * p[1].get<double>();
     }
-    return a / 2;   // > 0: clockwise on screen
+    return a / 2;  // > 0: clockwise on screen
 }
 
 bool convex(const json& pts) {
@@ -445,12 +635,18 @@ struct Checker {
         for (size_t i = 0; i < 6; ++i) {
             std::set<std::string> seen;
             for (const auto& o : t.layers[i]) {
-                if (!seen.insert(o.name).second) { unique = false; bad = o.name; }
+                if (!seen.insert(o.name).second) {
+                    unique = false;
+                    bad = o.name;
+                }
                 bool special = (i == 2 && (o.name == "finish" || o.name == "blockade" || o.name == "unlock")) ||
                                (i == 3 && o.name == "enemy") || (i == 4) || (i == 5 && o.name == "player_coord");
                 bool img = o.name.size() > 4 && o.name.rfind("img_", 0) == 0 &&
                            o.name.find_first_not_of("0123456789", 4) == std::string::npos;
-                if (!special && !img) { named = false; bad = o.name; }
+                if (!special && !img) {
+                    named = false;
+                    bad = o.name;
+                }
             }
         }
         add("names", "names unique per layer, img_<n> unless named", bad.empty() ? "ok" : bad, "ok", unique && named);
@@ -463,7 +659,8 @@ struct Checker {
         const auto& pathL = t.layers[4];
         const auto& playerL = t.layers[5];
         add("relative", "layer relative empty", std::to_string(rel.size()), "0", rel.empty());
-        bool roadOnly = std::all_of(roadL.begin(), roadL.end(), [](const Obj& o) { return kRoadAssets.count(o.asset); });
+        bool roadOnly =
+            std::all_of(roadL.begin(), roadL.end(), [](const Obj& o) { return kRoadAssets.count(o.asset); });
         add("road-assets", "layer road holds road pieces only", roadOnly ? "yes" : "no", "yes", roadOnly);
 
         std::map<std::string, int> rc, oc;
@@ -485,10 +682,12 @@ struct Checker {
         };
         bool ok;
         auto [ra, rb] = split({"0_png", "1_png", "2_png", "3_png", "5_png", "6_png"}, T.road, rc, ok);
-        add("road-count", fmt("road pieces %zu: 0 1 2 3 5 6", roadL.size()), ra, rb, ok && int(roadL.size()) == T.roadTotal);
-        auto [oa, ob] = split({"barrier_png", "barrier_l_png", "obst1_png", "obst2_png", "obst3_png", "obst4_png",
-                               "obst5_png", "tree_png", "rock1_png", "rock3_png", "blockade_png", "finish_png",
-                               "unlock_png"}, T.objects, oc, ok);
+        add("road-count", fmt("road pieces %zu: 0 1 2 3 5 6", roadL.size()), ra, rb,
+            ok && int(roadL.size()) == T.roadTotal);
+        auto [oa, ob] =
+            split({"barrier_png", "barrier_l_png", "obst1_png", "obst2_png", "obst3_png", "obst4_png", "obst5_png",
+                   "tree_png", "rock1_png", "rock3_png", "blockade_png", "finish_png", "unlock_png"},
+                  T.objects, oc, ok);
         add("objects-count", fmt("layer objects %zu: barrier barrier_l obst1-5 tree rock1 rock3 lines", objL.size()),
             oa, ob, ok && int(objL.size()) == T.objectsTotal);
         size_t all = 0;
@@ -498,8 +697,8 @@ struct Checker {
         finish = t.find("objects", "finish");
         blockade = t.find("objects", "blockade");
         unlock = t.find("objects", "unlock");
-        bool lines = finish && blockade && unlock && finish->asset == "finish_png" && blockade->asset == "blockade_png" &&
-                     unlock->asset == "unlock_png";
+        bool lines = finish && blockade && unlock && finish->asset == "finish_png" &&
+                     blockade->asset == "blockade_png" && unlock->asset == "unlock_png";
         add("named", "finish, blockade, unlock in layer objects", lines ? "yes" : "no", "yes", lines);
         enemy = enemyL.size() == 1 && enemyL[0].name == "enemy" ? &enemyL[0] : nullptr;
         add("enemy", "layer enemy: one \"enemy\" of car5_png at rotation 0",
@@ -511,7 +710,8 @@ struct Checker {
             "rect rot 0", player && player->kind == "rect" && !player->hasBody && player->rot == 0);
         bool seq = int(pathL.size()) == T.points;
         for (size_t i = 0; i < pathL.size(); ++i)
-            seq = seq && pathL[i].name == "p" + std::to_string(i + 1) && pathL[i].asset == "point_png" && pathL[i].rot == 0;
+            seq = seq && pathL[i].name == "p" + std::to_string(i + 1) && pathL[i].asset == "point_png" &&
+                  pathL[i].rot == 0;
         add("path", "path points p1..pN in order, point_png, rotation 0", std::to_string(pathL.size()),
             std::to_string(T.points), seq);
 
@@ -520,7 +720,10 @@ struct Checker {
         bool same = true;
         std::string which;
         for (const auto& [k, v] : fixed.items())
-            if (!j.at("assets").contains(k) || j.at("assets").at(k) != v) { same = false; which += k + " "; }
+            if (!j.at("assets").contains(k) || j.at("assets").at(k) != v) {
+                same = false;
+                which += k + " ";
+            }
         add("catalogue", "grass1, car1b, car5, point entries as given", same ? "as given" : which, "as given", same);
 
         std::string tplBad;
@@ -529,14 +732,18 @@ struct Checker {
             const json& ph = a.at("physics");
             bool isRoad = kRoadAssets.count(k) > 0;
             bool good = ph.value("enabled", false) && ph.value("bodyType", "static") == "static" &&
-                        !ph.value("fixedRotation", false) && ph.value("sleepingAllowed", true) && !ph.value("bullet", false);
+                        !ph.value("fixedRotation", false) && ph.value("sleepingAllowed", true) &&
+                        !ph.value("bullet", false);
             if (isRoad || k == "finish_png" || k == "unlock_png") good = good && ph.value("sensor", false);
-            if (k == "blockade_png" || k == "barrier_png" || k == "barrier_l_png") good = good && !ph.value("sensor", false);
+            if (k == "blockade_png" || k == "barrier_png" || k == "barrier_l_png")
+                good = good && !ph.value("sensor", false);
             for (const auto& s : ph.value("shapes", json::array())) {
                 int cat = s.value("categoryBits", 0), mask = s.value("maskBits", 0);
                 bool filt = cat == 0 || ((cat == 4 || cat == 8) && (mask & 3) == 3);
-                if (isRoad) filt = cat == 4 && mask == 3;
-                else if (cat != 0) filt = filt && cat == 8;
+                if (isRoad)
+                    filt = cat == 4 && mask == 3;
+                else if (cat != 0)
+                    filt = filt && cat == 8;
                 good = good && filt && s.value("density", 1.0) == 1 && s.value("friction", 0.0) == 0 &&
                        s.value("bounce", 0.0) == 0 && s.value("groupIndex", 0) == 0;
                 if (s.value("kind", "") == "Polygon") {
@@ -550,7 +757,8 @@ struct Checker {
             if (ph.value("shapes", json::array()).empty()) good = false;
             if (!good) tplBad += k + " ";
         }
-        add("templates", "templates: static, sensors where needed, filters 4/8 with mask 3, polygons <= 8, convex, clockwise",
+        add("templates",
+            "templates: static, sensors where needed, filters 4/8 with mask 3, polygons <= 8, convex, clockwise",
             tplBad.empty() ? "ok" : tplBad, "ok", tplBad.empty());
 
         if (!imagesDir.empty()) {
@@ -572,8 +780,14 @@ struct Checker {
             for (const auto& o : t.layers[i]) {
                 if (o.sx == 1 && o.sy == 1) continue;
                 if (t.number == 1 && o.name == "blockade" && o.sx == 1.84765625 && o.sy == 1.25) continue;
-                if (t.number == 4 && o.asset == "5_png" && std::lround(o.w) == 1328 && std::lround(o.h) == 672) { bigHairs++; continue; }
-                if (t.number == 4 && o.asset == "0_png" && std::lround(o.w) == 288 && std::lround(o.h) == 928) { thin++; continue; }
+                if (t.number == 4 && o.asset == "5_png" && std::lround(o.w) == 1328 && std::lround(o.h) == 672) {
+                    bigHairs++;
+                    continue;
+                }
+                if (t.number == 4 && o.asset == "0_png" && std::lround(o.w) == 288 && std::lround(o.h) == 928) {
+                    thin++;
+                    continue;
+                }
                 scaleBad += o.name + " ";
             }
         bool scaleOk = scaleBad.empty();
@@ -609,8 +823,8 @@ struct Checker {
                 hi[1] = std::max(hi[1], double(box.upperBound.y));
             }
         double w = hi[0] - lo[0], h = hi[1] - lo[1];
-        add("extent", "extent of the road, w x h", fmt("%.0f x %.0f", w, h), fmt("%.0f x %.0f +-5%%", T.extentW, T.extentH),
-            within(w, T.extentW, 0.05) && within(h, T.extentH, 0.05));
+        add("extent", "extent of the road, w x h", fmt("%.0f x %.0f", w, h),
+            fmt("%.0f x %.0f +-5%%", T.extentW, T.extentH), within(w, T.extentW, 0.05) && within(h, T.extentH, 0.05));
         add("length", "length of the racing line", fmt("%.0f", line.total), fmt("%.0f +-5%%", T.length),
             within(line.total, T.length, 0.05));
         double gmin = 1e300, gmax = 0;
@@ -623,7 +837,7 @@ struct Checker {
             fmt("%.0f .. %.0f (10%% slack)", T.gapMin, T.gapMax), gmin >= T.gapMin * 0.9 && gmax <= T.gapMax * 1.1);
         double area = 0;
         for (size_t i = 0; i < line.n(); ++i) area += cross(line.p[i], line.p[(i + 1) % line.n()]);
-        bool cw = area > 0;   // y grows downwards
+        bool cw = area > 0;  // y grows downwards
         add("direction", "direction of travel on screen", cw ? "clockwise" : "anticlockwise",
             T.clockwise ? "clockwise" : "anticlockwise", cw == T.clockwise);
     }
@@ -653,7 +867,8 @@ struct Checker {
         auto near = [&](double s, double tgt) { return s >= 0 && std::fabs(100 * s / L - tgt) <= 1.0; };
         add("pos-unlock", "unlock line: loop position", pos(sU), fmt("%.1f%% +-1", T.unlockPos), near(sU, T.unlockPos));
         add("pos-finish", "finish line: loop position", pos(sF), fmt("%.1f%% +-1", T.finishPos), near(sF, T.finishPos));
-        add("pos-blockade", "blockade: loop position", pos(sB), fmt("%.1f%% +-1", T.blockadePos), near(sB, T.blockadePos));
+        add("pos-blockade", "blockade: loop position", pos(sB), fmt("%.1f%% +-1", T.blockadePos),
+            near(sB, T.blockadePos));
         add("pos-start", "player's start: loop position", pos(sS), fmt("%.1f%% +-1", T.startPos), near(sS, T.startPos));
         auto dist = [&](const char* id, const char* what, double a, double b, double tgt) {
             double d = (a < 0 || b < 0) ? -1 : std::fmod(b - a + L, L);
@@ -670,18 +885,23 @@ struct Checker {
         double fracF = sF >= 0 ? (sF - line.s[segF]) / len(line.p[(segF + 1) % line.n()] - line.p[segF]) : -1;
         double fromP = sF >= 0 ? sF - line.s[segF] : -1;
         std::string f = T.finishWhere;
-        if (f == "through") whereOk = whereOk && ((int(segF) + 1 == T.finishSeg && fromP <= 120) ||
-                                                  (int(segF) + 2 == T.finishSeg && fracF >= 0.9));
-        else if (f == "between") whereOk = whereOk && int(segF) + 1 == T.finishSeg;
-        else if (f == "after") whereOk = whereOk && int(segF) + 1 == T.finishSeg && fromP <= 400;
-        else whereOk = whereOk && int(segF) + 1 == T.finishSeg && fracF >= 0.3 && fracF <= 0.7;
-        add("among-points", "lines among the path points", fmt("unlock after p%zu, finish %.0f after p%zu", segU + 1, fromP, segF + 1),
+        if (f == "through")
+            whereOk = whereOk && ((int(segF) + 1 == T.finishSeg && fromP <= 120) ||
+                                  (int(segF) + 2 == T.finishSeg && fracF >= 0.9));
+        else if (f == "between")
+            whereOk = whereOk && int(segF) + 1 == T.finishSeg;
+        else if (f == "after")
+            whereOk = whereOk && int(segF) + 1 == T.finishSeg && fromP <= 400;
+        else
+            whereOk = whereOk && int(segF) + 1 == T.finishSeg && fracF >= 0.3 && fracF <= 0.7;
+        add("among-points", "lines among the path points",
+            fmt("unlock after p%zu, finish %.0f after p%zu", segU + 1, fromP, segF + 1),
             fmt("unlock after p%d, finish %s p%d", T.unlockSeg, T.finishWhere, T.finishSeg), whereOk);
 
         auto square = [&](const Obj* o, double s) {
             Vec d;
             line.at(s, &d);
-            double normal = o->rot;   // the line's normal heading is its rotation (image y axis)
+            double normal = o->rot;  // the line's normal heading is its rotation (image y axis)
             double off = std::fabs(angDiff(headingOf(d), normal));
             return std::min(off, 180 - off);
         };
@@ -703,7 +923,7 @@ struct Checker {
     }
 
     // ---- continuity of the road along the racing line
-    std::vector<std::vector<int>> touches;     // per sample: road pieces the car touches
+    std::vector<std::vector<int>> touches;  // per sample: road pieces the car touches
     std::vector<Vec> samplePos, sampleDir;
 
     void road_continuity() {
@@ -735,12 +955,16 @@ struct Checker {
                 run = 0;
             }
         }
-        if (run > 0) { longest = std::max(longest, run); if (run > kCutLength) badCuts++; }
+        if (run > 0) {
+            longest = std::max(longest, run);
+            if (run > kCutLength) badCuts++;
+        }
         for (int i = 0; i < n; ++i) {
             const auto& a = touches[(i + n - 1) % n];
             const auto& b = touches[i];
             if (a != b) joints++;
-            bool shared = std::any_of(a.begin(), a.end(), [&](int k) { return std::find(b.begin(), b.end(), k) != b.end(); });
+            bool shared =
+                std::any_of(a.begin(), a.end(), [&](int k) { return std::find(b.begin(), b.end(), k) != b.end(); });
             if (!shared) broken++;
         }
         add("car-on-road", "a car on the racing line always touches the road", fmt("%d samples without road", noRoad),
@@ -750,8 +974,9 @@ struct Checker {
         add("line-on-road", "the racing line runs inside road fixtures",
             fmt("%.0f of %.0f off the road", offSamples * step, line.total),
             fmt("cuts <= %.0f long, <= %.0f deep", kCutLength, kCutDepth), badCuts == 0 && worstDepth <= kCutDepth);
-        add("cuts", "short cuts across the inside of bends (longest, deepest)", fmt("%.0f long, %.0f deep", longest, worstDepth),
-            fmt("<= %.0f, <= %.0f", kCutLength, kCutDepth), longest <= kCutLength && worstDepth <= kCutDepth);
+        add("cuts", "short cuts across the inside of bends (longest, deepest)",
+            fmt("%.0f long, %.0f deep", longest, worstDepth), fmt("<= %.0f, <= %.0f", kCutLength, kCutDepth),
+            longest <= kCutLength && worstDepth <= kCutDepth);
         int offPts = 0;
         for (const auto& p : line.p)
             if (!onRoad(p)) offPts++;
@@ -782,12 +1007,12 @@ struct Checker {
                 }
                 if (!meet) crossings++;
             }
-        add("pieces", "every piece driven over; overlapping pieces are neighbours", fmt("%d unused, %d crossings", orphans, crossings),
-            "0, 0", orphans == 0 && crossings == 0);
+        add("pieces", "every piece driven over; overlapping pieces are neighbours",
+            fmt("%d unused, %d crossings", orphans, crossings), "0, 0", orphans == 0 && crossings == 0);
     }
 
-    static constexpr double kCutLength = 150.0;   // a cut across a bend, along the line
-    static constexpr double kCutDepth = 30.0;     // how far past the road's edge the line may go
+    static constexpr double kCutLength = 150.0;  // a cut across a bend, along the line
+    static constexpr double kCutDepth = 30.0;    // how far past the road's edge the line may go
 
     double depthOff(Vec p) const {
         double lo = 0, hi = 400;
@@ -799,7 +1024,10 @@ struct Checker {
             bool hit = false;
             for (const Obj* o : road)
                 for (const auto& s : o->shapes)
-                    if (b2TestOverlap(&c, 0, s.get(), 0, xf, o->xf)) { hit = true; break; }
+                    if (b2TestOverlap(&c, 0, s.get(), 0, xf, o->xf)) {
+                        hit = true;
+                        break;
+                    }
             (hit ? hi : lo) = r;
         }
         return hi;
@@ -817,7 +1045,10 @@ struct Checker {
             for (int side = 0; side < 2; ++side) {
                 Vec dir = side ? ax : ax * -1.0;
                 for (double d = 0; d <= hw; d += 5)
-                    if (!onRoad(c + dir * d)) { edge[side] = d; break; }
+                    if (!onRoad(c + dir * d)) {
+                        edge[side] = d;
+                        break;
+                    }
             }
             bool ok = centre && edge[0] > 0 && edge[1] > 0 && edge[0] <= hw - 20 && edge[1] <= hw - 20;
             add("span-" + o->name, o->name + " spans the road (road edges from its centre, half length)",
@@ -831,15 +1062,19 @@ struct Checker {
             int starts = 0;
             for (int i = 0; i < n; ++i)
                 if (hit[i] && !hit[(i + n - 1) % n]) starts++;
-            add("once-" + o->name, "a car on the racing line meets the " + o->name + " once a lap",
-                fmt("%d", starts), "1", starts == 1);
+            add("once-" + o->name, "a car on the racing line meets the " + o->name + " once a lap", fmt("%d", starts),
+                "1", starts == 1);
         }
         int solidHits = 0;
         std::string what;
         for (int i = 0; i < n; ++i) {
             b2Transform xf = makeXf(samplePos[i].x, samplePos[i].y, headingOf(sampleDir[i]));
             for (const Obj* s : solids)
-                if (overlap(car, xf, *s)) { solidHits++; what = s->name; break; }
+                if (overlap(car, xf, *s)) {
+                    solidHits++;
+                    what = s->name;
+                    break;
+                }
         }
         add("clear", "a car on the racing line hits no wall, tyre, stand, tree or rock",
             solidHits ? fmt("%d samples (%s)", solidHits, what.c_str()) : "clear", "clear", solidHits == 0);
@@ -864,7 +1099,10 @@ struct Checker {
                     bool up = bars[a]->asset == "barrier_png";
                     double along = up ? std::fabs(bars[b]->y - bars[a]->y) : std::fabs(bars[b]->x - bars[a]->x);
                     double across = up ? std::fabs(bars[b]->x - bars[a]->x) : std::fabs(bars[b]->y - bars[a]->y);
-                    if (across < 0.5 && std::fabs(along - 995) < 0.5) { comp[b] = runs; stack.push_back(b); }
+                    if (across < 0.5 && std::fabs(along - 995) < 0.5) {
+                        comp[b] = runs;
+                        stack.push_back(b);
+                    }
                 }
             }
             runs++;
@@ -876,8 +1114,8 @@ struct Checker {
         for (const Obj* b : bars)
             if (b->rot == 0) rot0++;
         add("barrier-runs", "barriers laid end to end, 995 apart, at rotation 0",
-            fmt("%zu in %d runs, %d alone, %d at rotation 0", bars.size(), runs, single, rot0), "no lone barrier, all at 0",
-            single == 0 && rot0 == int(bars.size()));
+            fmt("%zu in %d runs, %d alone, %d at rotation 0", bars.size(), runs, single, rot0),
+            "no lone barrier, all at 0", single == 0 && rot0 == int(bars.size()));
         // fence: outside the road's bounding box
         double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
         for (const Obj* r : road)
@@ -893,7 +1131,10 @@ struct Checker {
         for (const Obj* b : bars) {
             if (b->x < lo[0] || b->x > hi[0] || b->y < lo[1] || b->y > hi[1]) fence++;
             for (const Obj* r : road)
-                if (overlap(*b, *r)) { onRoadBars++; break; }
+                if (overlap(*b, *r)) {
+                    onRoadBars++;
+                    break;
+                }
         }
         double share = bars.empty() ? 0 : double(fence) / bars.size();
         double need = t.number == 5 ? 0.40 : 0.45;
@@ -934,18 +1175,19 @@ struct Checker {
             if (overlap(playerCar, pxf, *o)) hit += "player-" + o->name + " ";
             if (overlap(car, exf, *o)) hit += "opponent-" + o->name + " ";
         }
-        add("start-clear", "at the start neither car touches a line", hit.empty() ? "clear" : hit, "clear", hit.empty());
+        add("start-clear", "at the start neither car touches a line", hit.empty() ? "clear" : hit, "clear",
+            hit.empty());
 
         // a car driving along the racing line, keeping the player's offset from it
         auto [s0, off0] = line.project({player->x, player->y});
         Vec d0;
         Vec base = line.at(s0, &d0);
         Vec rel = Vec{player->x, player->y} - base;
-        double lat = cross(d0, rel) >= 0 ? len(rel) : -len(rel);   // > 0: right of travel
+        double lat = cross(d0, rel) >= 0 ? len(rel) : -len(rel);  // > 0: right of travel
         auto carAt = [&](double s) {
             Vec d;
             Vec p = line.at(s, &d);
-            Vec right{-d.y, d.x};   // right of travel on screen
+            Vec right{-d.y, d.x};  // right of travel on screen
             Vec q = p + right * lat;
             return makeXf(q.x, q.y, headingOf(d));
         };
@@ -953,8 +1195,14 @@ struct Checker {
         std::string firstBack = "nothing";
         for (double s = 0; s < 4000; s += 5) {
             b2Transform xf = carAt(s0 - s);
-            if (overlap(playerCar, xf, *blockade)) { firstBack = "blockade"; break; }
-            if (overlap(playerCar, xf, *finish)) { firstBack = "finish"; break; }
+            if (overlap(playerCar, xf, *blockade)) {
+                firstBack = "blockade";
+                break;
+            }
+            if (overlap(playerCar, xf, *finish)) {
+                firstBack = "finish";
+                break;
+            }
         }
         add("reverse", "a car reversing from the grid meets first", firstBack, "blockade", firstBack == "blockade");
         // forward: the unlock before the blockade's place, the finish after 95..98 % of a lap
@@ -984,7 +1232,8 @@ bool report(const std::string& file, const Checker& c) {
     std::printf("\n%s  (track %d)\n", file.c_str(), c.t.number);
     std::printf("  %-68s %-40s %-30s\n", "rule", "figure", "target");
     for (const auto& r : c.rows) {
-        std::printf("  %-68s %-40s %-30s %s\n", r.what.c_str(), r.figure.c_str(), r.target.c_str(), r.ok ? "ok" : "FAIL");
+        std::printf("  %-68s %-40s %-30s %s\n", r.what.c_str(), r.figure.c_str(), r.target.c_str(),
+                    r.ok ? "ok" : "FAIL");
         ok = ok && r.ok;
     }
     for (const auto& r : c.rows)
@@ -1000,7 +1249,10 @@ std::string imagesFor(const std::string& file) {
 
 bool readJson(const std::string& file, json& j) {
     std::ifstream f(file);
-    if (!f) { std::fprintf(stderr, "trackcheck: cannot open %s\n", file.c_str()); return false; }
+    if (!f) {
+        std::fprintf(stderr, "trackcheck: cannot open %s\n", file.c_str());
+        return false;
+    }
     try {
         f >> j;
     } catch (const std::exception& e) {
@@ -1059,64 +1311,93 @@ int selftest(const std::string& file) {
     }
     struct Case {
         const char* what;
-        const char* caught;          // the rule that must fail
+        const char* caught;  // the rule that must fail
         std::function<void(json&)> mutate;
     };
     std::vector<Case> cases = {
-        {"a road piece taken away", "road-count", [](json& j) { layerOf(j, "road").erase(layerOf(j, "road").begin() + 5); }},
-        {"a road piece moved off the line", "car-on-road", [](json& j) {
+        {"a road piece taken away", "road-count",
+         [](json& j) { layerOf(j, "road").erase(layerOf(j, "road").begin() + 5); }},
+        {"a road piece moved off the line", "car-on-road",
+         [](json& j) {
              auto& r = layerOf(j, "road")[10];
              r["x"] = r["x"].get<double>() + 600;
          }},
         {"layers swapped", "layers", [](json& j) { std::swap(j["layers"][1], j["layers"][2]); }},
         {"a path point renamed", "path", [](json& j) { layerOf(j, "path")[4]["name"] = "p50"; }},
-        {"two path points swapped", "length", [](json& j) { std::swap(layerOf(j, "path")[5], layerOf(j, "path")[9]);
-                                                            layerOf(j, "path")[5]["name"] = "p6"; layerOf(j, "path")[9]["name"] = "p10"; }},
-        {"finish moved 1500 along the road", "pos-finish", [](json& j) {
+        {"two path points swapped", "length",
+         [](json& j) {
+             std::swap(layerOf(j, "path")[5], layerOf(j, "path")[9]);
+             layerOf(j, "path")[5]["name"] = "p6";
+             layerOf(j, "path")[9]["name"] = "p10";
+         }},
+        {"finish moved 1500 along the road", "pos-finish",
+         [](json& j) {
              auto* f = findObj(j, "objects", "finish");
              (*f)["y"] = (*f)["y"].get<double>() - 1500;
          }},
-        {"unlock turned", "rotations", [](json& j) {
+        {"unlock turned", "rotations",
+         [](json& j) {
              auto* u = findObj(j, "objects", "unlock");
              (*u)["rotation"] = (*u)["rotation"].get<int>() + 30;
          }},
-        {"finish shrunk", "span-finish", [](json& j) {
+        {"finish shrunk", "span-finish",
+         [](json& j) {
              auto* f = findObj(j, "objects", "finish");
              (*f)["xScale"] = 0.3;
          }},
-        {"opponent moved", "opponent", [](json& j) { layerOf(j, "enemy")[0]["x"] = layerOf(j, "enemy")[0]["x"].get<double>() + 20; }},
+        {"opponent moved", "opponent",
+         [](json& j) { layerOf(j, "enemy")[0]["x"] = layerOf(j, "enemy")[0]["x"].get<double>() + 20; }},
         {"finish made solid", "templates", [](json& j) { j["assets"]["finish_png"]["physics"]["sensor"] = false; }},
-        {"car5 polygon changed", "catalogue", [](json& j) { j["assets"]["car5_png"]["physics"]["shapes"][0]["points"][0][0] = 0; }},
-        {"a barrier scaled", "scales", [](json& j) {
+        {"car5 polygon changed", "catalogue",
+         [](json& j) { j["assets"]["car5_png"]["physics"]["shapes"][0]["points"][0][0] = 0; }},
+        {"a barrier scaled", "scales",
+         [](json& j) {
              for (auto& o : layerOf(j, "objects"))
-                 if (o["asset"] == "barrier_png") { o["yScale"] = 1.1; break; }
+                 if (o["asset"] == "barrier_png") {
+                     o["yScale"] = 1.1;
+                     break;
+                 }
          }},
-        {"a barrier moved out of its run", "barrier-runs", [](json& j) {
+        {"a barrier moved out of its run", "barrier-runs",
+         [](json& j) {
              for (auto& o : layerOf(j, "objects"))
-                 if (o["asset"] == "barrier_png") { o["y"] = o["y"].get<double>() + 300; break; }
+                 if (o["asset"] == "barrier_png") {
+                     o["y"] = o["y"].get<double>() + 300;
+                     break;
+                 }
          }},
-        {"start moved onto the blockade", "start-clear", [](json& j) {
+        {"start moved onto the blockade", "start-clear",
+         [](json& j) {
              auto* b = findObj(j, "objects", "blockade");
              auto& p = layerOf(j, "player")[0];
              auto& e = layerOf(j, "enemy")[0];
              double dy = b->at("y").get<double>() - p["y"].get<double>();
              double dx = b->at("x").get<double>() - p["x"].get<double>();
-             p["x"] = p["x"].get<double>() + dx; p["y"] = p["y"].get<double>() + dy;
-             e["x"] = e["x"].get<double>() + dx; e["y"] = e["y"].get<double>() + dy;
+             p["x"] = p["x"].get<double>() + dx;
+             p["y"] = p["y"].get<double>() + dy;
+             e["x"] = e["x"].get<double>() + dx;
+             e["y"] = e["y"].get<double>() + dy;
          }},
-        {"blockade put before the finish", "reverse", [](json& j) {
+        {"blockade put before the finish", "reverse",
+         [](json& j) {
              auto* b = findObj(j, "objects", "blockade");
              auto* f = findObj(j, "objects", "finish");
              std::swap((*b)["x"], (*f)["x"]);
              std::swap((*b)["y"], (*f)["y"]);
          }},
-        {"a tyre wall put on the racing line", "clear", [](json& j) {
+        {"a tyre wall put on the racing line", "clear",
+         [](json& j) {
              auto& p = layerOf(j, "path")[7];
              for (auto& o : layerOf(j, "objects"))
-                 if (o["asset"] == "obst2_png") { o["x"] = p["x"]; o["y"] = p["y"]; break; }
+                 if (o["asset"] == "obst2_png") {
+                     o["x"] = p["x"];
+                     o["y"] = p["y"];
+                     break;
+                 }
          }},
         {"grey changed", "settings", [](json& j) { j["backgroundGrey"] = 0.5; }},
-        {"two objects share a name", "names", [](json& j) { layerOf(j, "road")[3]["name"] = layerOf(j, "road")[4]["name"]; }},
+        {"two objects share a name", "names",
+         [](json& j) { layerOf(j, "road")[3]["name"] = layerOf(j, "road")[4]["name"]; }},
     };
     int bad = 0;
     std::printf("selftest on %s\n", file.c_str());
@@ -1127,7 +1408,8 @@ int selftest(const std::string& file) {
         bool caught = ids.count(c.caught) > 0;
         std::string all;
         for (const auto& id : ids) all += id + " ";
-        std::printf("  %-40s caught by %-18s %s   (failing: %s)\n", c.what, c.caught, caught ? "ok" : "MISSED", all.c_str());
+        std::printf("  %-40s caught by %-18s %s   (failing: %s)\n", c.what, c.caught, caught ? "ok" : "MISSED",
+                    all.c_str());
         if (!caught) bad++;
     }
     return bad ? 1 : 0;
@@ -1147,7 +1429,10 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (int i = 1; i < argc; ++i) {
         json j;
-        if (!readJson(argv[i], j)) { ok = false; continue; }
+        if (!readJson(argv[i], j)) {
+            ok = false;
+            continue;
+        }
         int number = 0;
         std::string err;
         Track t;
