@@ -20,6 +20,7 @@ struct KnownResult {
     int track = 0, tier = 0, car = 0;
     std::string line;
     std::string name;
+    friend void PrintTo(const KnownResult& k, std::ostream* os) { *os << k.name; }
 };
 
 std::vector<KnownResult> knownResults() {
