@@ -114,7 +114,7 @@ void CameraFrame(benchmark::State& state) {
         return;
     }
     // The player's car stays at the centre of the screen.
-    auto car = engine->display().newRect(640, 360, 64, 128);
+    auto car = engine->display().makeRect(640, 360, 64, 128);
     engine->physics().addBody(*car, apex::race::playerCarBody());
     auto* enemy = track->findObject("enemy", "enemy");
     long frame = 0;

@@ -26,8 +26,8 @@
 
 #include "platform/AlertView.h"
 #include "platform/Backend.h"
-#include "race/play.h"
-#include "race/register.h"
+#include "race/RaceScene.h"
+#include "race/Registration.h"
 #include "shell/Game.h"
 #include "shell/Screens.h"
 
@@ -80,10 +80,10 @@ struct RaceRig {
         };
         game->start();
         game->options.autopilot = true;
-        game->playerData.trackchosen = track;
+        game->playerData.selectedTrack = track;
         game->playerData.difficulty = 3;
         game->playerData.chosen = 11;
-        engine->scenes().gotoScene("play");
+        engine->scenes().change("play");
         if (!race().trackReady) {
             error = "track " + std::to_string(track) + " could not be loaded from " + file;
             return;

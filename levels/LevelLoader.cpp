@@ -77,7 +77,7 @@ void LoadedTrack::removeAll() {
             if (!o->display) continue;
             o->display->owner = nullptr;
             o->display->ownerKind = nullptr;
-            o->display->removeSelf();  // its body goes with it
+            o->display->destroy();  // its body goes with it
         }
         entry->layer.objects.clear();
         entry->byName.clear();
@@ -197,10 +197,10 @@ std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std
         if (r.kind == ObjectRecord::Kind::Image) {
             // An image that cannot be loaded skips the object, quietly.
             if (!display.textures().get(p.image)) continue;
-            obj = display.newImage(p.image, r.x, r.y, parent, p.width, p.height);
+            obj = display.makeImage(p.image, r.x, r.y, parent, p.width, p.height);
             if (!obj) continue;
         } else {
-            obj = display.newRect(r.x, r.y, p.width, p.height, parent);
+            obj = display.makeRect(r.x, r.y, p.width, p.height, parent);
             obj->strokeWidth = r.strokeWidth;
             obj->stroke = r.strokeColor;
             obj->fill = r.fillColor;

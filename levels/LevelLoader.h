@@ -5,7 +5,7 @@
 //   levels::LevelLoader loader(engine);
 //   auto track = loader.loadTrack("level1");        // null: one console line says why
 //   auto* finish = track->findObject("objects", "finish");
-//   for (auto* o : track->layer("road")->objects) o->qqq = "road";
+//   for (auto* o : track->layer("road")->objects) o->tag = ObjectTag::Road;
 //   loader.removeTrack(track);                       // every image and body gone
 #pragma once
 

@@ -26,11 +26,15 @@ struct TrackContact {
     plat::DisplayObject* otherObject = nullptr;
 };
 
+// What the race makes of an object it touches: road slows nothing, an obstacle
+// slows the car; untagged objects (lines, cars, points) only report contacts.
+enum class ObjectTag { None, Road, Obstacle };
+
 struct TrackObject {
-    std::string name;       // as in the description; "img_" + number unless looked up by name
-    std::string layerName;  // "relative", "road", "objects", "enemy", "path" or "player"
-    std::string qqq;        // the race's tag: "road", "obstacle" or empty
-    plat::Obj display;      // its owner points back here
+    std::string name;                 // as in the description; "img_" + number unless looked up by name
+    std::string layerName;            // "relative", "road", "objects", "enemy", "path" or "player"
+    ObjectTag tag = ObjectTag::None;  // set by the race when it starts
+    plat::Obj display;                // its owner points back here
 
     TrackObject();
     ~TrackObject();
@@ -50,7 +54,7 @@ struct TrackObject {
     double alpha() const { return display->alpha; }
     void setAlpha(double a) { display->alpha = a; }
     // Above every display object on the screen (objects share one parent).
-    void toFront() { display->toFront(); }
+    void raise() { display->raise(); }
 
     // Contact events of its body, each naming the other track object.
     plat::ListenerId addCollisionListener(std::function<void(const TrackContact&)> fn);

@@ -23,7 +23,7 @@ void OnlineServices::start() {
 
     // 1-2. Whether the title screen waits for an advert.
     probeInternet();
-    if (engine.environment() == "simulator") game_.config.admob_waiting = false;
+    if (engine.environment() == "simulator") game_.config.waitForInterstitial = false;
 
     // 3-4. Adverts.
     if (config.adsVungle)
@@ -54,7 +54,7 @@ void OnlineServices::probeInternet() {
         game_.log("Internet access is available");
     } else {
         game_.log("Internet access is not available");
-        game_.config.admob_waiting = false;
+        game_.config.waitForInterstitial = false;
     }
 }
 

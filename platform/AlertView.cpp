@@ -239,8 +239,8 @@ ContentView ContentView::fit(const Display& display, int outW, int outH) {
     ContentView v;
     v.outW = outW;
     v.outH = outH;
-    v.originX = display.screenOriginX();
-    v.originY = display.screenOriginY();
+    v.originX = display.originX();
+    v.originY = display.originY();
     v.visibleW = display.visibleWidth();
     v.visibleH = display.visibleHeight();
     if (v.visibleW <= 0 || v.visibleH <= 0 || outW <= 0 || outH <= 0) return v;
@@ -275,7 +275,7 @@ AlertLayout layoutAlert(const Display& d, const Alert& alert) {
     if (!alert.buttons.empty()) h = buttonsTop + buttonH;
     h += pad;
 
-    L.panel = Box{d.contentCenterX() - panelW / 2, d.contentCenterY() - h / 2, panelW, h};
+    L.panel = Box{d.centerX() - panelW / 2, d.centerY() - h / 2, panelW, h};
     L.titleTop += L.panel.y;
     L.messageTop += L.panel.y;
     std::size_t n = alert.buttons.size();
@@ -332,20 +332,17 @@ void drawAlert(SDL_Renderer* r, const Display& d, const Alert& alert, const Cont
 Box advertCloseBox(const Display& d) {
     const double u = unitOf(d);
     double w = 170 * u, h = 54 * u, margin = 24 * u;
-    return Box{d.screenOriginX() + d.visibleWidth() - margin - w, d.screenOriginY() + margin, w, h};
+    return Box{d.originX() + d.visibleWidth() - margin - w, d.originY() + margin, w, h};
 }
 
 void drawAdvert(SDL_Renderer* r, const Display& d, const ContentView& view) {
     if (view.scale <= 0) return;
     const double u = unitOf(d);
     fillAll(r, view, {16, 18, 24, 255});
-    Box frame{d.screenOriginX() + 60 * u, d.screenOriginY() + 110 * u, d.visibleWidth() - 120 * u,
-              d.visibleHeight() - 170 * u};
+    Box frame{d.originX() + 60 * u, d.originY() + 110 * u, d.visibleWidth() - 120 * u, d.visibleHeight() - 170 * u};
     fillRounded(r, view, frame, 20 * u, {30, 34, 44, 255});
-    drawText(r, view, "Advertisement", true, 64 * u, d.contentCenterX(), d.contentCenterY() - 10 * u,
-             {235, 238, 245, 255});
-    drawText(r, view, "placeholder", false, 26 * u, d.contentCenterX(), d.contentCenterY() + 56 * u,
-             {140, 148, 165, 255});
+    drawText(r, view, "Advertisement", true, 64 * u, d.centerX(), d.centerY() - 10 * u, {235, 238, 245, 255});
+    drawText(r, view, "placeholder", false, 26 * u, d.centerX(), d.centerY() + 56 * u, {140, 148, 165, 255});
     Box close = advertCloseBox(d);
     fillRounded(r, view, close, 12 * u, {70, 76, 92, 255});
     drawText(r, view, "close \xC3\x97", false, 26 * u, close.x + close.w / 2, close.y + close.h / 2,

@@ -92,11 +92,11 @@ void DisplayObject::setRotation(double degrees) {
     if (body_ && physics_) physics_->markDirty(*this);
 }
 
-void DisplayObject::toFront() {
+void DisplayObject::raise() {
     if (parent_) parent_->bringToTop(this);
 }
 
-void DisplayObject::removeSelf() {
+void DisplayObject::destroy() {
     if (removed_) return;
     // Keep ourselves alive while detaching from the parent's list.
     auto self = shared_from_this();
@@ -279,28 +279,27 @@ void Group::bringToTop(DisplayObject* child) {
 void Group::onRemoved() {
     // Remove children first, top-most first, so their bodies and listeners go too.
     auto kids = children_;
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) (*it)->removeSelf();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) (*it)->destroy();
     children_.clear();
     DisplayObject::onRemoved();
 }
 
 // ---- Display -----------------------------------------------------------------
 
-Display::Display(double contentWidth, double contentHeight, int screenWidthPx, int screenHeightPx,
-                 std::string assetRoot)
+Display::Display(double canvasWidth, double canvasHeight, int screenWidthPx, int screenHeightPx, std::string assetRoot)
     : root_(std::make_shared<Group>()),
       textures_(std::move(assetRoot)),
-      contentW_(contentWidth),
-      contentH_(contentHeight),
+      contentW_(canvasWidth),
+      contentH_(canvasHeight),
       screenW_(screenWidthPx),
       screenH_(screenHeightPx) {
     root_->display_ = this;
     // Letterbox: the content fits the screen uniformly; the spare length on one
     // side shows as bands, which belong to the visible area.
-    double scale = std::min(screenWidthPx / contentWidth, screenHeightPx / contentHeight);
+    double scale = std::min(screenWidthPx / canvasWidth, screenHeightPx / canvasHeight);
     double visW = screenWidthPx / scale, visH = screenHeightPx / scale;
-    originX_ = -(visW - contentWidth) / 2;
-    originY_ = -(visH - contentHeight) / 2;
+    originX_ = -(visW - canvasWidth) / 2;
+    originY_ = -(visH - canvasHeight) / 2;
 }
 
 void Display::adopt(const Obj& o, Group* parent) {
@@ -311,13 +310,13 @@ void Display::adopt(const Obj& o, Group* parent) {
     (parent ? parent : root_.get())->insert(o);
 }
 
-GroupPtr Display::newGroup(Group* parent) {
+GroupPtr Display::makeGroup(Group* parent) {
     auto g = std::make_shared<Group>();
     adopt(g, parent);
     return g;
 }
 
-Obj Display::newRect(double x, double y, double w, double h, Group* parent) {
+Obj Display::makeRect(double x, double y, double w, double h, Group* parent) {
     auto r = std::make_shared<DisplayObject>(DisplayObject::Kind::Rect);
     r->x_ = x;
     r->y_ = y;
@@ -327,20 +326,20 @@ Obj Display::newRect(double x, double y, double w, double h, Group* parent) {
     return r;
 }
 
-Obj Display::newImage(const std::string& path, double x, double y, Group* parent, double w, double h) {
+Obj Display::makeImage(const std::string& path, double x, double y, Group* parent, double w, double h) {
     std::string error;
     auto tex = textures_.get(path, &error);
     if (!tex) {
         std::cout << "could not load image " << path << ": " << error << std::endl;
         return nullptr;
     }
-    Obj img = newImage(std::move(tex), x, y, parent);
+    Obj img = makeImage(std::move(tex), x, y, parent);
     if (w > 0) img->width = w;
     if (h > 0) img->height = h;
     return img;
 }
 
-Obj Display::newImage(std::shared_ptr<Texture> texture, double x, double y, Group* parent) {
+Obj Display::makeImage(std::shared_ptr<Texture> texture, double x, double y, Group* parent) {
     auto img = std::make_shared<DisplayObject>(DisplayObject::Kind::Image);
     img->width = texture->width;
     img->height = texture->height;

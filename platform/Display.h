@@ -88,8 +88,8 @@ public:
 
     Group* parent() const { return parent_; }
     bool isRemoved() const { return removed_; }
-    void toFront();  // top of its parent's children
-    void removeSelf();
+    void raise();  // top of its parent's children
+    void destroy();
 
     // Transform from this object's local frame to content coordinates.
     Affine worldTransform() const;
@@ -157,7 +157,7 @@ public:
     void insert(const Obj& child);
     void remove(DisplayObject* child);  // detaches without removing the object
     const std::vector<Obj>& children() const { return children_; }
-    std::size_t numChildren() const { return children_.size(); }
+    std::size_t childCount() const { return children_.size(); }
     void bringToTop(DisplayObject* child);
 
 private:
@@ -172,30 +172,30 @@ using GroupPtr = std::shared_ptr<Group>;
 // The display: root group, object factories, texture cache, screen metrics.
 class Display {
 public:
-    Display(double contentWidth, double contentHeight, int screenWidthPx, int screenHeightPx,
+    Display(double canvasWidth, double canvasHeight, int screenWidthPx, int screenHeightPx,
             std::string assetRoot = ".");
 
     Group& root() { return *root_; }
     GroupPtr rootPtr() { return root_; }
 
     // Factories insert the new object at the top of `parent` (root when null).
-    GroupPtr newGroup(Group* parent = nullptr);
-    Obj newRect(double x, double y, double w, double h, Group* parent = nullptr);
+    GroupPtr makeGroup(Group* parent = nullptr);
+    Obj makeRect(double x, double y, double w, double h, Group* parent = nullptr);
     // Image at its natural size (or the given size when w, h > 0); null when
     // the file cannot be loaded (a console line says why).
-    Obj newImage(const std::string& path, double x, double y, Group* parent = nullptr, double w = 0, double h = 0);
+    Obj makeImage(const std::string& path, double x, double y, Group* parent = nullptr, double w = 0, double h = 0);
     // Image of a texture already loaded, at its natural size.
-    Obj newImage(std::shared_ptr<Texture> texture, double x, double y, Group* parent = nullptr);
+    Obj makeImage(std::shared_ptr<Texture> texture, double x, double y, Group* parent = nullptr);
 
     TextureCache& textures() { return textures_; }
 
     // Screen metrics in content units, fixed at start.
-    double contentWidth() const { return contentW_; }
-    double contentHeight() const { return contentH_; }
-    double contentCenterX() const { return contentW_ / 2; }
-    double contentCenterY() const { return contentH_ / 2; }
-    double screenOriginX() const { return originX_; }  // <= 0 with letterbox bands
-    double screenOriginY() const { return originY_; }
+    double width() const { return contentW_; }
+    double height() const { return contentH_; }
+    double centerX() const { return contentW_ / 2; }
+    double centerY() const { return contentH_ / 2; }
+    double originX() const { return originX_; }  // <= 0 with letterbox bands
+    double originY() const { return originY_; }
     double visibleWidth() const { return contentW_ - 2 * originX_; }
     double visibleHeight() const { return contentH_ - 2 * originY_; }
     int screenWidthPx() const { return screenW_; }

@@ -79,7 +79,7 @@ void Engine::ListenerList<Fn>::compact() {
 }
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)), settings_(options_.settings) {
-    display_ = std::make_unique<Display>(options_.contentWidth, options_.contentHeight, options_.screenWidth,
+    display_ = std::make_unique<Display>(options_.canvasWidth, options_.canvasHeight, options_.screenWidth,
                                          options_.screenHeight, options_.assetRoot);
     scenes_ = std::make_unique<Scenes>(*display_);
     physics_ = std::make_unique<Physics>();
@@ -94,7 +94,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), settings_(
 
 Engine::~Engine() {
     // Objects may hold bodies: take the display down before the physics world.
-    display_->root().removeSelf();
+    display_->root().destroy();
 }
 
 void Engine::log(const std::string& line) {
@@ -124,13 +124,13 @@ ListenerId Engine::addKeyListener(std::function<bool(const KeyEvent&)> fn) {
     return nextListener_++;
 }
 
-ListenerId Engine::addRuntimeTapListener(std::function<bool(const TapEvent&)> fn) {
-    runtimeTap_.items.push_back({nextListener_, std::move(fn), true});
+ListenerId Engine::addScreenTapListener(std::function<bool(const TapEvent&)> fn) {
+    screenTap_.items.push_back({nextListener_, std::move(fn), true});
     return nextListener_++;
 }
 
-ListenerId Engine::addRuntimeTouchListener(std::function<bool(const TouchEvent&)> fn) {
-    runtimeTouch_.items.push_back({nextListener_, std::move(fn), true});
+ListenerId Engine::addScreenTouchListener(std::function<bool(const TouchEvent&)> fn) {
+    screenTouch_.items.push_back({nextListener_, std::move(fn), true});
     return nextListener_++;
 }
 
@@ -142,8 +142,8 @@ void Engine::removeListener(ListenerId id) {
     };
     kill(frameListeners_);
     kill(keyListeners_);
-    kill(runtimeTap_);
-    kill(runtimeTouch_);
+    kill(screenTap_);
+    kill(screenTouch_);
 }
 
 namespace {
@@ -210,7 +210,7 @@ void Engine::dispatchTouch(TouchEvent e) {
         if (o->dispatchTouch(e)) return;
     }
     e.target = nullptr;
-    callAll(runtimeTouch_, e, true);
+    callAll(screenTouch_, e, true);
 }
 
 void Engine::injectTap(double x, double y) {
@@ -234,7 +234,7 @@ void Engine::dispatchTap(double x, double y) {
         if (o->dispatchTap(e)) return;
     }
     e.target = nullptr;
-    callAll(runtimeTap_, e, true);
+    callAll(screenTap_, e, true);
 }
 
 void Engine::injectKey(const KeyEvent& e) {

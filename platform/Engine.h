@@ -44,13 +44,13 @@ struct FrameEvent {
 struct EngineOptions {
     bool headless = false;
     bool simulator = false;
-    int screenWidth = 1280, screenHeight = 720;  // pixels of the (simulated) screen
-    double contentWidth = 1280, contentHeight = 720;
-    std::string dataDir;                          // required
-    std::string assetRoot = ".";                  // the folder with Images/, sounds/ and levels/
-    std::map<std::string, std::string> settings;  // --set NAME=VALUE
-    bool echoLog = true;                          // console lines to standard output
-    bool showRuntimeErrors = true;                // an unexpected error in a handler opens a dialog
+    int screenWidth = 1280, screenHeight = 720;     // pixels of the (simulated) screen
+    double canvasWidth = 1280, canvasHeight = 720;  // the content area, in content units
+    std::string dataDir;                            // required
+    std::string assetRoot = ".";                    // the folder with Images/, sounds/ and levels/
+    std::map<std::string, std::string> settings;    // --set NAME=VALUE
+    bool echoLog = true;                            // console lines to standard output
+    bool showRuntimeErrors = true;                  // an unexpected error in a handler opens a dialog
 };
 
 // Values given with --set, read by the game's configuration.
@@ -107,18 +107,18 @@ public:
     int exitCode() const { return exitCode_; }
     void openUrl(const std::string& url);
     std::string environment() const { return options_.simulator ? "simulator" : "device"; }
-    void hideStatusBar() {}  // nothing to hide on desktop
+    void hideSystemBars() {}  // nothing to hide on desktop
     bool probeTcp(const std::string& host, int port, long timeoutMs);
 
     // Handlers.
     ListenerId addFrameListener(std::function<void(const FrameEvent&)> fn);
     ListenerId addKeyListener(std::function<bool(const KeyEvent&)> fn);
-    // Runtime listeners get taps and touches that no object consumed.
-    ListenerId addRuntimeTapListener(std::function<bool(const TapEvent&)> fn);
-    ListenerId addRuntimeTouchListener(std::function<bool(const TouchEvent&)> fn);
+    // Screen listeners get taps and touches that no object consumed.
+    ListenerId addScreenTapListener(std::function<bool(const TapEvent&)> fn);
+    ListenerId addScreenTouchListener(std::function<bool(const TouchEvent&)> fn);
     void removeListener(ListenerId id);
-    void setMultitouch(bool on) { multitouch_ = on; }
-    bool multitouch() const { return multitouch_; }
+    void enableMultitouch(bool on) { multitouch_ = on; }
+    bool multitouchEnabled() const { return multitouch_; }
 
     // Input as a backend (or the script) delivers it. Dispatched at once.
     void injectTouch(TouchEvent e);
@@ -177,8 +177,8 @@ private:
     };
     ListenerList<std::function<void(const FrameEvent&)>> frameListeners_;
     ListenerList<std::function<bool(const KeyEvent&)>> keyListeners_;
-    ListenerList<std::function<bool(const TapEvent&)>> runtimeTap_;
-    ListenerList<std::function<bool(const TouchEvent&)>> runtimeTouch_;
+    ListenerList<std::function<bool(const TapEvent&)>> screenTap_;
+    ListenerList<std::function<bool(const TouchEvent&)>> screenTouch_;
     ListenerId nextListener_ = 1;
 
     bool multitouch_ = false;

@@ -450,7 +450,7 @@ private:
     }
 
     // A new w × h image, locked for its pixels to be written (every one of them).
-    SDL_Texture* newImage(int w, int h, PixelTarget& pixels) {
+    SDL_Texture* makeImage(int w, int h, PixelTarget& pixels) {
         SDL_Texture* image = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
         if (!image) return nullptr;
         void* p = nullptr;
@@ -469,7 +469,7 @@ private:
         SDL_Surface* src = t.surface;
         if (!src || src->format->format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
         PixelTarget out;
-        SDL_Texture* image = newImage(w, h, out);
+        SDL_Texture* image = makeImage(w, h, out);
         if (!image) return nullptr;
         auto row = [&](int y) { return out.pixels + std::ptrdiff_t(y) * out.pitch; };
         bool ok = true;
@@ -512,7 +512,7 @@ private:
     SDL_Texture* prepareFilled(const Texture& t, int w, int h) {
         if (!t.surface || t.surface->format->format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
         PixelTarget out;
-        SDL_Texture* image = newImage(w, h, out);
+        SDL_Texture* image = makeImage(w, h, out);
         if (!image) return nullptr;
         float minX = verts_[0].position.x, minY = verts_[0].position.y;
         for (const SDL_Vertex& v : verts_) {

@@ -14,7 +14,7 @@ Scene* Scenes::find(const std::string& name) {
     return it == live_.end() ? nullptr : it->second.get();
 }
 
-void Scenes::gotoScene(const std::string& name) {
+void Scenes::change(const std::string& name) {
     if (!factories_.count(name)) return;
     if (inTransition_) {
         queued_.push_back(name);
@@ -22,10 +22,10 @@ void Scenes::gotoScene(const std::string& name) {
     }
     runTransition(name);
     // Requests made during the transition run now, in order.
-    while (!queued_.empty() || removeHiddenQueued_) {
-        if (removeHiddenQueued_) {
-            removeHiddenQueued_ = false;
-            destroyHidden();
+    while (!queued_.empty() || destroyHiddenQueued_) {
+        if (destroyHiddenQueued_) {
+            destroyHiddenQueued_ = false;
+            destroyHiddenNow();
             continue;
         }
         std::string next = queued_.front();
@@ -43,19 +43,19 @@ void Scenes::runTransition(const std::string& name) {
     std::string oldName = current_;
     if (old && oldName == name) {
         // Going to the scene already shown: hide and show it again.
-        note(oldName, "hide:will");
-        old->hide(Phase::Will);
-        note(oldName, "hide:did");
-        old->hide(Phase::Did);
+        note(oldName, "beforeHide");
+        old->beforeHide();
+        note(oldName, "afterHide");
+        old->afterHide();
         old = nullptr;
     } else if (old) {
-        note(oldName, "hide:will");
-        old->hide(Phase::Will);
+        note(oldName, "beforeHide");
+        old->beforeHide();
     }
     Scene* next = find(name);
     if (!next) {
         auto scene = factories_[name]();
-        scene->view_ = display_.newGroup();
+        scene->view_ = display_.makeGroup();
         next = scene.get();
         live_[name] = std::move(scene);
         note(name, "create");
@@ -63,27 +63,27 @@ void Scenes::runTransition(const std::string& name) {
     }
     next->view().visible = true;
     current_ = name;
-    note(name, "show:will");
-    next->show(Phase::Will);
+    note(name, "beforeShow");
+    next->beforeShow();
     if (old) {
-        note(oldName, "hide:did");
-        old->hide(Phase::Did);
+        note(oldName, "afterHide");
+        old->afterHide();
         if (Scene* o = find(oldName)) o->view().visible = false;
     }
-    note(name, "show:did");
-    next->show(Phase::Did);
+    note(name, "afterShow");
+    next->afterShow();
     inTransition_ = false;
 }
 
-void Scenes::removeHidden() {
+void Scenes::destroyHidden() {
     if (inTransition_) {
-        removeHiddenQueued_ = true;
+        destroyHiddenQueued_ = true;
         return;
     }
-    destroyHidden();
+    destroyHiddenNow();
 }
 
-void Scenes::destroyHidden() {
+void Scenes::destroyHiddenNow() {
     std::vector<std::string> names;
     for (auto& [n, s] : live_)
         if (n != current_) names.push_back(n);
@@ -94,7 +94,7 @@ void Scenes::destroyHidden() {
         live_.erase(it);
         if (onLifecycle) onLifecycle(n + ":destroy");
         scene->destroy();
-        if (scene->view_) scene->view_->removeSelf();
+        if (scene->view_) scene->view_->destroy();
     }
 }
 

@@ -1,8 +1,8 @@
 // Scenes reached by name, each with create, show, hide and destroy.
 //
-// gotoScene(name) from outside a transition runs at once, in this order:
-//   old.hide(Will), [new.create], new.show(Will), old.hide(Did), new.show(Did).
-// A request made during a transition runs when it ends. removeHidden() destroys
+// change(name) from outside a transition runs at once, in this order:
+//   old.beforeHide, [new.create], new.beforeShow, old.afterHide, new.afterShow.
+// A request made during a transition runs when it ends. destroyHidden() destroys
 // every scene that is not the current one; asked for during a transition it
 // runs when the transition ends.
 #pragma once
@@ -17,14 +17,14 @@
 
 namespace plat {
 
-enum class Phase { Will, Did };
-
 class Scene {
 public:
     virtual ~Scene() = default;
     virtual void create() {}
-    virtual void show(Phase) {}
-    virtual void hide(Phase) {}
+    virtual void beforeShow() {}
+    virtual void afterShow() {}
+    virtual void beforeHide() {}
+    virtual void afterHide() {}
     virtual void destroy() {}
     Group& view() { return *view_; }
     GroupPtr viewPtr() { return view_; }
@@ -40,8 +40,8 @@ public:
 
     explicit Scenes(Display& display) : display_(display) {}
     void registerScene(const std::string& name, Factory factory);
-    void gotoScene(const std::string& name);
-    void removeHidden();
+    void change(const std::string& name);
+    void destroyHidden();
     const std::string& currentName() const { return current_; }  // "" before the first
     Scene* current();
     Scene* find(const std::string& name);  // an existing (created) scene or null
@@ -51,14 +51,14 @@ public:
 
 private:
     void runTransition(const std::string& name);
-    void destroyHidden();
+    void destroyHiddenNow();
     Display& display_;
     std::map<std::string, Factory> factories_;
     std::map<std::string, std::unique_ptr<Scene>> live_;
     std::string current_;
     bool inTransition_ = false;
     std::vector<std::string> queued_;
-    bool removeHiddenQueued_ = false;
+    bool destroyHiddenQueued_ = false;
 };
 
 }  // namespace plat

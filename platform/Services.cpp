@@ -41,7 +41,9 @@ void Ads::setCurrentProvider(const std::string& provider) {
     current_ = provider;
 }
 
-void Ads::show(const std::string& kind, const json& params) {
+void Ads::show(const std::string& kind, AdvertOptions options) {
+    // The advertising client's own name of the option, as it is recorded.
+    json params = options.backKeyEnabled ? json(nullptr) : json{{"isBackButtonEnabled", false}};
     record({{"call", "show"}, {"kind", kind}, {"provider", current_}, {"params", params}});
     if (kind == "interstitial") {
         if (!interstitialLoaded_) return;  // nothing to show

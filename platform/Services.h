@@ -24,6 +24,11 @@ struct AdEvent {
     bool isError = false;
 };
 
+// How an advert is shown.
+struct AdvertOptions {
+    bool backKeyEnabled = true;  // false: the device's back key cannot close it
+};
+
 class Ads {
 public:
     explicit Ads(Timers& timers, bool autoReady) : timers_(timers), autoReady_(autoReady) {}
@@ -32,7 +37,7 @@ public:
     bool isLoaded(const std::string& kind);
     void setCurrentProvider(const std::string& provider);
     // Shows an advert of the current provider ("interstitial", "incentivized").
-    void show(const std::string& kind, const nlohmann::json& params = nullptr);
+    void show(const std::string& kind, AdvertOptions options = {});
     // Driven by the script ("ads ready PROVIDER") or by the window's timer.
     void makeReady(const std::string& provider);
     // The full-screen placeholder being shown, if any (window backend).

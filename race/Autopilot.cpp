@@ -8,7 +8,7 @@
 
 #include "platform/Physics.h"
 #include "race/Opponent.h"
-#include "race/play.h"
+#include "race/RaceScene.h"
 #include "shell/NumberFormat.h"
 
 namespace apex::race {
@@ -37,7 +37,7 @@ double dist(Pt a, Pt b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 void AutopilotDriver::mapRoad(Race& race) {
     roadMapped_ = true;
-    levels::Layer* layer = race.myLevel->layer(2);
+    levels::Layer* layer = race.loadedTrack->layer(2);
     if (!layer || !race.worldGroup) return;
     // Track coordinates: the display's, less the camera's shift so far.
     const double offX = race.worldGroup->x() - race.game.screen.centerX;
@@ -132,7 +132,7 @@ void AutopilotDriver::follow(Race& race) {
     if (static_cast<int>(points_.size()) != N) {
         points_.clear();
         for (int k = 1; k <= N; ++k) {
-            levels::TrackObject* p = race.myLevel->findObject("path", "p" + std::to_string(k));
+            levels::TrackObject* p = race.loadedTrack->findObject("path", "p" + std::to_string(k));
             points_.push_back(p ? p->display.get() : nullptr);
         }
     }
@@ -264,7 +264,7 @@ void AutopilotRun::onFrame() {
     if (done_) return;
     if (started_ == 0) {
         PlayerData& pd = game_.playerData;
-        savedTrack_ = pd.trackchosen;
+        savedTrack_ = pd.selectedTrack;
         savedTier_ = pd.difficulty;
         savedCar_ = pd.chosen;
         const plat::Settings& set = game_.engine.settings();
@@ -279,7 +279,7 @@ void AutopilotRun::onFrame() {
             }
             return value;
         };
-        track_ = pick("track", pd.trackchosen, 1, game_.config.max_missions);
+        track_ = pick("track", pd.selectedTrack, 1, game_.config.max_missions);
         tier_ = pick("tier", pd.difficulty, 1, 3);
         car_ = pick("car", pd.chosen, 1, kCars);
         races_ = pick("races", 1, 1, 1000000);
@@ -299,19 +299,19 @@ void AutopilotRun::startRace() {
     // A rating prompt or the last race's alert left open: answered as a player would.
     while (game_.engine.alerts().isOpen()) game_.engine.alerts().answer(1);
     PlayerData& pd = game_.playerData;
-    pd.trackchosen = track_;
+    pd.selectedTrack = track_;
     pd.difficulty = tier_;
     pd.chosen = car_;
     ++started_;
     racing_ = true;
     game_.log("autopilot: race " + std::to_string(started_) + " of " + std::to_string(races_) + ", " + selection());
-    game_.engine.scenes().gotoScene("play");
+    game_.engine.scenes().change("play");
 }
 
 void AutopilotRun::end(int status) {
     done_ = true;
     PlayerData& pd = game_.playerData;
-    pd.trackchosen = savedTrack_;
+    pd.selectedTrack = savedTrack_;
     pd.difficulty = savedTier_;
     pd.chosen = savedCar_;
     game_.savePlayerData();
@@ -323,7 +323,7 @@ void AutopilotRun::raceEnded(Race& race, double time, long long coinsWon) {
     ++finished_;
     const PlayerData& pd = game_.playerData;
     std::string best =
-        pd.trackchosen >= 1 && pd.trackchosen <= kBestSlots ? formatNumber(pd.best[pd.trackchosen]) : "-";
+        pd.selectedTrack >= 1 && pd.selectedTrack <= kBestSlots ? formatNumber(pd.best[pd.selectedTrack]) : "-";
     game_.log("race result: " + selection() + " outcome=" + (race.st.opponentWon ? "lost" : "won") +
               " time=" + formatNumber(time) + " best=" + best + " coins=+" + std::to_string(coinsWon));
 }

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "race/play.h"
+#include "race/RaceScene.h"
+#include "shell/Feedback.h"
 #include "shell/NumberFormat.h"
-#include "shell/feedback.h"
 
 namespace apex::race {
 
@@ -15,8 +15,8 @@ constexpr double kRatingAccepted = -6000000000.0;
 constexpr double kBlockadeDelayMs = 50;
 constexpr double kReturnMs = 3500;
 
-bool isTagged(const levels::TrackObject* o) { return o && !o->qqq.empty(); }
-bool isRoad(const levels::TrackObject* o) { return isTagged(o) && o->qqq == "road"; }
+bool isTagged(const levels::TrackObject* o) { return o && o->tag != levels::ObjectTag::None; }
+bool isRoad(const levels::TrackObject* o) { return o && o->tag == levels::ObjectTag::Road; }
 bool named(const levels::TrackObject* o, const std::string& name) { return o && o->name == name; }
 
 void resultText(Race& race, GlyphSlot& slot, const std::string& text, double y, double scale) {
@@ -48,10 +48,10 @@ void ratingPrompt(Game& game) {
                               "It seems you've really enjoyed playing. Why don't you download more Games? :-)",
                               {"later", "LET'S DO IT!"}, [&game](int button) {
                                   if (button == 1) {
-                                      game.playerData.ratetime = 0;
+                                      game.playerData.ratingTimeMs = 0;
                                       game.savePlayerData();
                                   } else if (button == 2) {
-                                      game.playerData.ratetime = kRatingAccepted;
+                                      game.playerData.ratingTimeMs = kRatingAccepted;
                                       game.savePlayerData();
                                       game.engine.openUrl(game.config.appUrl);
                                   }
@@ -61,7 +61,8 @@ void ratingPrompt(Game& game) {
 }  // namespace
 
 bool isObstacle(const levels::TrackObject& other) {
-    return other.qqq == "obstacle" && other.name != "unlock" && other.name != "blockade" && other.name != "finish";
+    return other.tag == levels::ObjectTag::Obstacle && other.name != "unlock" && other.name != "blockade" &&
+           other.name != "finish";
 }
 
 void onPlayerContact(Race& race, plat::ContactPhase phase, const levels::TrackObject* other) {
@@ -129,13 +130,13 @@ void endRace(Race& race) {
     const ScreenMetrics& s = game.screen;
     long long coinsBefore = pd.coins;
 
-    // 1. Race time, ratetime and the engine volume stand still from now on.
+    // 1. Race time, ratingTimeMs and the engine volume stand still from now on.
     st.playerFinished = true;
     // 2. The rating prompt, when enough racing has been done since the last answer.
-    if (pd.ratetime >= kRatingPromptMs) ratingPrompt(game);
+    if (pd.ratingTimeMs >= kRatingPromptMs) ratingPrompt(game);
     // 3. The best time of the track, cut down to tenths.
     double t = std::floor(st.raceTime / 100) / 10;
-    int track = pd.trackchosen;
+    int track = pd.selectedTrack;
     if (track >= 1 && track <= kBestSlots && t < pd.best[track]) {
         pd.best[track] = t;
         long long bonus = std::llround(cfg.coins_modifier * 1000);
@@ -147,7 +148,7 @@ void endRace(Race& race) {
         int r = race.raceIndex();
         int n = r + 1;
         if (n >= 1 && n <= kRaceFlags) {
-            if (pd.var[n] == 0) {
+            if (pd.unlockedRaces[n] == 0) {
                 long long w = std::llround(cfg.coins_modifier * (5000 + 500 * (5.0 / cfg.max_missions) * r));
                 if (r == cfg.max_missions * 3) {
                     game.engine.alerts().show("ALL OPPONENTS BEATEN!",
@@ -158,13 +159,13 @@ void endRace(Race& race) {
                 }
                 pd.coins += w;
             }
-            pd.var[n] = 1;
+            pd.unlockedRaces[n] = 1;
         }
         resultText(race, race.winSlot, "you win!", s.centerY, 1);
     }
     // 5-6. Fade to black, and back to the track selection.
     fadeOut(game, kSlowFadeMs);
-    race.after(kReturnMs, [&game] { game.engine.scenes().gotoScene("tracks"); });
+    race.after(kReturnMs, [&game] { game.engine.scenes().change("tracks"); });
 
     if (race.run) race.run->raceEnded(race, t, pd.coins - coinsBefore);
 }

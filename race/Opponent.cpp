@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "race/play.h"
+#include "race/RaceScene.h"
 
 namespace apex::race {
 
@@ -33,7 +33,7 @@ double turnTowards(double b, double theta) {
 
 void driveOpponent(Race& race) {
     RaceState& st = race.st;
-    if (race.game.gameState != "playing" || !race.opponentCar || !race.myLevel) return;
+    if (race.game.gameState != "playing" || !race.opponentCar || !race.loadedTrack) return;
     const int N = race.pathPoints;
     // 1. Past the last point: round again until the second crossing, and no
     // move in this frame either way.
@@ -41,7 +41,7 @@ void driveOpponent(Race& race) {
         if (st.opponentLap < 3) st.nextPoint = 1;
         return;
     }
-    levels::TrackObject* point = race.myLevel->findObject("path", "p" + std::to_string(st.nextPoint));
+    levels::TrackObject* point = race.loadedTrack->findObject("path", "p" + std::to_string(st.nextPoint));
     if (!point) return;  // the track was checked for every point on create
     plat::DisplayObject& car = *race.opponentCar;
     double v = st.opponentSpeed;

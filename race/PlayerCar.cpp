@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "race/play.h"
+#include "race/RaceScene.h"
 
 namespace apex::race {
 
@@ -15,15 +15,15 @@ constexpr double kDegToRad = std::numbers::pi / 180.0;
 // An image, or when its file is missing a plain rectangle of the same role,
 // so the race stays playable; the display has already said which file failed.
 plat::Obj controlImage(plat::Display& display, const char* path, double x, double y) {
-    plat::Obj img = display.newImage(path, x, y);
+    plat::Obj img = display.makeImage(path, x, y);
     if (img) return img;
-    plat::Obj r = display.newRect(x, y, 100, 100);
+    plat::Obj r = display.makeRect(x, y, 100, 100);
     r->fill = {1, 1, 1, 0.35};
     return r;
 }
 
 plat::Obj hitArea(plat::Display& display, const plat::Obj& image, double wFactor, double hFactor) {
-    plat::Obj a = display.newRect(image->x(), image->y(), wFactor * image->width, hFactor * image->height);
+    plat::Obj a = display.makeRect(image->x(), image->y(), wFactor * image->width, hFactor * image->height);
     a->alpha = 0.01;
     return a;
 }
@@ -33,13 +33,13 @@ plat::Obj hitArea(plat::Display& display, const plat::Obj& image, double wFactor
 plat::Obj Controls::area(Control c) const {
     switch (c) {
         case Control::Accelerator:
-            return acc_area;
+            return accelArea;
         case Control::Brake:
             return brake;
         case Control::Left:
-            return left_area;
+            return leftArea;
         case Control::Right:
-            return right_area;
+            return rightArea;
     }
     return nullptr;
 }
@@ -56,16 +56,16 @@ void createControls(Race& race) {
     c.rightArrow = controlImage(display, "Images/arrow.png", s.screenLeft + 440, s.screenBottom - 100);
     c.rightArrow->setRotation(0);
     // Sizes from the images' own, unrotated size.
-    c.acc_area = hitArea(display, c.acc, 4, 2);
-    c.right_area = hitArea(display, c.rightArrow, 2.5, 2);
-    c.left_area = hitArea(display, c.leftArrow, 2.5, 2);
+    c.accelArea = hitArea(display, c.acc, 4, 2);
+    c.rightArea = hitArea(display, c.rightArrow, 2.5, 2);
+    c.leftArea = hitArea(display, c.leftArrow, 2.5, 2);
     c.brake = hitArea(display, c.brakeArrow, 2.5, 2);
 }
 
 void removeControls(Controls& c) {
     for (plat::Obj* o :
-         {&c.acc, &c.leftArrow, &c.rightArrow, &c.brakeArrow, &c.right_area, &c.left_area, &c.acc_area, &c.brake})
-        if (*o) (*o)->removeSelf();
+         {&c.acc, &c.leftArrow, &c.rightArrow, &c.brakeArrow, &c.rightArea, &c.leftArea, &c.accelArea, &c.brake})
+        if (*o) (*o)->destroy();
 }
 
 bool inInnerZone(const plat::DisplayObject& area, double x, double y) {

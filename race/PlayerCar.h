@@ -16,7 +16,7 @@ enum class Control { Accelerator, Brake, Left, Right };
 // The control images and their hit areas.
 struct Controls {
     plat::Obj acc, brakeArrow, leftArrow, rightArrow;  // images
-    plat::Obj acc_area, right_area, left_area, brake;  // hit areas
+    plat::Obj accelArea, rightArea, leftArea, brake;   // hit areas
     plat::Obj area(Control c) const;
 };
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "race/play.h"
+#include "race/RaceScene.h"
 #include "shell/NumberFormat.h"
 
 namespace apex::race {
@@ -20,8 +20,8 @@ void makeSkidMark(Race& race) {
     // Made straight in the world, on top of what is there, at the same place
     // on the screen (made on the stage and moved, it would be searched for
     // among every object of the track first).
-    plat::Obj mark = engine.display().newImage("Images/marks.png", car.x() - race.worldGroup->x(),
-                                               car.y() - race.worldGroup->y(), race.worldGroup.get());
+    plat::Obj mark = engine.display().makeImage("Images/marks.png", car.x() - race.worldGroup->x(),
+                                                car.y() - race.worldGroup->y(), race.worldGroup.get());
     if (!mark) return;
     mark->height = kMarkHeight;
     mark->setRotation(car.rotation());
@@ -34,7 +34,7 @@ void makeSkidMark(Race& race) {
     life.time = 600;
     std::weak_ptr<plat::DisplayObject> weak = mark;
     life.onComplete = [weak] {
-        if (auto m = weak.lock()) m->removeSelf();
+        if (auto m = weak.lock()) m->destroy();
     };
     engine.tweens().to(mark, std::move(life));
 }
@@ -51,7 +51,7 @@ void updateRaceDisplay(Race& race) {
     const double dt = st.frameDelta;
     // 1. Racing time toward the rating prompt, and the engine following the pedal.
     if (game.gameState == "playing" && !st.playerFinished) {
-        game.playerData.ratetime += dt;
+        game.playerData.ratingTimeMs += dt;
         if (st.accelHeld && st.engineVolume < 0.8) st.engineVolume += 0.003 * dt;
         if (!st.accelHeld && st.engineVolume > 0.6) st.engineVolume -= 0.003 * dt;
         game.engine.audio().setVolume(kEngineChannel, st.engineVolume);

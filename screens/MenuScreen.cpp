@@ -1,7 +1,7 @@
 #include "screens/MenuScreen.h"
 
+#include "shell/Feedback.h"
 #include "shell/Game.h"
-#include "shell/feedback.h"
 
 namespace apex {
 
@@ -12,10 +12,10 @@ MenuScreen::MenuScreen(Game& g, std::string name) : game(g), screenName(std::mov
 MenuScreen::~MenuScreen() = default;
 
 plat::Obj MenuScreen::picture(const std::string& path, double x, double y, double fallbackW, double fallbackH) {
-    plat::Obj o = game.engine.display().newImage(path, x, y, &view());
+    plat::Obj o = game.engine.display().makeImage(path, x, y, &view());
     if (o) return o;
     game.log(screenName + ": " + path + " is missing; showing a plain box in its place");
-    o = game.engine.display().newRect(x, y, fallbackW, fallbackH, &view());
+    o = game.engine.display().makeRect(x, y, fallbackW, fallbackH, &view());
     o->fill = {0.35, 0.35, 0.38, 1};
     o->name = path;
     return o;
@@ -23,7 +23,7 @@ plat::Obj MenuScreen::picture(const std::string& path, double x, double y, doubl
 
 plat::Obj MenuScreen::blackBackground() {
     const auto& s = game.screen;
-    plat::Obj o = game.engine.display().newRect(s.centerX, s.centerY, s.screenWidth, s.screenHeight, &view());
+    plat::Obj o = game.engine.display().makeRect(s.centerX, s.centerY, s.screenWidth, s.screenHeight, &view());
     o->fill = {0, 0, 0, 1};
     return o;
 }
@@ -56,7 +56,7 @@ void MenuScreen::onTap(const plat::Obj& target, std::function<void()> fn) {
 }
 
 void MenuScreen::onAnyTap(std::function<void()> fn) {
-    engineListeners_.push_back(game.engine.addRuntimeTapListener([this, fn = std::move(fn)](const plat::TapEvent&) {
+    engineListeners_.push_back(game.engine.addScreenTapListener([this, fn = std::move(fn)](const plat::TapEvent&) {
         if (!leaving_) fn();
         return true;
     }));
@@ -113,7 +113,7 @@ void MenuScreen::press(const plat::Obj& button, bool withClick, std::function<vo
 void MenuScreen::leaveTo(const std::string& scene) {
     if (leaving_) return;
     leaving_ = true;
-    fadeOut(game, kFadeMs, duringVisit([this, scene] { game.engine.scenes().gotoScene(scene); }));
+    fadeOut(game, kFadeMs, duringVisit([this, scene] { game.engine.scenes().change(scene); }));
 }
 
 }  // namespace apex

@@ -3,7 +3,7 @@
 // deferred actions that die with the visit, button feedback, the leaving fade
 // and the keyboard.
 //
-// A visit runs from beginVisit() (show "will") to endVisit() (hide "will").
+// A visit runs from beginVisit() (before the screen shows) to endVisit() (before it hides).
 // Everything a visit starts late - a timer, the end of a press animation, the
 // end of a fade - checks that the visit still lasts before it acts, so a
 // stale callback never touches a screen that has been left or destroyed.

@@ -1,7 +1,7 @@
 #include "shell/BackKey.h"
 
+#include "shell/Feedback.h"
 #include "shell/Game.h"
-#include "shell/feedback.h"
 
 namespace apex {
 
@@ -12,7 +12,7 @@ void openPauseDialog(Game& game) {
                                       game.gameState = "playing";
                                   } else if (button == 2) {
                                       fadeOut(game, kFadeMs);
-                                      game.engine.scenes().gotoScene("tracks");
+                                      game.engine.scenes().change("tracks");
                                   }
                               });
 }
@@ -33,7 +33,7 @@ bool onBackKey(Game& game, const plat::KeyEvent& e) {
         // own go button was faster) is not sent back.
         fadeOut(game, kFadeMs);
         game.engine.timers().after(kFadeMs, [&game, screen] {
-            if (game.engine.scenes().currentName() == screen) game.engine.scenes().gotoScene("menu2");
+            if (game.engine.scenes().currentName() == screen) game.engine.scenes().change("menu2");
         });
     }
     // "menu": the title screen's own handler ends the program.

@@ -1,7 +1,7 @@
 #include "shell/Game.h"
 
+#include "shell/AppSettings.h"
 #include "shell/BackKey.h"
-#include "shell/edit.h"
 
 namespace apex {
 
@@ -22,17 +22,17 @@ void Game::start() {
     started_ = true;
     // 1-2. The platform has applied the application settings and offers the
     // advertising client.
-    log("start-up: application settings applied (content " + std::to_string(int(edit::contentWidth)) + "x" +
-        std::to_string(int(edit::contentHeight)) + ", " + std::to_string(edit::fps) + " fps)");
+    log("start-up: application settings applied (content " + std::to_string(int(app::kCanvasWidth)) + "x" +
+        std::to_string(int(app::kCanvasHeight)) + ", " + std::to_string(app::kFramesPerSecond) + " fps)");
     // 3. Configuration.
     config = Config{};
     for (auto& error : config.applyOverrides(engine.settings())) log(error);
     log("start-up: configuration set");
     // 4.
     vungleAvailable = false;
-    ads_timer = 0;
+    raceTimeSinceInterstitialMs = 0;
     // 5.
-    engine.hideStatusBar();
+    engine.hideSystemBars();
     // 6. Sounds: two whole, the music streamed.
     sndEngine = engine.audio().load("sounds/engine.mp3", false);
     sndClick = engine.audio().load("sounds/click.mp3", false);
@@ -51,7 +51,7 @@ void Game::start() {
     // 10. The first screen; loading it computes the screen metrics.
     if (registerScreens) registerScreens(*this);
     log("start-up: first screen requested");
-    engine.scenes().gotoScene("menu");
+    engine.scenes().change("menu");
     // 11.
     engine.audio().setVolume(kEngineChannel, 0.6);
     engine.audio().setMasterVolume(1);
@@ -71,7 +71,7 @@ void Game::installBackKeyHandler() {
 json Game::globalsJson() const {
     json g = config.toJson();
     g["vungleAvailable"] = vungleAvailable;
-    g["ads_timer"] = ads_timer;
+    g["ads_timer"] = raceTimeSinceInterstitialMs;
     g["tarnixInitialized"] = tarnixInitialized;
     g["gameState"] = gameState.empty() ? json(nullptr) : json(gameState);
     g["car"] = car.size();

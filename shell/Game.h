@@ -1,6 +1,6 @@
 // The game's shared state and start-up. Every screen, the race and the
 // services reach the shared values through this one context, by the names the
-// game uses for them (playerData, ads_timer, gameState, ...).
+// game uses for them (playerData, raceTimeSinceInterstitialMs, gameState, ...).
 #pragma once
 
 #include <functional>
@@ -12,10 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Engine.h"
+#include "shell/BitmapText.h"
+#include "shell/Config.h"
 #include "shell/PlayerRecord.h"
-#include "shell/config.h"
-#include "shell/particles.h"
-#include "shell/text.h"
+#include "shell/ScreenMetrics.h"
 
 namespace apex {
 
@@ -51,7 +51,7 @@ public:
     plat::SoundId sndEngine = 0, sndClick = 0, sndMusic = 0;
     std::vector<CatalogueCar> car;  // filled by the garage, cars 1..11 at 0..10
     bool vungleAvailable = false;
-    double ads_timer = 0;
+    double raceTimeSinceInterstitialMs = 0;
     bool tarnixInitialized = false;
     std::string gameState;  // race state: "waiting", "playing", "paused"
     plat::Obj fader;        // created by the title screen, kept for the whole run

@@ -24,7 +24,7 @@ PlayerData PlayerData::defaults() {
     PlayerData p;
     p.musicOn = true;
     p.soundsOn = true;
-    p.ratetime = 0;
+    p.ratingTimeMs = 0;
     p.best.v.fill(kNoBestTime);
     for (int n = 1; n <= kCars; ++n) {
         p.acc[n] = kCarStatsTable[n - 1].acc;
@@ -33,12 +33,12 @@ PlayerData PlayerData::defaults() {
     }
     p.coins = 0;
     p.chosen = 1;
-    p.trackchosen = 1;
+    p.selectedTrack = 1;
     p.difficulty = 1;
     p.car.v.fill(0);
     p.car[1] = 1;
-    p.var.v.fill(0);
-    p.var[1] = 1;
+    p.unlockedRaces.v.fill(0);
+    p.unlockedRaces[1] = 1;
     return p;
 }
 
@@ -59,11 +59,19 @@ json table(const Table1<T, N>& t) {
 
 json PlayerData::toJson() const {
     return {
-        {"musicOn", musicOn},         {"soundsOn", soundsOn},     {"ratetime", number(ratetime)},
-        {"best", table(best)},        {"acc", table(acc)},        {"spd", table(spd)},
-        {"brk", table(brk)},          {"coins", coins},           {"chosen", chosen},
-        {"trackchosen", trackchosen}, {"difficulty", difficulty}, {"car", table(car)},
-        {"var", table(var)},
+        {"musicOn", musicOn},
+        {"soundsOn", soundsOn},
+        {"ratetime", number(ratingTimeMs)},
+        {"best", table(best)},
+        {"acc", table(acc)},
+        {"spd", table(spd)},
+        {"brk", table(brk)},
+        {"coins", coins},
+        {"chosen", chosen},
+        {"trackchosen", selectedTrack},
+        {"difficulty", difficulty},
+        {"car", table(car)},
+        {"var", table(unlockedRaces)},
     };
 }
 
@@ -171,17 +179,17 @@ OpenedRecord openPlayerRecord(const json& stored, int maxMissions) {
     Repairer r{stored, out.repairs};
     PlayerData& p = out.data;
     r.flag("soundsOn", p.soundsOn);
-    r.finite("ratetime", p.ratetime);
+    r.finite("ratetime", p.ratingTimeMs);
     r.times("best", p.best);
     r.wholes("acc", 1, 10, p.acc);
     r.wholes("spd", 1, 10, p.spd);
     r.wholes("brk", 1, 10, p.brk);
     r.whole("coins", 0LL, 9000000000000000LL, p.coins);
     r.whole("chosen", 1, kCars, p.chosen);
-    r.whole("trackchosen", 1, maxMissions, p.trackchosen);
+    r.whole("trackchosen", 1, maxMissions, p.selectedTrack);
     r.whole("difficulty", 1, 3, p.difficulty);
     r.wholes("car", 0, 1, p.car);
-    r.wholes("var", 0, 1, p.var);
+    r.wholes("var", 0, 1, p.unlockedRaces);
     return out;
 }
 

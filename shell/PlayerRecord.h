@@ -40,15 +40,15 @@ extern const std::array<CarStats, kCars> kCarStatsTable;
 struct PlayerData {
     bool musicOn = true;  // first-run marker
     bool soundsOn = true;
-    double ratetime = 0;  // ms raced toward the rating prompt; holds -6000000000 exactly
+    double ratingTimeMs = 0;  // ms raced toward the rating prompt; holds -6000000000 exactly
     Table1<double, kBestSlots> best;
     Table1<int, kCars> acc, spd, brk;
     long long coins = 0;
     int chosen = 1;
-    int trackchosen = 1;
+    int selectedTrack = 1;
     int difficulty = 1;
     Table1<int, kCars> car;
-    Table1<int, kRaceFlags> var;
+    Table1<int, kRaceFlags> unlockedRaces;
 
     static PlayerData defaults();
     nlohmann::json toJson() const;

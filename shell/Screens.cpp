@@ -1,7 +1,5 @@
 #include "shell/Screens.h"
 
-#include "race/register.h"
-#include "screens/register.h"
 #include "shell/Game.h"
 
 namespace apex {
@@ -11,11 +9,6 @@ void addScreen(Game& game, const std::string& name, ScreenFactory factory) {
         if (!game.screen.computed) game.screen = ScreenMetrics::compute(game.engine.display());
         return factory(game);
     });
-}
-
-void registerAllScreens(Game& game) {
-    registerMenuScreens(game);
-    registerRaceScreen(game);
 }
 
 }  // namespace apex

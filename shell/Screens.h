@@ -15,9 +15,6 @@ class Game;
 using ScreenFactory = std::function<std::unique_ptr<plat::Scene>(Game&)>;
 void addScreen(Game& game, const std::string& name, ScreenFactory factory);
 
-// "menu", "menu2", "tracks", "garage" and "play".
-void registerAllScreens(Game& game);
-
 // A blank screen: stands in for a screen in tests.
 class StandInScene : public plat::Scene {};
 

@@ -30,14 +30,14 @@ TEST(Dispatch, FrameHandlersRemovingAndAddingDuringAFrame) {
 
 TEST(Dispatch, ObjectRemovedByItsOwnTapHandler) {
     TestEngine t;
-    auto under = t->display().newRect(100, 100, 50, 50);
-    auto o = t->display().newRect(100, 100, 50, 50);
+    auto under = t->display().makeRect(100, 100, 50, 50);
+    auto o = t->display().makeRect(100, 100, 50, 50);
     std::vector<std::string> calls;
     under->addTapListener([&](const TapEvent&) { return calls.push_back("under"), false; });
     o->addTapListener([&](const TapEvent&) {
         calls.push_back("first");
-        o->removeSelf();
-        o->removeSelf();  // twice is harmless
+        o->destroy();
+        o->destroy();  // twice is harmless
         return false;
     });
     o->addTapListener([&](const TapEvent&) { return calls.push_back("second"), false; });
@@ -50,10 +50,10 @@ TEST(Dispatch, RemovingAGroupRemovesItsChildrenAndCounts) {
     TestEngine t;
     long before = Display::liveObjects();
     {
-        auto g = t->display().newGroup();
-        for (int i = 0; i < 10; ++i) t->display().newRect(i, i, 5, 5, g.get());
+        auto g = t->display().makeGroup();
+        for (int i = 0; i < 10; ++i) t->display().makeRect(i, i, 5, 5, g.get());
         EXPECT_EQ(Display::liveObjects(), before + 11);
-        g->removeSelf();
+        g->destroy();
     }
     EXPECT_EQ(Display::liveObjects(), before);
 }
@@ -64,7 +64,7 @@ TEST(Dispatch, AnErrorInAHandlerIsReportedAndTheGameGoesOn) {
     t->addFrameListener([&](const FrameEvent&) {
         if (++frames == 2) throw std::runtime_error("bad frame");
     });
-    auto o = t->display().newRect(100, 100, 50, 50);
+    auto o = t->display().makeRect(100, 100, 50, 50);
     int taps = 0;
     o->addTapListener([&](const TapEvent&) -> bool { throw std::out_of_range("bad tap"); });
     o->addTapListener([&](const TapEvent&) { return ++taps, true; });

@@ -23,12 +23,12 @@ struct Recorder {
 TEST(Input, TapsGoTopMostFirstUntilConsumed) {
     TestEngine t;
     auto& d = t->display();
-    auto bottom = d.newRect(100, 100, 200, 200);
-    auto top = d.newRect(150, 150, 200, 200);
+    auto bottom = d.makeRect(100, 100, 200, 200);
+    auto top = d.makeRect(150, 150, 200, 200);
     Recorder r;
     r.tapOn(bottom, "bottom", false);
     r.tapOn(top, "top", false);
-    t->addRuntimeTapListener([&](const TapEvent&) {
+    t->addScreenTapListener([&](const TapEvent&) {
         r.calls.push_back("runtime");
         return false;
     });
@@ -41,7 +41,7 @@ TEST(Input, TapsGoTopMostFirstUntilConsumed) {
     EXPECT_EQ(r.calls, (std::vector<std::string>{"top", "top-consumes"}));
 
     r.calls.clear();
-    bottom->toFront();
+    bottom->raise();
     t.run("tap 160 160");
     ASSERT_FALSE(r.calls.empty());
     EXPECT_EQ(r.calls.front(), "bottom");
@@ -59,8 +59,8 @@ TEST(Input, AlphaZeroTakesNoTapsButAlmostInvisibleDoes) {
     };
     for (auto c : cases) {
         TestEngine t;
-        auto g = t->display().newGroup();
-        auto o = t->display().newRect(50, 50, 40, 40, g.get());
+        auto g = t->display().makeGroup();
+        auto o = t->display().makeRect(50, 50, 40, 40, g.get());
         o->alpha = c.alpha;
         o->visible = c.visible;
         if (c.groupHidden) g->alpha = 0;
@@ -74,10 +74,10 @@ TEST(Input, AlphaZeroTakesNoTapsButAlmostInvisibleDoes) {
 TEST(Input, HitTestsRespectRotationScaleAndGroups) {
     TestEngine t;
     auto& d = t->display();
-    auto g = d.newGroup();
+    auto g = d.makeGroup();
     g->setPosition(400, 300);
     // A thin bar turned a quarter: 20 wide, 200 high on screen.
-    auto bar = d.newRect(0, 0, 200, 20, g.get());
+    auto bar = d.makeRect(0, 0, 200, 20, g.get());
     bar->setRotation(90);
     int taps = 0;
     bar->addTapListener([&](const TapEvent&) { return ++taps, true; });
@@ -93,9 +93,9 @@ TEST(Input, HitTestsRespectRotationScaleAndGroups) {
 TEST(Input, MultitouchSwitch) {
     for (bool multi : {false, true}) {
         TestEngine t;
-        t->setMultitouch(multi);
-        auto left = t->display().newRect(100, 100, 100, 100);
-        auto right = t->display().newRect(400, 100, 100, 100);
+        t->enableMultitouch(multi);
+        auto left = t->display().makeRect(100, 100, 100, 100);
+        auto right = t->display().makeRect(400, 100, 100, 100);
         std::vector<int> seen;
         for (auto& o : {left, right})
             o->addTouchListener([&](const TouchEvent& e) {
@@ -115,7 +115,7 @@ TEST(Input, MultitouchSwitch) {
 
 TEST(Input, AlertBlocksTheGameUntilAnswered) {
     TestEngine t;
-    auto o = t->display().newRect(100, 100, 100, 100);
+    auto o = t->display().makeRect(100, 100, 100, 100);
     int taps = 0;
     o->addTapListener([&](const TapEvent&) { return ++taps, true; });
     int answer = -1;

@@ -14,7 +14,7 @@ constexpr double kFrame = 1000.0 / 60.0;
 
 TEST(Tweens, LinearWithDelayAndStartValuesTakenAtStart) {
     TestEngine t;
-    auto o = t->display().newRect(0, 0, 10, 10);
+    auto o = t->display().makeRect(0, 0, 10, 10);
     o->alpha = 0;
     TweenParams p;
     p.delay = 100;
@@ -40,8 +40,8 @@ TEST(Tweens, LinearWithDelayAndStartValuesTakenAtStart) {
 
 TEST(Tweens, CancelAndRemovedTargetEndSilently) {
     TestEngine t;
-    auto a = t->display().newRect(0, 0, 10, 10);
-    auto b = t->display().newRect(0, 0, 10, 10);
+    auto a = t->display().makeRect(0, 0, 10, 10);
+    auto b = t->display().makeRect(0, 0, 10, 10);
     int completions = 0;
     TweenParams p;
     p.time = 100;
@@ -53,7 +53,7 @@ TEST(Tweens, CancelAndRemovedTargetEndSilently) {
     t.wait(50);
     t->tweens().cancelAll(a.get());
     double frozen = a->xScale;
-    b->removeSelf();
+    b->destroy();
     t.wait(200);
     EXPECT_EQ(completions, 0);
     EXPECT_EQ(a->xScale, frozen);
@@ -61,7 +61,7 @@ TEST(Tweens, CancelAndRemovedTargetEndSilently) {
 
 TEST(Tweens, CompletionMayStartTheNextTween) {
     TestEngine t;
-    auto o = t->display().newRect(0, 0, 10, 10);
+    auto o = t->display().makeRect(0, 0, 10, 10);
     TweenParams up;
     up.time = 100;
     up.xScale = 1.2;

@@ -29,8 +29,8 @@ TEST_F(TrackTest, RemovedTrackLeavesNoImageOrBodyAndComesBackAsRecorded) {
             o->translate(-700, 300);
             o->setRotation(o->rotation() + 33);
             o->setAlpha(0);
-            o->qqq = "road";
-            o->toFront();
+            o->tag = levels::ObjectTag::Road;
+            o->raise();
         }
     track->findObject("objects", "blockade")->removeBody();
     track->findObject("objects", "blockade")->removeBody();
@@ -61,7 +61,7 @@ TEST_F(TrackTest, RemovedTrackLeavesNoImageOrBodyAndComesBackAsRecorded) {
             EXPECT_EQ(o.y(), records[i]["y"].get<double>()) << o.name;
             EXPECT_EQ(o.rotation(), records[i].value("rotation", 0.0)) << o.name;
             EXPECT_EQ(o.alpha(), 1) << o.name;
-            EXPECT_EQ(o.qqq, "") << o.name;
+            EXPECT_EQ(o.tag, levels::ObjectTag::None) << o.name;
             EXPECT_EQ(o.hasBody(), o.name != "player_coord") << o.name;
         }
     }

@@ -55,7 +55,7 @@ TEST_F(TrackTest, FindObjectGivesTheFirstOfANameOrNothing) {
 }
 
 TEST_F(TrackTest, ObjectsAreDrawnInRecordOrderAcrossLayersAndComeToTheFront) {
-    auto before = display().newRect(0, 0, 10, 10);
+    auto before = display().makeRect(0, 0, 10, 10);
     auto track = load();
     ASSERT_TRUE(track);
     std::vector<plat::DisplayObject*> expected{before.get()};
@@ -66,9 +66,9 @@ TEST_F(TrackTest, ObjectsAreDrawnInRecordOrderAcrossLayersAndComeToTheFront) {
         if (std::find(expected.begin(), expected.end(), c.get()) != expected.end()) drawn.push_back(c.get());
     EXPECT_EQ(drawn, expected);
 
-    auto later = display().newRect(0, 0, 10, 10);
+    auto later = display().makeRect(0, 0, 10, 10);
     auto* road = track->findObject("road", "img_1");
-    road->toFront();
+    road->raise();
     EXPECT_EQ(display().root().children().back().get(), road->display.get());
 }
 
@@ -155,7 +155,7 @@ TEST_F(TrackTest, PathPointsMeetOnlyTheOpponentAndTheCarsCollide) {
     auto track = load();
     ASSERT_TRUE(track);
     // The race's own body for the player's car: the car1b outline, no filter.
-    auto car = display().newRect(0, 0, 64, 128);
+    auto car = display().makeRect(0, 0, 64, 128);
     ASSERT_TRUE(physics().addBody(*car, apex::race::playerCarBody()));
 
     std::vector<std::string> heard;

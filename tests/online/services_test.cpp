@@ -99,7 +99,7 @@ TEST_F(ServicesTest, OfflineLaunchStartsTheBackendClientAfterTenSeconds) {
     launch({.online = false, .backendUp = false});
     EXPECT_TRUE(logged("Internet access is not available"));
     EXPECT_FALSE(logged("Internet access is available"));
-    EXPECT_FALSE(g().config.admob_waiting);
+    EXPECT_FALSE(g().config.waitForInterstitial);
 
     wait(9900);
     EXPECT_FALSE(g().tarnixInitialized);
@@ -132,7 +132,7 @@ TEST_F(ServicesTest, TitleScreenWaitsOnlyOnlineOnADevice) {
         SCOPED_TRACE(std::string(c.online ? "online" : "offline") + (c.simulator ? ", simulator" : ", device"));
         log.clear();
         launch({.online = c.online, .simulator = c.simulator});
-        EXPECT_EQ(g().config.admob_waiting, c.waiting);
+        EXPECT_EQ(g().config.waitForInterstitial, c.waiting);
         EXPECT_EQ(count(c.line), 1);
     }
 }

@@ -39,7 +39,7 @@ TEST_P(Outlines, AreCheckedBeforeAnyBodyIsMade) {
 
     // A refused outline leaves the object as it was, with the body it had.
     World w;
-    auto o = w.display.newRect(100, 100, 10, 10);
+    auto o = w.display.makeRect(100, 100, 10, 10);
     ASSERT_TRUE(w.physics.addBody(*o, body(box(10, 10), true)));
     BodyDef def = body(box(20, 20), false);
     def.fixtures.push_back(c.fixture);
@@ -77,11 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Bodies, RefusedDefinitionsAddNothing) {
     World w;
-    auto o = w.display.newRect(0, 0, 10, 10);
+    auto o = w.display.makeRect(0, 0, 10, 10);
     std::string error;
     EXPECT_FALSE(w.physics.addBody(*o, BodyDef{}, &error));  // no shapes
     EXPECT_FALSE(error.empty());
-    o->removeSelf();
+    o->destroy();
     error.clear();
     EXPECT_FALSE(w.physics.addBody(*o, body(box(10, 10), true), &error));  // nobody would remove it
     EXPECT_FALSE(error.empty());
@@ -91,7 +91,7 @@ TEST(Bodies, RefusedDefinitionsAddNothing) {
 
 TEST(Bodies, FlagsApplyToTheWholeBodyAndUnfilteredMeansTheDefaultFilter) {
     World w;
-    auto o = w.display.newRect(0, 0, 10, 10);
+    auto o = w.display.makeRect(0, 0, 10, 10);
     BodyDef def;
     def.dynamic = true;
     def.fixtures = {filtered(box(10, 10), 16, 2), box(20, 5)};
@@ -164,14 +164,14 @@ TEST(Bodies, ObjectOutlivingTheWorldLosesItsBodySafely) {
     }
     EXPECT_FALSE(o->hasBody());
     o->setPosition(5, 5);
-    o->removeSelf();
+    o->destroy();
 }
 
 // A move noted by a world that went before it was stepped must not count in
 // the next world the object joins.
 TEST(Bodies, ObjectMovedInAWorldThatIsGoneStartsCleanInTheNext) {
     World w;
-    auto gate = w.display.newRect(0, 0, 10, 10);
+    auto gate = w.display.makeRect(0, 0, 10, 10);
     gate->name = "gate";
     {
         Physics gone;

@@ -108,7 +108,7 @@ TEST(Contacts, HandlerRemovingObjectsDuringDeliverySkipsThemAndGetsTheirEnd) {
         if (removed || e.phase != plat::ContactPhase::Began) return;
         removed = true;
         gone = e.other->name;
-        e.other->removeSelf();
+        e.other->destroy();
     });
     w.steps(1);
     auto events = w.take();
@@ -150,9 +150,9 @@ TEST(Contacts, RemovingABodyThatTouchesDeliversEndedToBothSides) {
     auto road = w.add("road", 500, 300, roadPiece());
     w.steps(1);
     w.take();
-    road->removeSelf();
+    road->destroy();
     road.reset();  // gone entirely before the step: nothing is delivered about it
-    car->removeSelf();
+    car->destroy();
     w.steps(1);
     EXPECT_EQ(w.take(), Events{});
     EXPECT_EQ(w.physics.bodyCount(), 0u);
@@ -166,10 +166,10 @@ TEST(Contacts, RemovingTwiceIsHarmless) {
     w.physics.removeBody(*a);
     w.physics.removeBody(*a);
     EXPECT_EQ(w.physics.bodyCount(), 1u);
-    a->removeSelf();
-    a->removeSelf();
-    b->removeSelf();
-    b->removeSelf();
+    a->destroy();
+    a->destroy();
+    b->destroy();
+    b->destroy();
     w.physics.removeBody(*b);
     EXPECT_EQ(w.physics.bodyCount(), 0u);
     w.steps(1);

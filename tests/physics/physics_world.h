@@ -58,11 +58,11 @@ struct World {
         display.setPhysics(&physics);
         physics.setGravity(0, 0);
     }
-    ~World() { display.root().removeSelf(); }
+    ~World() { display.root().destroy(); }
 
     // A named rectangle with a body of `def`, writing down its contact events.
     plat::Obj add(const std::string& name, double x, double y, const plat::BodyDef& def, double rotation = 0) {
-        auto o = display.newRect(x, y, 10, 10);
+        auto o = display.makeRect(x, y, 10, 10);
         o->name = name;
         o->setRotation(rotation);
         std::string error;

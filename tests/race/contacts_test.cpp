@@ -177,7 +177,7 @@ struct Ending {
     const char* name;
     int track, tier;
     double coinsModifier;
-    bool unlockedBefore;  // var at r + 1
+    bool unlockedBefore;  // unlockedRaces at r + 1
     double bestBefore;
     double raceTime;
     bool opponentFirst;
@@ -266,8 +266,8 @@ TEST(RaceEnd, FourEndingsAndTheirRewards) {
         RaceGame rg(Settings{{"coins_modifier", c.coinsModifier == 2 ? "2" : "1"}});
         rg.select(c.track, c.tier, 1);
         int r = 5 * (c.tier - 1) + c.track;
-        rg.record().var[r] = 1;
-        rg.record().var[r + 1] = c.unlockedBefore ? 1 : 0;
+        rg.record().unlockedRaces[r] = 1;
+        rg.record().unlockedRaces[r + 1] = c.unlockedBefore ? 1 : 0;
         rg.record().best[c.track] = c.bestBefore;
         rg.record().coins = 100;
         rg.enterAndStart();
@@ -284,7 +284,7 @@ TEST(RaceEnd, FourEndingsAndTheirRewards) {
         EXPECT_TRUE(race.st.playerFinished);
         EXPECT_EQ(rg.record().best[c.track], c.best);
         EXPECT_EQ(rg.record().coins, 100 + c.coins);
-        EXPECT_EQ(rg.record().var[r + 1], c.unlockedAfter ? 1 : 0);
+        EXPECT_EQ(rg.record().unlockedRaces[r + 1], c.unlockedAfter ? 1 : 0);
         std::vector<std::string> shown;
         for (auto& t : rg.texts())
             if (t["style"] == 4) shown.push_back(t["text"]);
@@ -310,7 +310,7 @@ TEST(RaceEnd, ResultTextsStandAtTheirPlaces) {
     auto* finish = rg.object("objects", "finish");
     apex::race::onOpponentContact(race, B, finish);
     apex::race::onOpponentContact(race, B, finish);
-    rg.record().var[2] = 0;
+    rg.record().unlockedRaces[2] = 0;
     const auto& s = rg.game().screen;
     struct Case {
         std::string text;
@@ -326,7 +326,7 @@ TEST(RaceEnd, ResultTextsStandAtTheirPlaces) {
     }
     // A second race, won: the three texts of a win.
     RaceGame win;
-    win.record().var[2] = 0;
+    win.record().unlockedRaces[2] = 0;
     win.enterAndStart();
     auto* f2 = win.object("objects", "finish");
     apex::race::onPlayerContact(win.race(), B, f2);
@@ -351,14 +351,14 @@ TEST(RaceEnd, FadeAndReturnToTracksAfter3500) {
     auto* finish = rg.object("objects", "finish");
     apex::race::onPlayerContact(race, B, finish);
     apex::race::onPlayerContact(race, B, finish);
-    double time = race.st.raceTime, rate = rg.record().ratetime;
+    double time = race.st.raceTime, rate = rg.record().ratingTimeMs;
     rg.step(1000);
     EXPECT_DOUBLE_EQ(rg.game().fader->alpha, 1);
-    // Race time and ratetime stand still; the cars can still be driven.
+    // Race time and ratingTimeMs stand still; the cars can still be driven.
     rg.run("key up down");
     rg.step(1000);
     EXPECT_EQ(rg.scene()->race().st.raceTime, time);
-    EXPECT_EQ(rg.record().ratetime, rate);
+    EXPECT_EQ(rg.record().ratingTimeMs, rate);
     EXPECT_GT(rg.st().carSpeed, 0);
     rg.step(1490);
     EXPECT_EQ(rg.engine().scenes().currentName(), "play");
@@ -373,7 +373,7 @@ TEST(RaceEnd, FadeAndReturnToTracksAfter3500) {
 
 TEST(RaceEnd, RatingPromptAndBothAnswers) {
     struct Case {
-        double ratetime;
+        double ratingTimeMs;
         int answer;  // 0: no prompt expected, else the button clicked
         double ratetimeAfter;
         bool urlOpened;
@@ -383,14 +383,14 @@ TEST(RaceEnd, RatingPromptAndBothAnswers) {
         {400000, 2, -6000000000.0, true},
     };
     for (auto c : cases) {
-        SCOPED_TRACE(c.ratetime);
+        SCOPED_TRACE(c.ratingTimeMs);
         RaceGame rg;
         rg.enterAndStart();
         Race& race = rg.race();
         auto* finish = rg.object("objects", "finish");
         apex::race::onOpponentContact(race, B, finish);  // won or lost alike
         apex::race::onPlayerContact(race, B, finish);
-        rg.record().ratetime = c.ratetime;
+        rg.record().ratingTimeMs = c.ratingTimeMs;
         apex::race::onPlayerContact(race, B, finish);
         json a = rg.alert();
         if (c.answer == 0) {
@@ -402,7 +402,7 @@ TEST(RaceEnd, RatingPromptAndBothAnswers) {
         EXPECT_EQ(a["buttons"], json({"later", "LET'S DO IT!"}));
         rg.engine().dump();  // forget the URLs opened so far
         rg.run("alert " + std::to_string(c.answer));
-        EXPECT_EQ(rg.record().ratetime, c.ratetimeAfter);
+        EXPECT_EQ(rg.record().ratingTimeMs, c.ratetimeAfter);
         std::string stored, error;
         ASSERT_TRUE(rg.engine().files().readText("playerData.txt", stored, error));
         EXPECT_EQ(json::parse(stored)["ratetime"].get<double>(), c.ratetimeAfter);

@@ -1,5 +1,5 @@
 // The race display: the read-outs and their number forms, the engine volume,
-// the skid marks and ratetime.
+// the skid marks and ratingTimeMs.
 #include "race/RaceDisplay.h"
 #include "race_game.h"
 
@@ -125,16 +125,16 @@ TEST(RaceDisplay, SkidMarksEvery50msFadeAndGoAfter600) {
 
 TEST(RaceDisplay, RatetimeGrowsOnlyWhilePlayingBeforeTheFinish) {
     RaceGame rg;
-    rg.record().ratetime = 1000;
+    rg.record().ratingTimeMs = 1000;
     rg.enter();
     rg.steps(10, 16);  // waiting
-    EXPECT_EQ(rg.record().ratetime, 1000);
+    EXPECT_EQ(rg.record().ratingTimeMs, 1000);
     rg.untilPlaying();
-    double start = rg.record().ratetime;
+    double start = rg.record().ratingTimeMs;
     rg.steps(10, 20);
-    EXPECT_EQ(rg.record().ratetime, start + 200);
+    EXPECT_EQ(rg.record().ratingTimeMs, start + 200);
     EXPECT_EQ(rg.st().raceTime, start - 1000 + 200);
     rg.game().gameState = "paused";
     rg.steps(10, 20);
-    EXPECT_EQ(rg.record().ratetime, start + 200);
+    EXPECT_EQ(rg.record().ratingTimeMs, start + 200);
 }

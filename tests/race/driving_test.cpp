@@ -171,17 +171,17 @@ TEST(RaceControls, TheTouchRuleAndItsOuterBand) {
     };
     const std::vector<Step> steps = {
         {"touch began " + at(c.brake, 0, 0) + " 1", {N, Y, N, N}},
-        {"touch began " + at(c.acc_area, 0, 0) + " 2", {Y, N, N, N}},    // the accelerator releases the brake
+        {"touch began " + at(c.accelArea, 0, 0) + " 2", {Y, N, N, N}},   // the accelerator releases the brake
         {"touch moved " + at(c.brake, 0.1, 0) + " 1", {Y, Y, N, N}},     // the brake does not release it
         {"touch moved " + at(c.brake, 0.45, 0) + " 1", {Y, N, N, N}},    // into the outer band
         {"touch moved " + at(c.brake, 0.4, -0.4) + " 1", {Y, Y, N, N}},  // the zone's corner counts
         {"touch ended " + at(c.brake, 0.4, -0.4) + " 1", {Y, N, N, N}},
-        {"touch began " + at(c.left_area, 0, 0) + " 3", {Y, N, Y, N}},
-        {"touch began " + at(c.right_area, -0.2, 0.3) + " 4", {Y, N, N, Y}},  // the latest steering wins
-        {"touch moved " + at(c.left_area, 0.2, 0) + " 3", {Y, N, Y, N}},
-        {"touch cancelled " + at(c.left_area, 0.2, 0) + " 3", {Y, N, N, N}},
-        {"touch moved " + at(c.acc_area, 0, 0.45) + " 2", {N, N, N, N}},  // the accelerator's outer band
-        {"touch began " + at(c.acc_area, 0, 0) + " 5", {Y, N, N, N}},
+        {"touch began " + at(c.leftArea, 0, 0) + " 3", {Y, N, Y, N}},
+        {"touch began " + at(c.rightArea, -0.2, 0.3) + " 4", {Y, N, N, Y}},  // the latest steering wins
+        {"touch moved " + at(c.leftArea, 0.2, 0) + " 3", {Y, N, Y, N}},
+        {"touch cancelled " + at(c.leftArea, 0.2, 0) + " 3", {Y, N, N, N}},
+        {"touch moved " + at(c.accelArea, 0, 0.45) + " 2", {N, N, N, N}},  // the accelerator's outer band
+        {"touch began " + at(c.accelArea, 0, 0) + " 5", {Y, N, N, N}},
         // A finger leaving the area without an event in the band: the control stays held.
         {"touch moved 640 100 5", {Y, N, N, N}},
         {"touch ended 640 100 5", {Y, N, N, N}},
@@ -201,10 +201,10 @@ TEST(RaceControls, HitAreasAreSizedFromTheirImages) {
         plat::Obj image, area;
         double cx, cy, rotation, wFactor;
     } cases[] = {
-        {c.acc, c.acc_area, s.screenRight - 150, s.screenBottom - 100, 0, 4},
+        {c.acc, c.accelArea, s.screenRight - 150, s.screenBottom - 100, 0, 4},
         {c.brakeArrow, c.brake, s.screenRight - 150, s.screenBottom - 300, 90, 2.5},
-        {c.leftArrow, c.left_area, s.screenLeft + 150, s.screenBottom - 100, 180, 2.5},
-        {c.rightArrow, c.right_area, s.screenLeft + 440, s.screenBottom - 100, 0, 2.5},
+        {c.leftArrow, c.leftArea, s.screenLeft + 150, s.screenBottom - 100, 180, 2.5},
+        {c.rightArrow, c.rightArea, s.screenLeft + 440, s.screenBottom - 100, 0, 2.5},
     };
     for (auto& k : cases) {
         EXPECT_EQ(k.image->x(), k.cx);
@@ -236,9 +236,9 @@ TEST(RaceControls, KeysActLikeTouchesInTheInnerZone) {
         {"key right up", {Y, N, N, N}},
         {"key w up", {N, N, N, N}},
         // Touch and keys together: a key release ends the control as a touch end would.
-        {"touch began " + at(c.left_area, 0, 0) + " 1", {N, N, Y, N}},
+        {"touch began " + at(c.leftArea, 0, 0) + " 1", {N, N, Y, N}},
         {"key d down", {N, N, N, Y}},
-        {"touch moved " + at(c.left_area, 0.1, 0) + " 1", {N, N, Y, N}},
+        {"touch moved " + at(c.leftArea, 0.1, 0) + " 1", {N, N, Y, N}},
         {"key left up", {N, N, N, N}},
         {"key x down", {N, N, N, N}},
     };

@@ -23,7 +23,7 @@ TEST(RaceLifecycle, TwoRacesInARowStartClean) {
     rg.steps(60, 1000.0 / 60);
     apex::race::onPlayerContact(r, plat::ContactPhase::Began, rg.object("objects", "unlock"));
     apex::race::onPlayerContact(r, plat::ContactPhase::Began, rg.object("objects", "finish"));
-    rg.object("road", "img_1")->qqq = "changed";
+    rg.object("road", "img_1")->tag = levels::ObjectTag::Obstacle;
     rg.steps(10, 16);
     ASSERT_FALSE(r.blockade->hasBody());
     rg.game().gameState = "playing";
@@ -33,13 +33,13 @@ TEST(RaceLifecycle, TwoRacesInARowStartClean) {
     rg.steps(60, 16);  // the fade and the glyph animations run out
     EXPECT_EQ(rg.engine().physics().bodyCount(), bodiesBefore);
     EXPECT_EQ(rg.engine().audio().dump()["channels"]["5"].value("playing", false), false);
-    EXPECT_FALSE(rg.engine().multitouch());
+    EXPECT_FALSE(rg.engine().multitouchEnabled());
 
     rg.run("key up up");
     rg.enterAndStart();
     json second = rg.race().dump();
     EXPECT_TRUE(rg.race().blockade->hasBody());
-    EXPECT_EQ(rg.object("road", "img_1")->qqq, "road");
+    EXPECT_EQ(rg.object("road", "img_1")->tag, levels::ObjectTag::Road);
     EXPECT_EQ(rg.engine().physics().bodyCount(), bodiesInRace);
     EXPECT_LE(std::abs(plat::Display::liveObjects() - objectsInRace), 40);  // glyphs and marks come and go
     // Every race variable as at the first start, time stamps apart.
@@ -54,7 +54,7 @@ TEST(RaceLifecycle, QuitAfterTheFinishChangesSceneOnce) {
     RaceGame rg;
     int tracksShown = 0;
     rg.engine().scenes().onLifecycle = [&](const std::string& what) {
-        if (what == "tracks:show:did") ++tracksShown;
+        if (what == "tracks:afterShow") ++tracksShown;
     };
     rg.enterAndStart();
     Race& r = rg.race();
@@ -84,7 +84,7 @@ TEST(RaceLifecycle, PendingTimersAreCancelledOnHide) {
     EXPECT_GE(pendingBefore, 1u);  // the arming timer
     Race& r = rg.race();
     apex::race::onPlayerContact(r, plat::ContactPhase::Began, rg.object("objects", "unlock"));
-    rg.engine().scenes().gotoScene("tracks");
+    rg.engine().scenes().change("tracks");
     EXPECT_EQ(rg.engine().timers().pending(), pendingBefore - 1);
 }
 
@@ -177,7 +177,7 @@ TEST(RaceLifecycle, TheDumpShowsTheRace) {
     EXPECT_EQ(d["playerCar"]["x"], rg.game().screen.centerX);
     EXPECT_TRUE(d["opponentCar"].contains("rotation"));
     EXPECT_GE(d["skidMarks"], 1);
-    rg.engine().scenes().gotoScene("tracks");
+    rg.engine().scenes().change("tracks");
     EXPECT_TRUE(rg.engine().dump()["race"].is_null());
 }
 
@@ -232,7 +232,7 @@ TEST(RaceAutopilot, ARunOfRacesPrintsEachResultAndEnds) {
         for (std::size_t i = 0; i < results.size(); ++i) EXPECT_EQ(results[i].rfind(c.results[i], 0), 0u) << results[i];
         EXPECT_TRUE(logged) << c.logged;
         // The record keeps its own selection.
-        EXPECT_EQ(rg.record().trackchosen, 1);
+        EXPECT_EQ(rg.record().selectedTrack, 1);
         EXPECT_EQ(rg.record().chosen, 1);
     }
 }

@@ -44,7 +44,7 @@ TEST(RaceOpponent, TurnTheShortWayAndTheTieAt180) {
 namespace {
 // Puts the opponent's next point at (dx, dy) from the opponent.
 void pointAt(Race& r, double dx, double dy) {
-    auto* p = r.myLevel->findObject("path", "p" + std::to_string(r.st.nextPoint));
+    auto* p = r.loadedTrack->findObject("path", "p" + std::to_string(r.st.nextPoint));
     p->display->setPosition(r.opponentCar->x() + dx, r.opponentCar->y() + dy);
 }
 }  // namespace

@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "race/play.h"
-#include "race/register.h"
+#include "race/RaceScene.h"
+#include "race/Registration.h"
 #include "shell/Game.h"
 #include "shell/Screens.h"
 #include "support/TestGame.h"
@@ -61,7 +61,7 @@ struct RaceGame {
         g.game->options.autopilot = pilot != Pilot::Test;
         // The title screen makes the fader; the stand-in does not.
         auto& d = g.t.engine->display();
-        g.game->fader = d.newRect(640, 360, 1280, 720);
+        g.game->fader = d.makeRect(640, 360, 1280, 720);
         g.game->fader->fill = {0, 0, 0, 1};
         g.game->fader->alpha = 0;
     }
@@ -98,13 +98,13 @@ struct RaceGame {
     apex::PlayerData& record() { return g.game->playerData; }
 
     void select(int track, int tier, int car) {
-        record().trackchosen = track;
+        record().selectedTrack = track;
         record().difficulty = tier;
         record().chosen = car;
     }
     // Enters the race at the current time stamp.
     void enter() {
-        engine().scenes().gotoScene("play");
+        engine().scenes().change("play");
         ASSERT_EQ(engine().scenes().currentName(), "play");
     }
     apex::race::PlayScene* scene() { return dynamic_cast<apex::race::PlayScene*>(engine().scenes().find("play")); }
@@ -134,7 +134,7 @@ struct RaceGame {
 
     // Track objects by layer and name.
     levels::TrackObject* object(const std::string& layer, const std::string& name) {
-        return race().myLevel->findObject(layer, name);
+        return race().loadedTrack->findObject(layer, name);
     }
     // Where the player's car stands on the track, as the track description counts.
     std::pair<double, double> carOnTrack() {

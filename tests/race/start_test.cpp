@@ -55,10 +55,10 @@ TEST(RaceStart, TheTrackIsSetUpForTheRace) {
     Race& r = rg.race();
     EXPECT_EQ(r.trackName, "level3");
     // Tags on the road and the objects layer (the three lines included), none elsewhere.
-    for (auto* o : r.myLevel->layer("road")->objects) EXPECT_EQ(o->qqq, "road") << o->name;
-    for (auto* o : r.myLevel->layer("objects")->objects) EXPECT_EQ(o->qqq, "obstacle") << o->name;
-    EXPECT_EQ(rg.object("enemy", "enemy")->qqq, "");
-    for (auto* o : r.myLevel->layer("path")->objects) EXPECT_EQ(o->display->alpha, 0) << o->name;
+    for (auto* o : r.loadedTrack->layer("road")->objects) EXPECT_EQ(o->tag, levels::ObjectTag::Road) << o->name;
+    for (auto* o : r.loadedTrack->layer("objects")->objects) EXPECT_EQ(o->tag, levels::ObjectTag::Obstacle) << o->name;
+    EXPECT_EQ(rg.object("enemy", "enemy")->tag, levels::ObjectTag::None);
+    for (auto* o : r.loadedTrack->layer("path")->objects) EXPECT_EQ(o->display->alpha, 0) << o->name;
     EXPECT_EQ(r.pathPoints, 11);
     EXPECT_EQ(r.startMarker->alpha, 0);
     EXPECT_EQ(r.blockade->alpha, 0);
@@ -104,11 +104,11 @@ TEST(RaceStart, DrawOrderFromTheWorldUpToTheFader) {
     EXPECT_LT(at(road), at(r.playerCar));
     EXPECT_LT(at(r.playerCar), at(r.finishLine));
     EXPECT_LT(at(r.finishLine), at(r.controls.acc));
-    EXPECT_LT(at(r.controls.rightArrow), at(r.controls.acc_area));
+    EXPECT_LT(at(r.controls.rightArrow), at(r.controls.accelArea));
     // Hit areas in the order accelerator, right, left, brake.
-    EXPECT_LT(at(r.controls.acc_area), at(r.controls.right_area));
-    EXPECT_LT(at(r.controls.right_area), at(r.controls.left_area));
-    EXPECT_LT(at(r.controls.left_area), at(r.controls.brake));
+    EXPECT_LT(at(r.controls.accelArea), at(r.controls.rightArea));
+    EXPECT_LT(at(r.controls.rightArea), at(r.controls.leftArea));
+    EXPECT_LT(at(r.controls.leftArea), at(r.controls.brake));
     EXPECT_LT(at(r.controls.brake), at(r.pauseArea));
     EXPECT_LT(at(r.pauseArea), at(rg.game().fader));
 }
@@ -116,15 +116,15 @@ TEST(RaceStart, DrawOrderFromTheWorldUpToTheFader) {
 TEST(RaceStart, TheFirstFrameCarriesTheWholeTimeStamp) {
     RaceGame rg;
     rg.step(150000);  // 150 s on the menus before the race
-    rg.game().ads_timer = 0;
+    rg.game().raceTimeSinceInterstitialMs = 0;
     rg.enter();
     rg.steps(1, 16);  // the race's first frame
     const RaceState& s = rg.st();
     EXPECT_EQ(s.frameDelta, 150016);
-    EXPECT_EQ(rg.game().ads_timer, 150016);
+    EXPECT_EQ(rg.game().raceTimeSinceInterstitialMs, 150016);
     EXPECT_EQ(s.raceTime, 0);
     EXPECT_EQ(s.countdownClock, 0);  // not armed yet
-    EXPECT_EQ(rg.record().ratetime, 0);
+    EXPECT_EQ(rg.record().ratingTimeMs, 0);
     // The first delta made a skid mark and drew both read-outs.
     EXPECT_EQ(rg.race().skidMarks(), 1);
     EXPECT_FALSE(rg.text("v: 0 km/h").is_null());
@@ -215,11 +215,11 @@ TEST(RacePause, TheBackKeyPausesInAnyStateAndResumeStartsAtOnce) {
     rg.run("key back up");
     EXPECT_EQ(rg.state(), "paused");
     EXPECT_EQ(rg.alert()["title"], "GAME PAUSED");
-    double clock = rg.st().countdownClock, raceTime = rg.st().raceTime, ads = rg.game().ads_timer;
+    double clock = rg.st().countdownClock, raceTime = rg.st().raceTime, ads = rg.game().raceTimeSinceInterstitialMs;
     rg.steps(50, 10);
     EXPECT_EQ(rg.st().countdownClock, clock);  // the countdown does not run while paused
     EXPECT_EQ(rg.st().raceTime, raceTime);
-    EXPECT_EQ(rg.game().ads_timer, ads + 500);
+    EXPECT_EQ(rg.game().raceTimeSinceInterstitialMs, ads + 500);
     rg.run("alert 1");  // RESUME
     EXPECT_EQ(rg.state(), "playing");
     EXPECT_FALSE(rg.st().countdownShown[3]);  // "go!" never comes

@@ -114,7 +114,7 @@ std::unique_ptr<Picture> frameAt(Engine& e, int w, int h) {
 void grey(Engine& e) { e.display().background = {40 / 255.0, 40 / 255.0, 40 / 255.0, 1}; }
 
 Obj redRect(Engine& e, double x, double y, double w, double h, plat::Group* parent = nullptr) {
-    Obj r = e.display().newRect(x, y, w, h, parent);
+    Obj r = e.display().makeRect(x, y, w, h, parent);
     r->fill = {1, 0, 0, 1};
     return r;
 }
@@ -159,7 +159,7 @@ const SceneCase kScenes[] = {
       {300, 229, kBackground}}},
     {"ChildOfAMovedScaledGroup",
      [](Engine& e, const std::string&) {
-         auto g = e.display().newGroup();
+         auto g = e.display().makeGroup();
          g->setPosition(600, 300);
          g->xScale = g->yScale = 2;
          redRect(e, 50, 10, 20, 20, g.get());
@@ -174,7 +174,7 @@ const SceneCase kScenes[] = {
      {{640 + 80, 360 + 80, kRed}, {640 - 80, 360 - 80, kRed}, {640 + 80, 360 - 80, kBackground}}},
     {"StrokeWithoutFill",
      [](Engine& e, const std::string&) {
-         Obj r = e.display().newRect(640, 360, 200, 100);
+         Obj r = e.display().makeRect(640, 360, 200, 100);
          r->fill = {1, 1, 1, 0};
          r->stroke = {0, 0, 1, 1};
          r->strokeWidth = 10;
@@ -189,7 +189,7 @@ const SceneCase kScenes[] = {
      [](Engine& e, const std::string& dir) {
          // White left half, black right half; drawn 64×32, then scaled ×2 in x.
          auto path = writePng(dir, "wb.png", 8, 8, [](int x, int) { return x < 4 ? Rgb{255, 255, 255} : kBlack; });
-         Obj img = e.display().newImage(path, 640, 360, nullptr, 64, 32);
+         Obj img = e.display().makeImage(path, 640, 360, nullptr, 64, 32);
          ASSERT_TRUE(img);
          img->xScale = 2;
          img->tint = {0, 1, 0, 1};
@@ -202,7 +202,7 @@ const SceneCase kScenes[] = {
       {640, 340, kBackground}}},
     {"RotatedImageKeepsItsOrientationAndTint",
      [](Engine& e, const std::string& dir) {
-         Obj img = e.display().newImage(writeHalves(dir), 640, 360, nullptr, 200, 40);
+         Obj img = e.display().makeImage(writeHalves(dir), 640, 360, nullptr, 200, 40);
          ASSERT_TRUE(img);
          img->setRotation(90);  // the red left half now points up
          img->tint = {0.5, 0.5, 0.5, 1};
@@ -222,7 +222,7 @@ const SceneCase kScenes[] = {
          // Blue but for its last pixel; texel (x, y) lands on pixel (632 + x, 352 + y).
          auto path = writeArgbPng(dir, "nearly.png", 16, 16,
                                   [](int x, int y) { return x == 15 && y == 15 ? 0x000000FFu : 0xFF0000FFu; });
-         ASSERT_TRUE(e.display().newImage(path, 640, 360));
+         ASSERT_TRUE(e.display().makeImage(path, 640, 360));
      },
      {{647, 367, kRed}, {646, 367, kBlue}, {647, 366, kBlue}, {632, 352, kBlue}}},
     {"OneSeeThroughPixelTurnedHalfRound",
@@ -230,14 +230,14 @@ const SceneCase kScenes[] = {
          redRect(e, 640, 360, 40, 40);
          auto path = writeArgbPng(dir, "nearly.png", 16, 16,
                                   [](int x, int y) { return x == 15 && y == 15 ? 0x000000FFu : 0xFF0000FFu; });
-         Obj img = e.display().newImage(path, 640, 360);
+         Obj img = e.display().makeImage(path, 640, 360);
          ASSERT_TRUE(img);
          img->setRotation(180);  // the last texel now on the first pixel
      },
      {{632, 352, kRed}, {633, 352, kBlue}, {632, 353, kBlue}, {647, 367, kBlue}}},
     {"TurnedAndMirroredImage",
      [](Engine& e, const std::string& dir) {
-         Obj img = e.display().newImage(writeHalves(dir), 640, 360, nullptr, 200, 40);
+         Obj img = e.display().makeImage(writeHalves(dir), 640, 360, nullptr, 200, 40);
          ASSERT_TRUE(img);
          img->xScale = -1;      // the red half on the right
          img->setRotation(90);  // and then at the bottom
@@ -245,7 +245,7 @@ const SceneCase kScenes[] = {
      {{640, 300, kBlue}, {640, 420, kRed}, {700, 360, kBackground}, {580, 360, kBackground}}},
     {"ImageFillStretchedOnce",
      [](Engine& e, const std::string& dir) {
-         Obj r = e.display().newRect(640, 360, 400, 200);
+         Obj r = e.display().makeRect(640, 360, 400, 200);
          std::string err;
          r->fillTexture = e.display().textures().get(writeHalves(dir), &err);
          ASSERT_TRUE(r->fillTexture) << err;
@@ -254,7 +254,7 @@ const SceneCase kScenes[] = {
     {"GroundTilesRepeat",
      [](Engine& e, const std::string& dir) {
          // The ground: 20480 units with 32 × 32 tiles of 640, centred on the rectangle.
-         Obj g = e.display().newRect(640, 360, 20480, 20480);
+         Obj g = e.display().makeRect(640, 360, 20480, 20480);
          g->fillTexture = e.display().textures().get(writeHalves(dir));
          ASSERT_TRUE(g->fillTexture);
          g->fillScaleX = g->fillScaleY = 1.0 / 32;
@@ -264,9 +264,9 @@ const SceneCase kScenes[] = {
      {{100, 360, kBlue}, {500, 100, kRed}, {700, 600, kBlue}, {1000, 360, kRed}, {1270, 10, kRed}}},
     {"GroundTilesFollowTheCamera",
      [](Engine& e, const std::string& dir) {
-         auto camera = e.display().newGroup();
+         auto camera = e.display().makeGroup();
          camera->setPosition(-5 * 640 + 100, 3000);
-         Obj g = e.display().newRect(640, -2640, 20480, 20480, camera.get());
+         Obj g = e.display().makeRect(640, -2640, 20480, 20480, camera.get());
          g->fillTexture = e.display().textures().get(writeHalves(dir));
          ASSERT_TRUE(g->fillTexture);
          g->fillScaleX = g->fillScaleY = 1.0 / 32;
@@ -278,7 +278,7 @@ const SceneCase kScenes[] = {
      [](Engine& e, const std::string& dir) {
          // As large as a road piece, larger than the screen is high.
          auto path = writePng(dir, "large.png", 1000, 700, [](int x, int) { return x < 500 ? kRed : kBlue; });
-         Obj img = e.display().newImage(path, 640, 360);
+         Obj img = e.display().makeImage(path, 640, 360);
          ASSERT_TRUE(img);
          img->setRotation(90);  // the red left half now on top, over y -140 .. 360
      },
@@ -329,7 +329,7 @@ TEST_P(PlacedImages, ComeOutAsSdlDrawsTheirQuad) {
     TestEngine t;
     grey(*t);
     std::string path = writePatterned(t.dir.path(), c.w, c.h);
-    Obj img = t->display().newImage(path, c.x, c.y);
+    Obj img = t->display().makeImage(path, c.x, c.y);
     ASSERT_TRUE(img);
     img->setRotation(c.rotation);
     img->xScale = c.xScale;
@@ -413,8 +413,8 @@ TEST(Render, AKeptRendererDrawsWhatANewOneDraws) {
     grey(*t);
     std::string patterned = writePatterned(t.dir.path(), 161, 97);
     std::string halves = writeHalves(t.dir.path());
-    Obj a = t->display().newImage(patterned, 400.3, 300.6);
-    Obj b = t->display().newImage(patterned, 900.7, 400.2);
+    Obj a = t->display().makeImage(patterned, 400.3, 300.6);
+    Obj b = t->display().makeImage(patterned, 900.7, 400.2);
     ASSERT_TRUE(a && b);
     SDL_Surface* kept = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(kept);
@@ -475,8 +475,8 @@ TEST(Render, AKeptRendererDrawsWhatANewOneDraws) {
 TEST(Render, GroundTilesLeaveNoGapsWhereverTheCameraStands) {
     TestEngine t;
     grey(*t);
-    auto camera = t->display().newGroup();
-    Obj g = t->display().newRect(640, 360, 20480, 20480, camera.get());
+    auto camera = t->display().makeGroup();
+    Obj g = t->display().makeRect(640, 360, 20480, 20480, camera.get());
     g->fillTexture =
         t->display().textures().get(writePng(t.dir.path(), "green.png", 64, 64, [](int, int) { return kGreen; }));
     ASSERT_TRUE(g->fillTexture);
@@ -516,7 +516,7 @@ class HiddenObjects : public ::testing::TestWithParam<HiddenCase> {};
 TEST_P(HiddenObjects, AreNotDrawn) {
     TestEngine t;
     grey(*t);
-    auto g = t->display().newGroup();
+    auto g = t->display().makeGroup();
     Obj r = redRect(*t, 640, 360, 200, 200, g.get());
     GetParam().hide(*t, *g, r);
     auto pic = shot(t);
@@ -529,7 +529,7 @@ const HiddenCase kHidden[] = {
     {"Invisible", [](Engine&, plat::Group&, Obj& r) { r->visible = false; }},
     {"GroupAlphaZero", [](Engine&, plat::Group& g, Obj&) { g.alpha = 0; }},
     {"GroupInvisible", [](Engine&, plat::Group& g, Obj&) { g.visible = false; }},
-    {"Removed", [](Engine&, plat::Group&, Obj& r) { r->removeSelf(); }},
+    {"Removed", [](Engine&, plat::Group&, Obj& r) { r->destroy(); }},
     {"FillAlphaZero", [](Engine&, plat::Group&, Obj& r) { r->fill.a = 0; }},
 };
 
@@ -540,7 +540,7 @@ TEST(Render, LaterChildrenDrawOnTop) {
     TestEngine t;
     grey(*t);
     redRect(*t, 640, 360, 100, 100);
-    Obj blue = t->display().newRect(660, 360, 100, 100);
+    Obj blue = t->display().makeRect(660, 360, 100, 100);
     blue->fill = {0, 0, 1, 1};
     auto pic = shot(t);
     EXPECT_TRUE(near(pic->at(640, 360), kBlue));
@@ -564,7 +564,7 @@ TEST(Render, WideScreenShowsTheBands) {
     o.screenHeight = 720;
     TestEngine t(o);
     grey(*t);
-    ASSERT_DOUBLE_EQ(t->display().screenOriginX(), -160);
+    ASSERT_DOUBLE_EQ(t->display().originX(), -160);
     redRect(*t, -100, 360, 40, 40);  // in the left band
     redRect(*t, 10, 10, 20, 20);     // content's top-left corner
     redRect(*t, 1390, 700, 20, 20);  // in the right band

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "app/AllScreens.h"
 #include "shell/Game.h"
 #include "shell/Screens.h"
 #include "support/TestGame.h"
@@ -106,7 +107,7 @@ struct Menus {
 
     // Through the title screen to the main menu, its fades finished.
     void toMainMenu() {
-        if (game().config.admob_waiting) run("ads ready admob");
+        if (game().config.waitForInterstitial) run("ads ready admob");
         wait(600);
         tap(at::anywhere);
         wait(900);

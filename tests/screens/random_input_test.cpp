@@ -52,8 +52,8 @@ TEST(MenusUnderRandomInput, StayConsistent) {
             const apex::PlayerData& p = m.record();
             ASSERT_GE(p.coins, 0);
             ASSERT_EQ(p.car[p.chosen], 1) << "driving a car not owned";
-            ASSERT_GE(p.trackchosen, 1);
-            ASSERT_LE(p.trackchosen, 5);
+            ASSERT_GE(p.selectedTrack, 1);
+            ASSERT_LE(p.selectedTrack, 5);
             ASSERT_GE(p.difficulty, 1);
             ASSERT_LE(p.difficulty, 3);
             const long long prices[] = {0, 5000, 8000, 13000, 20000, 23000, 26000, 30000, 35000, 50000, 250000};

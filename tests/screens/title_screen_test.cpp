@@ -116,7 +116,7 @@ TEST(TitleScreen, ManyTapsAndEnterWhileFadingLeaveOnce) {
     }
     m.wait(1000);
     EXPECT_EQ(m.scene(), "menu2");
-    EXPECT_EQ(std::count(lifecycle.begin(), lifecycle.end(), "menu2:show:did"), 1);
+    EXPECT_EQ(std::count(lifecycle.begin(), lifecycle.end(), "menu2:afterShow"), 1);
 }
 
 TEST(TitleScreen, EnterIsTheTap) {
@@ -159,7 +159,7 @@ TEST(TitleScreen, LineFollowsAWaitClearedBySomeoneElse) {
     Menus m;
     m.wait(100);
     ASSERT_EQ(m.texts(), std::vector<std::string>{"loading, please wait"});
-    m.game().config.admob_waiting = false;  // as the internet probe does when it fails late
+    m.game().config.waitForInterstitial = false;  // as the internet probe does when it fails late
     m.frames(1);
     EXPECT_EQ(m.texts(), std::vector<std::string>{"tap to play!"});
 }

@@ -8,7 +8,7 @@ namespace {
 json tier(Menus& m, int k) { return m.screen("tracks")["tiers"][k - 1]; }
 
 void unlockRaces(Menus& m, int upTo) {
-    for (int r = 1; r <= upTo; ++r) m.record().var[r] = 1;
+    for (int r = 1; r <= upTo; ++r) m.record().unlockedRaces[r] = 1;
 }
 }  // namespace
 
@@ -61,7 +61,7 @@ TEST(TrackScreen, EveryEntrySelectsTheHighestUnlockedRace) {
         m.toMainMenu();
         unlockRaces(m, c.highestUnlocked);
         // Whatever was chosen before is not kept.
-        m.record().trackchosen = 2;
+        m.record().selectedTrack = 2;
         m.record().difficulty = 1;
         m.toTracks();
         json s = m.screen("tracks");
@@ -151,7 +151,7 @@ TEST(TrackScreen, ArrowsSaveTheRecordAtTheTapAndStopAtTheEnds) {
     EXPECT_EQ(m.stored()["trackchosen"], 5);
     EXPECT_EQ(m.stored()["difficulty"], 2);
     m.wait(250);
-    EXPECT_EQ(m.record().trackchosen, 4);
+    EXPECT_EQ(m.record().selectedTrack, 4);
     EXPECT_EQ(m.stored()["trackchosen"], 5);
 
     // Two quick taps at track 4: the arrow stops at 5.
@@ -191,7 +191,7 @@ TEST(TrackScreen, GoLeadsToTheRaceAndTheRaceLeadsBack) {
     EXPECT_EQ(m.scene(), "tracks");
     m.wait(40);
     ASSERT_EQ(m.scene(), "play");
-    EXPECT_EQ(m.record().trackchosen, 2);
+    EXPECT_EQ(m.record().selectedTrack, 2);
     EXPECT_EQ(m.record().difficulty, 2);
     // The texts went with the screen.
     EXPECT_FALSE(m.showsText("track 2"));
@@ -240,11 +240,11 @@ TEST(TrackScreen, InterstitialOnceEnoughRaceTimeHasPassed) {
         SCOPED_TRACE(std::string("adsAdmob ") + c.adsAdmob + ", ads_timer " + std::to_string(c.adsTimer));
         Menus m({{"adsAdmob", c.adsAdmob}});
         m.toMainMenu();
-        m.game().ads_timer = c.adsTimer;
+        m.game().raceTimeSinceInterstitialMs = c.adsTimer;
         m.adsCalls();
         m.toTracks();
         json calls = m.adsCalls();
-        EXPECT_EQ(m.game().ads_timer, c.adsTimerAfter);
+        EXPECT_EQ(m.game().raceTimeSinceInterstitialMs, c.adsTimerAfter);
         if (!c.shown) {
             EXPECT_EQ(calls, json::array());
             continue;
@@ -296,6 +296,6 @@ TEST(TrackScreen, KeyboardArrowsTiersAndGo) {
     EXPECT_TRUE(m.clickHeard());
     m.wait(450);
     EXPECT_EQ(m.scene(), "play");
-    EXPECT_EQ(m.record().trackchosen, 1);
+    EXPECT_EQ(m.record().selectedTrack, 1);
     EXPECT_EQ(m.record().difficulty, 3);
 }

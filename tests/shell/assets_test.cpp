@@ -7,7 +7,7 @@
 #include <SDL_image.h>
 
 #include "platform/Texture.h"
-#include "shell/text.h"
+#include "shell/BitmapText.h"
 
 namespace {
 

@@ -17,8 +17,8 @@ TEST(PlayerRecord, FirstRunFillsEveryDefault) {
     EXPECT_EQ(d.best[10], 99999);
     EXPECT_EQ(d.car[1], 1);
     EXPECT_EQ(d.car[2], 0);
-    EXPECT_EQ(d.var[1], 1);
-    EXPECT_EQ(d.var[2], 0);
+    EXPECT_EQ(d.unlockedRaces[1], 1);
+    EXPECT_EQ(d.unlockedRaces[2], 0);
     EXPECT_EQ((std::array{d.acc[11], d.spd[11], d.brk[11]}), (std::array{10, 10, 10}));
     EXPECT_EQ((std::array{d.acc[1], d.spd[1], d.brk[1]}), (std::array{1, 1, 2}));
     EXPECT_EQ((std::array{d.acc[6], d.spd[6], d.brk[6]}), (std::array{4, 6, 4}));
@@ -28,11 +28,11 @@ TEST(PlayerRecord, AStoredRecordKeepsItsValuesAndOwnStats) {
     PlayerData p = PlayerData::defaults();
     p.coins = 12345;
     p.best[3] = 45.3;
-    p.ratetime = -6000000000;
+    p.ratingTimeMs = -6000000000;
     p.acc[4] = 9;  // a record created with other stats keeps them
     p.chosen = 4;
     p.car[4] = 1;
-    p.var[7] = 1;
+    p.unlockedRaces[7] = 1;
     p.difficulty = 2;
     auto r = openPlayerRecord(json::parse(p.toJson().dump()), 5);
     EXPECT_FALSE(r.firstRun);

@@ -54,7 +54,7 @@ TEST(Startup, FirstLaunchStoresExactlyTheDefaultsAndLaterLaunchesKeepChanges) {
         EXPECT_EQ(storedRecord(g), PlayerData::defaults().toJson());
         g->playerData.coins = 4321;
         g->playerData.best[2] = 45.3;
-        g->playerData.ratetime = -6000000000;
+        g->playerData.ratingTimeMs = -6000000000;
         g->playerData.car[5] = 1;
         g->playerData.chosen = 5;
         g->savePlayerData();
@@ -63,7 +63,7 @@ TEST(Startup, FirstLaunchStoresExactlyTheDefaultsAndLaterLaunchesKeepChanges) {
         TestGame g(options);
         EXPECT_EQ(g->playerData.coins, 4321);
         EXPECT_EQ(g->playerData.best[2], 45.3);
-        EXPECT_EQ(g->playerData.ratetime, -6000000000);
+        EXPECT_EQ(g->playerData.ratingTimeMs, -6000000000);
         EXPECT_EQ(g->playerData.chosen, 5);
         // Saved again on this launch, unchanged.
         EXPECT_EQ(storedRecord(g), g->playerData.toJson());
@@ -155,9 +155,9 @@ TEST(BackKey, ActsByTheCurrentScreen) {
     };
     for (auto& c : cases) {
         TestGame g;
-        g->fader = g->engine.display().newRect(640, 360, 1280, 720);
+        g->fader = g->engine.display().makeRect(640, 360, 1280, 720);
         g->fader->alpha = 0;
-        g->engine.scenes().gotoScene(c.screen);
+        g->engine.scenes().change(c.screen);
         g->gameState = "waiting";
         g.t.run("key back down");  // only the release acts
         EXPECT_FALSE(g->engine.alerts().isOpen());
@@ -196,8 +196,8 @@ TEST(BackKey, DialogAnswers) {
     };
     for (auto& c : cases) {
         TestGame g;
-        g->fader = g->engine.display().newRect(640, 360, 1280, 720);
-        g->engine.scenes().gotoScene(c.screen);
+        g->fader = g->engine.display().makeRect(640, 360, 1280, 720);
+        g->engine.scenes().change(c.screen);
         g->gameState = "";
         g.t.run("key back up");
         g.t.run(std::string("alert ") + c.answer);
@@ -209,10 +209,10 @@ TEST(BackKey, DialogAnswers) {
 
 TEST(BackKey, AScreenLeftDuringTheFadeIsNotSentBack) {
     TestGame g;
-    g->fader = g->engine.display().newRect(640, 360, 1280, 720);
-    g->engine.scenes().gotoScene("tracks");
+    g->fader = g->engine.display().makeRect(640, 360, 1280, 720);
+    g->engine.scenes().change("tracks");
     g.t.run("key back up");
-    g->engine.scenes().gotoScene("play");  // the go button won the race
+    g->engine.scenes().change("play");  // the go button won the race
     g.t.wait(500);
     EXPECT_EQ(g->engine.scenes().currentName(), "play");
 }
@@ -228,7 +228,7 @@ TEST(Config, OverridesByNameAndBadValuesSaySo) {
     EXPECT_EQ(g->config.coins_modifier, 2);
     EXPECT_FALSE(g->config.adsAdmob);
     EXPECT_EQ(g->config.max_missions, 5);
-    EXPECT_EQ(g->config.g_ad_timer, 140000);
+    EXPECT_EQ(g->config.interstitialIntervalMs, 140000);
     EXPECT_EQ(g->config.publisher, "test");
     std::string log = g->engine.dump()["log"].dump();
     EXPECT_NE(log.find("g_ad_timer=soon: not a number"), std::string::npos) << log;

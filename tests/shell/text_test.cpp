@@ -62,8 +62,8 @@ TEST(BitmapText, RewritingClearsTheOldGlyphs) {
 
 TEST(BitmapText, GlyphsGoIntoTheGivenGroupOnTop) {
     TestGame g;
-    auto group = g->engine.display().newGroup();
-    auto other = g->engine.display().newRect(0, 0, 10, 10, group.get());
+    auto group = g->engine.display().makeGroup();
+    auto other = g->engine.display().makeRect(0, 0, 10, 10, group.get());
     GlyphSlot slot;
     TextOptions o;
     o.group = group.get();

@@ -1,7 +1,7 @@
-#include "screens/menu.h"
+#include "screens/TitleScreen.h"
 
+#include "shell/Feedback.h"
 #include "shell/Game.h"
-#include "shell/feedback.h"
 
 namespace apex {
 
@@ -17,29 +17,29 @@ void TitleScreen::create() {
     // `fader` lives for the whole run, at the top level of the display; the
     // game starts on black and the title fades in from it.
     if (!game.fader || game.fader->isRemoved()) {
-        game.fader = game.engine.display().newRect(s.centerX, s.centerY, s.screenWidth, s.screenHeight);
+        game.fader = game.engine.display().makeRect(s.centerX, s.centerY, s.screenWidth, s.screenHeight);
         game.fader->fill = {0, 0, 0, 1};
         game.fader->name = "fader";
     }
     game.fader->alpha = 1;
-    game.fader->toFront();
+    game.fader->raise();
     blackBackground();
     picture("Images/title.jpg", s.centerX, s.centerY, s.screenWidth, s.screenHeight);
     game.screenDumps["menu"] = [this] { return dump(); };
 }
 
-void TitleScreen::show(plat::Phase phase) {
-    if (phase == plat::Phase::Will) {
-        beginVisit();
-        if (!game.config.adsAdmob) game.config.admob_waiting = false;
-        after(kLineDelayMs, [this] { writeLine(game.config.admob_waiting ? kLoading : kTapToPlay); });
-        previousFrame_ = 0;
-        sincePoll_ = 0;
-        pollDue_ = true;
-        enteredAt_ = game.engine.now();
-        fadeIn(game, kFadeMs);
-        return;
-    }
+void TitleScreen::beforeShow() {
+    beginVisit();
+    if (!game.config.adsAdmob) game.config.waitForInterstitial = false;
+    after(kLineDelayMs, [this] { writeLine(game.config.waitForInterstitial ? kLoading : kTapToPlay); });
+    previousFrame_ = 0;
+    sincePoll_ = 0;
+    pollDue_ = true;
+    enteredAt_ = game.engine.now();
+    fadeIn(game, kFadeMs);
+}
+
+void TitleScreen::afterShow() {
     onBackKey([this] {
         game.log("back key on the title screen: ending the program");
         game.engine.requestExit(0);
@@ -56,22 +56,22 @@ void TitleScreen::frame(double now) {
         sincePoll_ = 0;
         pollDue_ = true;
     }
-    if (game.config.admob_waiting && pollDue_) {
+    if (game.config.waitForInterstitial && pollDue_) {
         pollDue_ = false;
         ++polls_;
         if (game.engine.ads().isLoaded("interstitial")) {
-            game.config.admob_waiting = false;
+            game.config.waitForInterstitial = false;
             writeLine(kTapToPlay);
         }
     }
-    if (game.config.admob_waiting && now - enteredAt_ >= kMaxAdWaitMs) {
+    if (game.config.waitForInterstitial && now - enteredAt_ >= kMaxAdWaitMs) {
         game.log("title screen: no interstitial after " + std::to_string(int(kMaxAdWaitMs / 1000)) +
                  " s; accepting taps without one");
-        game.config.admob_waiting = false;
+        game.config.waitForInterstitial = false;
     }
     // Someone else (the services' start-up) may clear the wait: the line
     // never asks the player to wait while taps are accepted.
-    if (!game.config.admob_waiting && line_.text() == kLoading) writeLine(kTapToPlay);
+    if (!game.config.waitForInterstitial && line_.text() == kLoading) writeLine(kTapToPlay);
 }
 
 void TitleScreen::writeLine(const char* text) {
@@ -82,7 +82,7 @@ void TitleScreen::writeLine(const char* text) {
 }
 
 void TitleScreen::tapAnywhere() {
-    if (game.config.admob_waiting) return;
+    if (game.config.waitForInterstitial) return;
     if (game.config.adsAdmob) {
         game.engine.ads().setCurrentProvider("admob");
         game.engine.ads().show("interstitial");
@@ -90,14 +90,14 @@ void TitleScreen::tapAnywhere() {
     leaveTo("menu2");
 }
 
-void TitleScreen::hide(plat::Phase phase) {
-    if (phase == plat::Phase::Will) {
-        endVisit();
-        game.removeText(line_);
-        return;
-    }
+void TitleScreen::beforeHide() {
+    endVisit();
+    game.removeText(line_);
+}
+
+void TitleScreen::afterHide() {
     // The main menu has taken over: this destroys the title screen, `fader` stays.
-    game.engine.scenes().removeHidden();
+    game.engine.scenes().destroyHidden();
 }
 
 void TitleScreen::destroy() {
@@ -107,7 +107,7 @@ void TitleScreen::destroy() {
 }
 
 nlohmann::json TitleScreen::dump() const {
-    return {{"state", game.config.admob_waiting ? "waiting" : "ready"},
+    return {{"state", game.config.waitForInterstitial ? "waiting" : "ready"},
             {"line", line_.text()},
             {"polls", polls_},
             {"leaving", leaving()}};

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "screens/MenuScreen.h"
-#include "shell/text.h"
+#include "shell/BitmapText.h"
 
 namespace apex {
 
@@ -15,8 +15,10 @@ class TitleScreen : public MenuScreen {
 public:
     explicit TitleScreen(Game& game);
     void create() override;
-    void show(plat::Phase phase) override;
-    void hide(plat::Phase phase) override;
+    void beforeShow() override;
+    void afterShow() override;
+    void beforeHide() override;
+    void afterHide() override;
     void destroy() override;
 
     // Longest wait for the first interstitial before taps are accepted anyway.

@@ -1,4 +1,4 @@
-#include "shell/feedback.h"
+#include "shell/Feedback.h"
 
 #include "shell/Game.h"
 
@@ -23,7 +23,7 @@ void fadeIn(Game& game, double ms) {
     p.time = ms;
     p.alpha = 0;
     game.engine.tweens().to(game.fader, std::move(p));
-    game.fader->toFront();
+    game.fader->raise();
 }
 
 void pressAnimation(Game& game, const plat::Obj& button, std::function<void()> done) {

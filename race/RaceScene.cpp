@@ -1,4 +1,4 @@
-#include "race/play.h"
+#include "race/RaceScene.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "race/Opponent.h"
 #include "race/RaceDisplay.h"
 #include "shell/BackKey.h"
-#include "shell/feedback.h"
+#include "shell/Feedback.h"
 
 namespace apex::race {
 
@@ -40,7 +40,7 @@ plat::Obj displayOf(levels::TrackObject* o) { return o ? o->display : nullptr; }
 // ---- Race -----------------------------------------------------------------------
 
 int Race::raceIndex() const {
-    return apex::raceIndex(game.config.max_missions, game.playerData.difficulty, game.playerData.trackchosen);
+    return apex::raceIndex(game.config.max_missions, game.playerData.difficulty, game.playerData.selectedTrack);
 }
 
 void Race::after(double ms, std::function<void()> fn) {
@@ -49,7 +49,7 @@ void Race::after(double ms, std::function<void()> fn) {
 
 int Race::skidMarks() const {
     if (!worldGroup) return 0;
-    int n = static_cast<int>(worldGroup->numChildren());
+    int n = static_cast<int>(worldGroup->childCount());
     return groundFill && groundFill->parent() == worldGroup.get() ? n - 1 : n;
 }
 
@@ -96,13 +96,13 @@ void resetRace(Race& race) {
     st.opponentSteering = 1.3;
     race.autopilot.reset();
 
-    if (race.myLevel) {
+    if (race.loadedTrack) {
         // Tags for the contact handling, and the path out of sight.
-        if (levels::Layer* road = race.myLevel->layer(2))
-            for (levels::TrackObject* o : road->objects) o->qqq = "road";
-        if (levels::Layer* objects = race.myLevel->layer(3))
-            for (levels::TrackObject* o : objects->objects) o->qqq = "obstacle";
-        if (levels::Layer* path = race.myLevel->layer(5))
+        if (levels::Layer* road = race.loadedTrack->layer(2))
+            for (levels::TrackObject* o : road->objects) o->tag = levels::ObjectTag::Road;
+        if (levels::Layer* objects = race.loadedTrack->layer(3))
+            for (levels::TrackObject* o : objects->objects) o->tag = levels::ObjectTag::Obstacle;
+        if (levels::Layer* path = race.loadedTrack->layer(5))
             for (levels::TrackObject* o : path->objects) o->display->alpha = 0;
     }
     game.gameState = "waiting";
@@ -116,7 +116,7 @@ void updateRaceClock(Race& race, double timestamp) {
     RaceState& st = race.st;
     st.frameDelta = timestamp - st.lastFrameTime;
     st.lastFrameTime = timestamp;
-    race.game.ads_timer += st.frameDelta;
+    race.game.raceTimeSinceInterstitialMs += st.frameDelta;
     if (race.game.gameState == "playing" && !st.playerFinished) st.raceTime += st.frameDelta;
     updateRaceDisplay(race);
 }
@@ -151,9 +151,9 @@ void centreOnCar(Race& race) {
     if (race.worldGroup) race.worldGroup->translate(-dx, -dy);
     // Every object of the first five layers, one by one; the start marker's
     // layer stays where it is.
-    if (race.myLevel)
+    if (race.loadedTrack)
         for (int n = 1; n <= 5; ++n)
-            if (levels::Layer* layer = race.myLevel->layer(n))
+            if (levels::Layer* layer = race.loadedTrack->layer(n))
                 for (levels::TrackObject* o : layer->objects) o->display->translate(-dx, -dy);
 }
 
@@ -179,19 +179,19 @@ void PlayScene::create() {
     game.raceDump = [&r] { return r.dump(); };
 
     // 1.
-    r.worldGroup = display.newGroup();
+    r.worldGroup = display.makeGroup();
     r.worldGroup->setPosition(s.centerX, s.centerY);
     // 2. The chosen track.
-    int track = game.playerData.trackchosen;
+    int track = game.playerData.selectedTrack;
     r.trackName = "level" + std::to_string(track);
-    r.myLevel = r.loader.loadTrack(r.trackName);  // a failure has its own console line
+    r.loadedTrack = r.loader.loadTrack(r.trackName);  // a failure has its own console line
     std::vector<std::string> missing;
-    if (!r.myLevel) {
+    if (!r.loadedTrack) {
         game.log("race: the track " + r.trackName + " could not be loaded");
         return;
     }
     // 3. The repeated ground, 32 × 32 tiles, inside the world.
-    r.groundFill = display.newRect(s.centerX, s.centerY, kGroundSize, kGroundSize);
+    r.groundFill = display.makeRect(s.centerX, s.centerY, kGroundSize, kGroundSize);
     std::string textureError;
     r.groundFill->fillTexture = display.textures().get(groundImage(track), &textureError);
     if (!r.groundFill->fillTexture) game.log("race: no ground picture: " + textureError);
@@ -201,7 +201,7 @@ void PlayScene::create() {
 
     // 4-8. The named objects of the track.
     auto find = [&](const char* layer, const char* name) {
-        plat::Obj o = displayOf(r.myLevel->findObject(layer, name));
+        plat::Obj o = displayOf(r.loadedTrack->findObject(layer, name));
         if (!o) missing.push_back("\"" + std::string(name) + "\" in layer \"" + layer + "\"");
         return o;
     };
@@ -210,18 +210,18 @@ void PlayScene::create() {
     r.blockade = find("objects", "blockade");
     r.unlock = find("objects", "unlock");
     r.finishLine = find("objects", "finish");
-    levels::Layer* path = r.myLevel->layer(5);
+    levels::Layer* path = r.loadedTrack->layer(5);
     r.pathPoints = path ? static_cast<int>(path->objects.size()) : 0;
     if (r.pathPoints == 0) missing.push_back("path points in layer \"path\"");
     for (int i = 1; i <= r.pathPoints; ++i)
-        if (!r.myLevel->findObject("path", "p" + std::to_string(i)))
+        if (!r.loadedTrack->findObject("path", "p" + std::to_string(i)))
             missing.push_back("\"p" + std::to_string(i) + "\" in layer \"path\"");
     if (r.opponentCar && !r.opponentCar->hasBody()) missing.push_back("a body for \"enemy\"");
     if (!missing.empty()) {
         std::string list;
         for (auto& m : missing) list += (list.empty() ? "" : ", ") + m;
         game.log("race: the track " + r.trackName + " lacks " + list);
-        r.loader.removeTrack(r.myLevel);
+        r.loader.removeTrack(r.loadedTrack);
         return;
     }
 
@@ -229,9 +229,9 @@ void PlayScene::create() {
     // 5. The player's car on the start marker.
     int car = std::clamp(game.playerData.chosen, 1, kCars);
     std::string carImage = "Images/car" + std::to_string(9 + car) + ".png";
-    r.playerCar = display.newImage(carImage, r.startMarker->x(), r.startMarker->y(), nullptr, 64, 128);
+    r.playerCar = display.makeImage(carImage, r.startMarker->x(), r.startMarker->y(), nullptr, 64, 128);
     if (!r.playerCar) {
-        r.playerCar = display.newRect(r.startMarker->x(), r.startMarker->y(), 64, 128);
+        r.playerCar = display.makeRect(r.startMarker->x(), r.startMarker->y(), 64, 128);
         r.playerCar->fill = {0.85, 0.1, 0.1, 1};
     }
     r.playerCar->width = 64;
@@ -243,26 +243,27 @@ void PlayScene::create() {
     // 7-8. The lines.
     r.blockade->alpha = 0;
     r.unlock->alpha = 0;
-    r.finishLine->toFront();
+    r.finishLine->raise();
     r.finishLine->alpha = 0.01;
     // 9-10.
     createControls(r);
-    r.pauseArea = display.newRect(s.centerX, s.screenTop, 300, 100);
+    r.pauseArea = display.makeRect(s.centerX, s.screenTop, 300, 100);
     r.pauseArea->alpha = 0.01;
     r.trackReady = true;
 }
 
-void PlayScene::show(plat::Phase phase) {
+void PlayScene::beforeShow() {
+    Game& game = race_->game;
+    if (game.fader) {
+        game.engine.tweens().cancelAll(game.fader.get());
+        game.fader->raise();
+    }
+    game.engine.enableMultitouch(true);
+}
+
+void PlayScene::afterShow() {
     Race& r = *race_;
     Game& game = r.game;
-    if (phase == plat::Phase::Will) {
-        if (game.fader) {
-            game.engine.tweens().cancelAll(game.fader.get());
-            game.fader->toFront();
-        }
-        game.engine.setMultitouch(true);
-        return;
-    }
     if (!r.trackReady) {
         trackFailed();
         return;
@@ -278,7 +279,7 @@ void PlayScene::trackFailed() {
     fadeIn(game, kSlowFadeMs);
     std::string name = race_->trackName;
     game.engine.alerts().show("TRACK ERROR", "The track " + name + " could not be loaded.", {"OK"}, [&game](int) {
-        if (game.engine.scenes().currentName() == "play") game.engine.scenes().gotoScene("tracks");
+        if (game.engine.scenes().currentName() == "play") game.engine.scenes().change("tracks");
     });
     if (race_->run) race_->run->raceFailed("the track " + name + " could not be loaded");
 }
@@ -309,9 +310,9 @@ void PlayScene::registerHandlers() {
     contact(r.opponentCar, onOpponentContact);
     frame([rp](const plat::FrameEvent&) { centreOnCar(*rp); });
     frame([rp](const plat::FrameEvent&) { runCountdown(*rp); });
-    touch(r.controls.acc_area, Control::Accelerator);
-    touch(r.controls.right_area, Control::Right);
-    touch(r.controls.left_area, Control::Left);
+    touch(r.controls.accelArea, Control::Accelerator);
+    touch(r.controls.rightArea, Control::Right);
+    touch(r.controls.leftArea, Control::Left);
     r.objectListeners.emplace_back(r.pauseArea, r.pauseArea->addTapListener([rp](const plat::TapEvent&) {
         onPauseTap(*rp);
         return true;
@@ -330,31 +331,31 @@ void PlayScene::removeHandlers() {
     r.objectListeners.clear();
 }
 
-void PlayScene::hide(plat::Phase phase) {
+void PlayScene::beforeHide() {
     Race& r = *race_;
     Game& game = r.game;
-    if (phase == plat::Phase::Will) {
-        removeHandlers();
-        game.engine.setMultitouch(false);
-        game.removeText(r.speedSlot);
-        game.removeText(r.timeSlot);
-        game.savePlayerData();
-        game.engine.audio().stop(kEngineChannel);
-        // Nothing of this race may act once its screen is gone: the return to
-        // "tracks", the arming and the blockade timers.
-        for (plat::TimerId id : r.timers) game.engine.timers().cancel(id);
-        r.timers.clear();
-    }
-    game.engine.scenes().removeHidden();
+    removeHandlers();
+    game.engine.enableMultitouch(false);
+    game.removeText(r.speedSlot);
+    game.removeText(r.timeSlot);
+    game.savePlayerData();
+    game.engine.audio().stop(kEngineChannel);
+    // Nothing of this race may act once its screen is gone: the return to
+    // "tracks", the arming and the blockade timers.
+    for (plat::TimerId id : r.timers) game.engine.timers().cancel(id);
+    r.timers.clear();
+    game.engine.scenes().destroyHidden();
 }
+
+void PlayScene::afterHide() { race_->game.engine.scenes().destroyHidden(); }
 
 void PlayScene::destroy() {
     Race& r = *race_;
-    if (r.worldGroup) r.worldGroup->removeSelf();
+    if (r.worldGroup) r.worldGroup->destroy();
     removeControls(r.controls);
-    if (r.playerCar) r.playerCar->removeSelf();
-    if (r.pauseArea) r.pauseArea->removeSelf();
-    if (r.myLevel) r.loader.removeTrack(r.myLevel);
+    if (r.playerCar) r.playerCar->destroy();
+    if (r.pauseArea) r.pauseArea->destroy();
+    if (r.loadedTrack) r.loader.removeTrack(r.loadedTrack);
     r.worldGroup.reset();
     r.groundFill.reset();
     r.playerCar.reset();

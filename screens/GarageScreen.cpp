@@ -1,10 +1,10 @@
-#include "screens/garage.h"
+#include "screens/GarageScreen.h"
 
 #include <algorithm>
 
+#include "shell/Feedback.h"
 #include "shell/Game.h"
 #include "shell/NumberFormat.h"
-#include "shell/feedback.h"
 
 namespace apex {
 
@@ -59,22 +59,21 @@ void GarageScreen::create() {
     game.screenDumps["garage"] = [this] { return dump(); };
 }
 
-void GarageScreen::show(plat::Phase phase) {
+void GarageScreen::beforeShow() {
     const double cx = game.screen.centerX, cy = game.screen.centerY;
-    if (phase == plat::Phase::Will) {
-        beginVisit();
-        shared_->refresh = true;
-        fadeIn(game, kSlowFadeMs);
-        selected_ = std::clamp(game.playerData.chosen, 1, kCars);
-        TextOptions o;
-        o.group = &view();
-        o.scale = 0.7;
-        for (int row = 0; row < 3; ++row)
-            game.displayText(kLabels[row], label_[row], cx - 150, cy - 180 + 120 * row, o);
-        o.scale = 0.5;
-        game.displayText("you will drive this car", driven_, cx - 220, cy + 220, o);
-        return;
-    }
+    beginVisit();
+    shared_->refresh = true;
+    fadeIn(game, kSlowFadeMs);
+    selected_ = std::clamp(game.playerData.chosen, 1, kCars);
+    TextOptions o;
+    o.group = &view();
+    o.scale = 0.7;
+    for (int row = 0; row < 3; ++row) game.displayText(kLabels[row], label_[row], cx - 150, cy - 180 + 120 * row, o);
+    o.scale = 0.5;
+    game.displayText("you will drive this car", driven_, cx - 220, cy + 220, o);
+}
+
+void GarageScreen::afterShow() {
     onFrame([this](double) { frame(); });
     onTap(back_, [this] {
         press(back_, true);
@@ -189,7 +188,7 @@ void GarageScreen::purchase() {
 void GarageScreen::offerVideo(Game& g, std::weak_ptr<Shared> shared) {
     auto& ads = g.engine.ads();
     ads.setCurrentProvider("vungle");
-    ads.show("incentivized", {{"isBackButtonEnabled", false}});
+    ads.show("incentivized", plat::AdvertOptions{.backKeyEnabled = false});
     // The coins are paid by the timer, watched to the end or not, and even
     // when the player has left the garage meanwhile.
     g.engine.timers().after(kRewardDelayMs, [&g, shared] {
@@ -200,8 +199,7 @@ void GarageScreen::offerVideo(Game& g, std::weak_ptr<Shared> shared) {
     });
 }
 
-void GarageScreen::hide(plat::Phase phase) {
-    if (phase != plat::Phase::Will) return;
+void GarageScreen::beforeHide() {
     endVisit();
     for (auto& l : label_) game.removeText(l);
     game.removeText(price_);
@@ -210,7 +208,7 @@ void GarageScreen::hide(plat::Phase phase) {
 }
 
 void GarageScreen::destroy() {
-    hide(plat::Phase::Will);
+    beforeHide();
     for (auto& c : game.car) c.picture = nullptr;  // gone with the screen's view
     game.screenDumps.erase("garage");
 }

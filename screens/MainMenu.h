@@ -8,7 +8,7 @@
 #pragma once
 
 #include "screens/MenuScreen.h"
-#include "shell/text.h"
+#include "shell/BitmapText.h"
 
 namespace apex {
 
@@ -16,8 +16,9 @@ class MainMenuScreen : public MenuScreen {
 public:
     explicit MainMenuScreen(Game& game);
     void create() override;
-    void show(plat::Phase phase) override;
-    void hide(plat::Phase phase) override;
+    void beforeShow() override;
+    void afterShow() override;
+    void beforeHide() override;
     void destroy() override;
 
 private:

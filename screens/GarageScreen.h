@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "screens/MenuScreen.h"
-#include "shell/text.h"
+#include "shell/BitmapText.h"
 
 namespace apex {
 
@@ -23,8 +23,9 @@ class GarageScreen : public MenuScreen {
 public:
     explicit GarageScreen(Game& game);
     void create() override;
-    void show(plat::Phase phase) override;
-    void hide(plat::Phase phase) override;
+    void beforeShow() override;
+    void afterShow() override;
+    void beforeHide() override;
     void destroy() override;
 
     static constexpr int kBars = 10;

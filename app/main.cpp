@@ -2,11 +2,11 @@
 // engine and the game, and runs start-up.
 #include <iostream>
 
+#include "app/AllScreens.h"
 #include "online/ServiceStartup.h"
 #include "platform/Backend.h"
 #include "platform/DataRoot.h"
 #include "shell/Game.h"
-#include "shell/Screens.h"
 
 int main(int argc, char** argv) {
     plat::CommandLine cl = plat::parseCommandLine(argc, argv);

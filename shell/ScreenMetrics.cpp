@@ -1,4 +1,4 @@
-#include "shell/particles.h"
+#include "shell/ScreenMetrics.h"
 
 #include "platform/Display.h"
 
@@ -6,12 +6,12 @@ namespace apex {
 
 ScreenMetrics ScreenMetrics::compute(const plat::Display& d) {
     ScreenMetrics m;
-    m.centerX = d.contentCenterX();
-    m.centerY = d.contentCenterY();
-    m.screenLeft = d.screenOriginX();
-    m.screenTop = d.screenOriginY();
-    m.screenWidth = d.contentWidth() - 2 * m.screenLeft;
-    m.screenHeight = d.contentHeight() - 2 * m.screenTop;
+    m.centerX = d.centerX();
+    m.centerY = d.centerY();
+    m.screenLeft = d.originX();
+    m.screenTop = d.originY();
+    m.screenWidth = d.width() - 2 * m.screenLeft;
+    m.screenHeight = d.height() - 2 * m.screenTop;
     m.screenRight = m.screenLeft + m.screenWidth;
     m.screenBottom = m.screenTop + m.screenHeight;
     m.computed = true;

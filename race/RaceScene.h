@@ -27,7 +27,7 @@ struct Race {
 
     // The track and the objects the race looks up in it.
     levels::LevelLoader loader{game.engine};
-    std::unique_ptr<levels::LoadedTrack> myLevel;
+    std::unique_ptr<levels::LoadedTrack> loadedTrack;
     std::string trackName;
     bool trackReady = false;  // every named object was found
     int pathPoints = 0;       // N, the object count of the path layer
@@ -77,8 +77,10 @@ public:
     PlayScene(Game& game, AutopilotRun* run);
     ~PlayScene() override;
     void create() override;
-    void show(plat::Phase phase) override;
-    void hide(plat::Phase phase) override;
+    void beforeShow() override;
+    void afterShow() override;
+    void beforeHide() override;
+    void afterHide() override;
     void destroy() override;
 
     Race& race() { return *race_; }

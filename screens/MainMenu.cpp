@@ -1,7 +1,7 @@
-#include "screens/menu2.h"
+#include "screens/MainMenu.h"
 
+#include "shell/Feedback.h"
 #include "shell/Game.h"
-#include "shell/feedback.h"
 
 namespace apex {
 
@@ -15,11 +15,11 @@ void MainMenuScreen::create() {
     race_ = picture("Images/race.png", s.centerX + 250, s.centerY, 320, 200);
     garage_ = picture("Images/garage.png", s.centerX - 250, s.centerY, 320, 200);
     // The credits line is made of glyphs; an almost invisible box over it takes its taps.
-    creditsHotspot_ = game.engine.display().newRect(s.centerX, s.screenBottom - 100, 300, 80, &view());
+    creditsHotspot_ = game.engine.display().makeRect(s.centerX, s.screenBottom - 100, 300, 80, &view());
     creditsHotspot_->alpha = 0.01;
     // Keyboard focus: a thin frame around the focused control, shown only
     // once a key has moved the focus.
-    focusFrame_ = game.engine.display().newRect(0, 0, 10, 10, &view());
+    focusFrame_ = game.engine.display().makeRect(0, 0, 10, 10, &view());
     focusFrame_->fill = {1, 1, 1, 0};
     focusFrame_->stroke = {1, 0.85, 0.2, 1};
     focusFrame_->strokeWidth = 5;
@@ -27,20 +27,20 @@ void MainMenuScreen::create() {
     game.screenDumps["menu2"] = [this] { return dump(); };
 }
 
-void MainMenuScreen::show(plat::Phase phase) {
-    if (phase == plat::Phase::Will) {
-        beginVisit();
-        focus_ = Focus::None;
-        lastButton_ = Focus::Race;
-        setFocus(Focus::None);
-        fadeIn(game, kFadeMs);
-        TextOptions o;
-        o.scale = 0.6;
-        o.group = &view();
-        o.align = "center";
-        game.displayText("credits", credits_, game.screen.centerX, game.screen.screenBottom - 100, o);
-        return;
-    }
+void MainMenuScreen::beforeShow() {
+    beginVisit();
+    focus_ = Focus::None;
+    lastButton_ = Focus::Race;
+    setFocus(Focus::None);
+    fadeIn(game, kFadeMs);
+    TextOptions o;
+    o.scale = 0.6;
+    o.group = &view();
+    o.align = "center";
+    game.displayText("credits", credits_, game.screen.centerX, game.screen.screenBottom - 100, o);
+}
+
+void MainMenuScreen::afterShow() {
     onTap(race_, [this] { goTo(race_, "tracks"); });
     onTap(garage_, [this] { goTo(garage_, "garage"); });
     onTap(creditsHotspot_, [this] { openCredits(); });
@@ -77,7 +77,7 @@ void MainMenuScreen::setFocus(Focus f) {
     focusFrame_->width = target->width + 24;
     focusFrame_->height = target->height + 24;
     focusFrame_->alpha = 1;
-    focusFrame_->toFront();
+    focusFrame_->raise();
 }
 
 void MainMenuScreen::pressFocused() {
@@ -94,8 +94,7 @@ void MainMenuScreen::pressFocused() {
     }
 }
 
-void MainMenuScreen::hide(plat::Phase phase) {
-    if (phase != plat::Phase::Will) return;
+void MainMenuScreen::beforeHide() {
     endVisit();
     game.removeText(credits_);
 }

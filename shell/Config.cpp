@@ -1,4 +1,4 @@
-#include "shell/config.h"
+#include "shell/Config.h"
 
 #include "platform/Engine.h"
 
@@ -19,9 +19,9 @@ void forEachValue(Config& c, Fn&& fn) {
     fn("adsAdmob", c.adsAdmob);
     fn("adsVungle", c.adsVungle);
     fn("admob_id", c.admob_id);
-    fn("admob_waiting", c.admob_waiting);
+    fn("admob_waiting", c.waitForInterstitial);
     fn("vungle_id", c.vungle_id);
-    fn("g_ad_timer", c.g_ad_timer);
+    fn("g_ad_timer", c.interstitialIntervalMs);
     fn("backendBaseUrl", c.backendBaseUrl);
     fn("backendGameId", c.backendGameId);
     fn("probeHost", c.probeHost);

@@ -25,9 +25,9 @@ struct Config {
     bool adsAdmob = true;
     bool adsVungle = false;
     std::string admob_id = "ca-app-pub-0000000000000000/0000000000";
-    bool admob_waiting = true;  // also run-time state: cleared by the title screen and the services
+    bool waitForInterstitial = true;  // also run-time state: cleared by the title screen and the services
     std::string vungle_id = "vungle-app-id-placeholder";
-    double g_ad_timer = 140000;  // ms of race-screen time between two interstitials
+    double interstitialIntervalMs = 140000;  // ms of race-screen time between two interstitials
 
     // Deployment settings of the online services.
     std::string backendBaseUrl = "https://profiles.example.com/api/";

@@ -1,10 +1,10 @@
-#include "screens/tracks.h"
+#include "screens/TrackScreen.h"
 
 #include <algorithm>
 
+#include "shell/Feedback.h"
 #include "shell/Game.h"
 #include "shell/NumberFormat.h"
-#include "shell/feedback.h"
 
 namespace apex {
 
@@ -18,7 +18,7 @@ int TrackScreen::tracks() const { return std::clamp(game.config.max_missions, 1,
 
 bool TrackScreen::unlocked(int track, int tier) const {
     int r = raceIndex(tracks(), tier, track);
-    return r >= 1 && r <= kRaceFlags && game.playerData.var[r] == 1;
+    return r >= 1 && r <= kRaceFlags && game.playerData.unlockedRaces[r] == 1;
 }
 
 void TrackScreen::create() {
@@ -41,15 +41,15 @@ void TrackScreen::create() {
     game.screenDumps["tracks"] = [this] { return dump(); };
 }
 
-void TrackScreen::show(plat::Phase phase) {
-    if (phase == plat::Phase::Will) {
-        beginVisit();
-        refresh_ = true;
-        fadeIn(game, kFadeMs);
-        selectDefaultRace();
-        showInterstitialIfDue();
-        return;
-    }
+void TrackScreen::beforeShow() {
+    beginVisit();
+    refresh_ = true;
+    fadeIn(game, kFadeMs);
+    selectDefaultRace();
+    showInterstitialIfDue();
+}
+
+void TrackScreen::afterShow() {
     onFrame([this](double) { frame(); });
     onTap(back_, [this] {
         press(back_, false);  // the back button plays no click
@@ -86,21 +86,21 @@ void TrackScreen::selectDefaultRace() {
     int n = tracks();
     int highest = 1;
     for (int r = 1; r <= 3 * n; ++r)
-        if (game.playerData.var[r] == 1) highest = r;
-    game.playerData.trackchosen = trackOfRace(n, highest);
+        if (game.playerData.unlockedRaces[r] == 1) highest = r;
+    game.playerData.selectedTrack = trackOfRace(n, highest);
 }
 
 void TrackScreen::showInterstitialIfDue() {
-    if (game.ads_timer < game.config.g_ad_timer || !game.config.adsAdmob) return;
+    if (game.raceTimeSinceInterstitialMs < game.config.interstitialIntervalMs || !game.config.adsAdmob) return;
     auto& ads = game.engine.ads();
     ads.setCurrentProvider("admob");
     ads.show("interstitial");
     ads.load("interstitial", game.config.admob_id, false);
-    game.ads_timer = 0;
+    game.raceTimeSinceInterstitialMs = 0;
 }
 
 void TrackScreen::frame() {
-    int t = std::clamp(game.playerData.trackchosen, 1, tracks());
+    int t = std::clamp(game.playerData.selectedTrack, 1, tracks());
     setShown(left_, t != 1);
     setShown(right_, t != tracks());
     for (int k = 1; k <= 3; ++k) {
@@ -113,7 +113,7 @@ void TrackScreen::frame() {
 
 void TrackScreen::refresh() {
     refresh_ = false;
-    int t = std::clamp(game.playerData.trackchosen, 1, tracks());
+    int t = std::clamp(game.playerData.selectedTrack, 1, tracks());
     const double cx = game.screen.centerX, cy = game.screen.centerY;
     TextOptions o;
     o.group = &view();
@@ -145,20 +145,19 @@ void TrackScreen::arrow(const plat::Obj& button, int step) {
     // The record is saved at the tap, with the selection made so far.
     game.savePlayerData();
     press(button, true, [this, step] {
-        game.playerData.trackchosen = std::clamp(game.playerData.trackchosen + step, 1, tracks());
+        game.playerData.selectedTrack = std::clamp(game.playerData.selectedTrack + step, 1, tracks());
         refresh_ = true;
     });
 }
 
 void TrackScreen::tierTap(int tier) {
     click(game);
-    int t = std::clamp(game.playerData.trackchosen, 1, tracks());
+    int t = std::clamp(game.playerData.selectedTrack, 1, tracks());
     if (!unlocked(t, tier)) return;
     press(tier_[tier - 1], false, [this, tier] { selectTier(tier); });
 }
 
-void TrackScreen::hide(plat::Phase phase) {
-    if (phase != plat::Phase::Will) return;
+void TrackScreen::beforeHide() {
     endVisit();
     game.removeText(title_);
     game.removeText(bestLine_);
@@ -173,14 +172,14 @@ void TrackScreen::destroy() {
 
 nlohmann::json TrackScreen::dump() const {
     nlohmann::json tiers = nlohmann::json::array();
-    int t = std::clamp(game.playerData.trackchosen, 1, tracks());
+    int t = std::clamp(game.playerData.selectedTrack, 1, tracks());
     for (int k = 1; k <= 3; ++k)
         tiers.push_back({{"tier", k},
                          {"unlocked", unlocked(t, k)},
                          {"alpha", tier_[k - 1]->alpha},
                          {"lock", shown(lock_[k - 1])},
                          {"mark", shown(mark_[k - 1])}});
-    return {{"trackchosen", game.playerData.trackchosen},
+    return {{"trackchosen", game.playerData.selectedTrack},
             {"difficulty", game.playerData.difficulty},
             {"refresh", refresh_},
             {"title", title_.text()},

@@ -1,9 +1,9 @@
-#include "screens/register.h"
+#include "screens/Registration.h"
 
-#include "screens/garage.h"
-#include "screens/menu.h"
-#include "screens/menu2.h"
-#include "screens/tracks.h"
+#include "screens/GarageScreen.h"
+#include "screens/MainMenu.h"
+#include "screens/TitleScreen.h"
+#include "screens/TrackScreen.h"
 #include "shell/Game.h"
 #include "shell/Screens.h"
 

@@ -1,4 +1,4 @@
-#include "shell/text.h"
+#include "shell/BitmapText.h"
 
 #include <algorithm>
 
@@ -67,7 +67,7 @@ std::string BitmapText::glyphPath(char c) {
 
 void BitmapText::removeText(GlyphSlot& slot) {
     for (auto& g : slot.state_->glyphs)
-        if (g) g->removeSelf();  // a glyph already gone is passed over
+        if (g) g->destroy();  // a glyph already gone is passed over
     slot.state_->glyphs.clear();
     slot.state_->text.clear();
 }
@@ -95,13 +95,13 @@ void BitmapText::displayText(const std::string& text, GlyphSlot& slot, double x,
             cx -= n * w;
         const std::shared_ptr<plat::Texture>* tex = &glyphTexture(text[k]);
         if (!*tex) tex = &glyphTexture(' ');  // a character without a glyph shows as a blank
-        Obj g = *tex ? display.newImage(*tex, cx, y) : nullptr;
+        Obj g = *tex ? display.makeImage(*tex, cx, y) : nullptr;
         if (!g) {
             st.glyphs.push_back(nullptr);
             continue;
         }
         g->alpha = 0;
-        g->toFront();
+        g->raise();
         if (o.group) o.group->insert(g);
         if (applyScale) {
             g->xScale = scale;
@@ -135,7 +135,7 @@ void BitmapText::animate(const Obj& g, int i, int style, double s) {
     double spin = (i % 2 == 0) ? 360 : -360;
     std::weak_ptr<plat::DisplayObject> weak = g;
     auto removeLater = [weak] {
-        if (auto o = weak.lock()) o->removeSelf();
+        if (auto o = weak.lock()) o->destroy();
     };
     auto tween = [&](double delay, double time, TweenParams p) {
         p.delay = delay;

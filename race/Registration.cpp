@@ -1,6 +1,6 @@
-#include "race/register.h"
+#include "race/Registration.h"
 
-#include "race/play.h"
+#include "race/RaceScene.h"
 #include "shell/Game.h"
 #include "shell/Screens.h"
 
@@ -9,7 +9,7 @@ namespace apex {
 void registerRaceScreen(Game& game) {
     // As the race comes in: several fingers at once, and a world without
     // gravity (the track's own settings replace the iterations when it loads).
-    game.engine.setMultitouch(true);
+    game.engine.enableMultitouch(true);
     game.engine.physics().setGravity(0, 0);
     game.engine.physics().setIterations(4, 2);
 

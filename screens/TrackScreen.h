@@ -11,7 +11,7 @@
 #include <array>
 
 #include "screens/MenuScreen.h"
-#include "shell/text.h"
+#include "shell/BitmapText.h"
 
 namespace apex {
 
@@ -19,8 +19,9 @@ class TrackScreen : public MenuScreen {
 public:
     explicit TrackScreen(Game& game);
     void create() override;
-    void show(plat::Phase phase) override;
-    void hide(plat::Phase phase) override;
+    void beforeShow() override;
+    void afterShow() override;
+    void beforeHide() override;
     void destroy() override;
 
 private:
