@@ -25,129 +25,115 @@ namespace {
 
 using nlohmann::json;
 
-const std::string kFixtures =
-    std::string(APEX_SOURCE_DIR) + "/tests/fixtures/levels";
+const std::string kFixtures = std::string(APEX_SOURCE_DIR) + "/tests/fixtures/levels";
 
 // The fixture circuit's catalogue with 220 objects laid out in a grid, spread
 // over the layers as on a real track.
 std::string writeBigTrack() {
-  static std::string dir;
-  if (!dir.empty())
+    static std::string dir;
+    if (!dir.empty()) return dir;
+    dir = "/tmp/apexloop-bench-levels-" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    std::ifstream in(kFixtures + "/circuit.json");
+    json t = json::parse(in);
+    for (auto& l : t["layers"]) l["objects"] = json::array();
+    auto add = [&](int layer, std::string name, const char* asset, double x, double y, double rot) {
+        t["layers"][layer]["objects"].push_back(
+            {{"name", std::move(name)}, {"kind", "image"}, {"asset", asset}, {"x", x}, {"y", y}, {"rotation", rot}});
+    };
+    int n = 0;
+    for (int i = 0; i < 120; ++i)
+        add(1, "img_" + std::to_string(++n), "road_png", 400.0 * (i % 12), 400.0 * (i / 12), 0);
+    const char* obstacles[] = {"cone_png", "bar_png", "blockade_png"};
+    for (int i = 0; i < 56; ++i)
+        add(2, "img_" + std::to_string(++n), obstacles[i % 3], 170 + 400.0 * (i % 12), 210 + 700.0 * (i / 12),
+            15.0 * i);
+    add(2, "finish", "finish_png", 1000, 1200, 90);
+    add(2, "unlock", "unlock_png", 1000, 1600, 0);
+    add(3, "enemy", "car5_png", 1060, 1400, 0);
+    for (int i = 0; i < 40; ++i)
+        add(4, "p" + std::to_string(i + 1), "point_png", 300 + 110.0 * i, 900 + 60.0 * (i % 7), 0);
+    t["layers"][5]["objects"].push_back({{"name", "player_coord"},
+                                         {"kind", "rect"},
+                                         {"x", 3000},
+                                         {"y", 2000},
+                                         {"width", 100},
+                                         {"height", 160},
+                                         {"physics", {{"enabled", false}}}});
+    std::ofstream(dir + "/big.json") << t.dump();
     return dir;
-  dir = "/tmp/apexloop-bench-levels-" + std::to_string(::getpid());
-  std::filesystem::create_directories(dir);
-  std::ifstream in(kFixtures + "/circuit.json");
-  json t = json::parse(in);
-  for (auto &l : t["layers"])
-    l["objects"] = json::array();
-  auto add = [&](int layer, std::string name, const char *asset, double x,
-                 double y, double rot) {
-    t["layers"][layer]["objects"].push_back({{"name", std::move(name)},
-                                             {"kind", "image"},
-                                             {"asset", asset},
-                                             {"x", x},
-                                             {"y", y},
-                                             {"rotation", rot}});
-  };
-  int n = 0;
-  for (int i = 0; i < 120; ++i)
-    add(1, "img_" + std::to_string(++n), "road_png", 400.0 * (i % 12),
-        400.0 * (i / 12), 0);
-  const char *obstacles[] = {"cone_png", "bar_png", "blockade_png"};
-  for (int i = 0; i < 56; ++i)
-    add(2, "img_" + std::to_string(++n), obstacles[i % 3],
-        170 + 400.0 * (i % 12), 210 + 700.0 * (i / 12), 15.0 * i);
-  add(2, "finish", "finish_png", 1000, 1200, 90);
-  add(2, "unlock", "unlock_png", 1000, 1600, 0);
-  add(3, "enemy", "car5_png", 1060, 1400, 0);
-  for (int i = 0; i < 40; ++i)
-    add(4, "p" + std::to_string(i + 1), "point_png", 300 + 110.0 * i,
-        900 + 60.0 * (i % 7), 0);
-  t["layers"][5]["objects"].push_back({{"name", "player_coord"},
-                                       {"kind", "rect"},
-                                       {"x", 3000},
-                                       {"y", 2000},
-                                       {"width", 100},
-                                       {"height", 160},
-                                       {"physics", {{"enabled", false}}}});
-  std::ofstream(dir + "/big.json") << t.dump();
-  return dir;
 }
 
 std::unique_ptr<plat::Engine> makeEngine() {
-  plat::EngineOptions o;
-  o.headless = true;
-  o.echoLog = false;
-  o.dataDir = writeBigTrack();
-  return std::make_unique<plat::Engine>(o);
+    plat::EngineOptions o;
+    o.headless = true;
+    o.echoLog = false;
+    o.dataDir = writeBigTrack();
+    return std::make_unique<plat::Engine>(o);
 }
 
-void LoadRemoveCold(benchmark::State &state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto engine = makeEngine();
-    levels::LevelLoader loader(*engine, writeBigTrack(), kFixtures + "/Images");
-    state.ResumeTiming();
-    auto track = loader.loadTrack("big");
-    if (!track || track->objectCount() != 220)
-      state.SkipWithError("the track did not load whole");
-    loader.removeTrack(track);
-    state.PauseTiming();
-    engine.reset();
-    state.ResumeTiming();
-  }
+void LoadRemoveCold(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto engine = makeEngine();
+        levels::LevelLoader loader(*engine, writeBigTrack(), kFixtures + "/Images");
+        state.ResumeTiming();
+        auto track = loader.loadTrack("big");
+        if (!track || track->objectCount() != 220) state.SkipWithError("the track did not load whole");
+        loader.removeTrack(track);
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
+    }
 }
 BENCHMARK(LoadRemoveCold)->Unit(benchmark::kMillisecond);
 
-void LoadRemoveWarm(benchmark::State &state) {
-  auto engine = makeEngine();
-  levels::LevelLoader loader(*engine, writeBigTrack(), kFixtures + "/Images");
-  auto first = loader.loadTrack("big");
-  loader.removeTrack(first);
-  for (auto _ : state) {
-    auto track = loader.loadTrack("big");
-    if (!track || track->objectCount() != 220)
-      state.SkipWithError("the track did not load whole");
-    loader.removeTrack(track);
-    // Frames go on between races; a step of the empty world clears what
-    // Box2D's broad-phase keeps of the bodies made and destroyed since.
-    engine->physics().step();
-  }
+void LoadRemoveWarm(benchmark::State& state) {
+    auto engine = makeEngine();
+    levels::LevelLoader loader(*engine, writeBigTrack(), kFixtures + "/Images");
+    auto first = loader.loadTrack("big");
+    loader.removeTrack(first);
+    for (auto _ : state) {
+        auto track = loader.loadTrack("big");
+        if (!track || track->objectCount() != 220) state.SkipWithError("the track did not load whole");
+        loader.removeTrack(track);
+        // Frames go on between races; a step of the empty world clears what
+        // Box2D's broad-phase keeps of the bodies made and destroyed since.
+        engine->physics().step();
+    }
 }
 BENCHMARK(LoadRemoveWarm)->Unit(benchmark::kMillisecond);
 
-void CameraFrame(benchmark::State &state) {
-  auto engine = makeEngine();
-  engine->physics().setOriginShift(state.range(0) != 0);
-  levels::LevelLoader loader(*engine, writeBigTrack(), kFixtures + "/Images");
-  auto track = loader.loadTrack("big");
-  if (!track) {
-    state.SkipWithError("the track did not load");
-    return;
-  }
-  // The player's car stays at the centre of the screen.
-  auto car = engine->display().newRect(640, 360, 64, 128);
-  engine->physics().addBody(*car, apex::race::playerCarBody());
-  auto *enemy = track->findObject("enemy", "enemy");
-  long frame = 0;
-  long transforms = engine->physics().transformsApplied();
-  for (auto _ : state) {
-    double dx = (frame / 300) % 2 ? -4.0 : 4.0, dy = 1.5;
-    for (int n = 1; n <= 5; ++n)
-      for (auto *o : track->layer(n)->objects)
-        o->translate(dx, dy);
-    enemy->translate(0.5, -3); // on top of the camera's step
-    car->setRotation(double(frame % 360));
-    engine->physics().step();
-    ++frame;
-  }
-  state.counters["transforms_per_frame"] =
-      double(engine->physics().transformsApplied() - transforms) /
-      double(std::max(1L, frame));
-  loader.removeTrack(track);
+void CameraFrame(benchmark::State& state) {
+    auto engine = makeEngine();
+    engine->physics().setOriginShift(state.range(0) != 0);
+    levels::LevelLoader loader(*engine, writeBigTrack(), kFixtures + "/Images");
+    auto track = loader.loadTrack("big");
+    if (!track) {
+        state.SkipWithError("the track did not load");
+        return;
+    }
+    // The player's car stays at the centre of the screen.
+    auto car = engine->display().makeRect(640, 360, 64, 128);
+    engine->physics().addBody(*car, apex::race::playerCarBody());
+    auto* enemy = track->findObject("enemy", "enemy");
+    long frame = 0;
+    long transforms = engine->physics().transformsApplied();
+    for (auto _ : state) {
+        double dx = (frame / 300) % 2 ? -4.0 : 4.0, dy = 1.5;
+        for (int n = 1; n <= 5; ++n)
+            for (auto* o : track->layer(n)->objects) o->translate(dx, dy);
+        enemy->translate(0.5, -3);  // on top of the camera's step
+        car->setRotation(double(frame % 360));
+        engine->physics().step();
+        ++frame;
+    }
+    state.counters["transforms_per_frame"] =
+        double(engine->physics().transformsApplied() - transforms) / double(std::max(1L, frame));
+    loader.removeTrack(track);
 }
 BENCHMARK(CameraFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

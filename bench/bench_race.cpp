@@ -1,18 +1,14 @@
 // The race's costs, on the real tracks, headless:
 //   RaceFrame/N      one whole race frame on track N (timers, tweens, the five
 //                    frame handlers, the physics step and its contacts; no
-//                    drawing), both cars driving (the player's by the
-//                    autopilot)
+//                    drawing), both cars driving (the player's by the autopilot)
 //   BareStep/N       the Box2D step alone of a copy of the race's Box2D world
 //                    (static objects' fixtures on one shared body, as the
-//                    physics layer builds it), the two cars moved along the
-//                    same path
-//   BareStepOneBodyEach/N  the same with one Box2D body per object, as the
-//   track
+//                    physics layer builds it), the two cars moved along the same path
+//   BareStepOneBodyEach/N  the same with one Box2D body per object, as the track
 //                    describes them
-//   AutopilotRace/N  a whole two-lap race; counter x_real_time = race time /
-//   wall time DrawRaceFrame/N  drawing one race frame with SDL's software
-//   renderer, 1280×720
+//   AutopilotRace/N  a whole two-lap race; counter x_real_time = race time / wall time
+//   DrawRaceFrame/N  drawing one race frame with SDL's software renderer, 1280×720
 // Run: build/bench/bench_race [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
@@ -30,8 +26,8 @@
 
 #include "platform/AlertView.h"
 #include "platform/Backend.h"
-#include "race/play.h"
-#include "race/register.h"
+#include "race/RaceScene.h"
+#include "race/Registration.h"
 #include "shell/Game.h"
 #include "shell/Screens.h"
 
@@ -40,11 +36,10 @@ namespace {
 constexpr double kFrameMs = 1000.0 / 60;
 
 std::string tempDir() {
-  static int n = 0;
-  std::string d = "/tmp/apexloop-bench-" + std::to_string(::getpid()) + "-" +
-                  std::to_string(n++);
-  std::filesystem::create_directories(d);
-  return d;
+    static int n = 0;
+    std::string d = "/tmp/apexloop-bench-" + std::to_string(::getpid()) + "-" + std::to_string(n++);
+    std::filesystem::create_directories(d);
+    return d;
 }
 
 // A game on a headless engine, in a race on track `track`, the autopilot
@@ -52,97 +47,82 @@ std::string tempDir() {
 // missing or damaged, or the countdown never ends) `error` says why and the
 // benchmark reports it instead of running.
 struct RaceRig {
-  std::string dir = tempDir();
-  std::unique_ptr<plat::Engine> engine;
-  std::unique_ptr<apex::Game> game;
-  double now = 0;
-  std::string error;
+    std::string dir = tempDir();
+    std::unique_ptr<plat::Engine> engine;
+    std::unique_ptr<apex::Game> game;
+    double now = 0;
+    std::string error;
 
-  explicit RaceRig(int track) {
-    plat::EngineOptions o;
-    o.headless = true;
-    o.echoLog = false;
-    o.dataDir = dir;
-    // Images, sounds and tracks from the source tree, wherever the benchmark is
-    // run from.
-    o.assetRoot = APEX_SOURCE_DIR;
-    o.settings["probeHost"] = "127.0.0.1";
-    o.settings["probePort"] = "9";
-    o.settings["backendBaseUrl"] = "http://127.0.0.1:9/";
-    engine = std::make_unique<plat::Engine>(o);
-    // APEX_BENCH_TRACKS: another folder of tracks than levels/.
-    if (const char *t = std::getenv("APEX_BENCH_TRACKS"))
-      levels::LevelLoader::setTracksFolder(engine->settings(), t);
-    const std::string file =
-        levels::LevelLoader(*engine).trackPath("level" + std::to_string(track));
-    if (!std::filesystem::exists(file)) {
-      error =
-          "no track " + std::to_string(track) + ": " + file + " does not exist";
-      return;
+    explicit RaceRig(int track) {
+        plat::EngineOptions o;
+        o.headless = true;
+        o.echoLog = false;
+        o.dataDir = dir;
+        // Images, sounds and tracks from the source tree, wherever the benchmark is run from.
+        o.assetRoot = APEX_SOURCE_DIR;
+        o.settings["probeHost"] = "127.0.0.1";
+        o.settings["probePort"] = "9";
+        o.settings["backendBaseUrl"] = "http://127.0.0.1:9/";
+        engine = std::make_unique<plat::Engine>(o);
+        // APEX_BENCH_TRACKS: another folder of tracks than levels/.
+        if (const char* t = std::getenv("APEX_BENCH_TRACKS"))
+            levels::LevelLoader::setTracksFolder(engine->settings(), t);
+        const std::string file = levels::LevelLoader(*engine).trackPath("level" + std::to_string(track));
+        if (!std::filesystem::exists(file)) {
+            error = "no track " + std::to_string(track) + ": " + file + " does not exist";
+            return;
+        }
+        game = std::make_unique<apex::Game>(*engine);
+        game->registerScreens = [](apex::Game& g) {
+            for (const char* name : {"menu", "menu2", "tracks", "garage"})
+                apex::addScreen(g, name, [](apex::Game&) { return std::make_unique<apex::StandInScene>(); });
+            apex::registerRaceScreen(g);
+        };
+        game->start();
+        game->options.autopilot = true;
+        game->playerData.selectedTrack = track;
+        game->playerData.difficulty = 3;
+        game->playerData.chosen = 11;
+        engine->scenes().change("play");
+        if (!race().trackReady) {
+            error = "track " + std::to_string(track) + " could not be loaded from " + file;
+            return;
+        }
+        // The countdown takes 1.65 s; ten seconds is plenty.
+        for (int i = 0; i < 600 && game->gameState != "playing"; ++i) frame();
+        if (game->gameState != "playing")
+            error = "the race on track " + std::to_string(track) + " did not start (state \"" + game->gameState + "\")";
     }
-    game = std::make_unique<apex::Game>(*engine);
-    game->registerScreens = [](apex::Game &g) {
-      for (const char *name : {"menu", "menu2", "tracks", "garage"})
-        apex::addScreen(g, name, [](apex::Game &) {
-          return std::make_unique<apex::StandInScene>();
-        });
-      apex::registerRaceScreen(g);
-    };
-    game->start();
-    game->options.autopilot = true;
-    game->playerData.trackchosen = track;
-    game->playerData.difficulty = 3;
-    game->playerData.chosen = 11;
-    engine->scenes().gotoScene("play");
-    if (!race().trackReady) {
-      error = "track " + std::to_string(track) + " could not be loaded from " +
-              file;
-      return;
+    ~RaceRig() {
+        game.reset();
+        engine.reset();
+        std::filesystem::remove_all(dir);
     }
-    // The countdown takes 1.65 s; ten seconds is plenty.
-    for (int i = 0; i < 600 && game->gameState != "playing"; ++i)
-      frame();
-    if (game->gameState != "playing")
-      error = "the race on track " + std::to_string(track) +
-              " did not start (state \"" + game->gameState + "\")";
-  }
-  ~RaceRig() {
-    game.reset();
-    engine.reset();
-    std::filesystem::remove_all(dir);
-  }
-  void frame() {
-    now += kFrameMs;
-    engine->runFrame(now);
-  }
-  apex::race::Race &race() {
-    return static_cast<apex::race::PlayScene *>(engine->scenes().find("play"))
-        ->race();
-  }
-  // Reports the rig's error; true when the benchmark must stop.
-  bool failed(benchmark::State &state) const {
-    if (error.empty())
-      return false;
-    state.SkipWithError(error.c_str());
-    return true;
-  }
+    void frame() {
+        now += kFrameMs;
+        engine->runFrame(now);
+    }
+    apex::race::Race& race() { return static_cast<apex::race::PlayScene*>(engine->scenes().find("play"))->race(); }
+    // Reports the rig's error; true when the benchmark must stop.
+    bool failed(benchmark::State& state) const {
+        if (error.empty()) return false;
+        state.SkipWithError(error.c_str());
+        return true;
+    }
 };
 
 // Laps are set back every frame, so neither car ever finishes and both keep
 // driving round for as long as the benchmark runs.
-void RaceFrame(benchmark::State &state) {
-  RaceRig rig(static_cast<int>(state.range(0)));
-  if (rig.failed(state))
-    return;
-  apex::race::RaceState &st = rig.race().st;
-  for (int i = 0; i < 120; ++i)
-    rig.frame(); // both cars up to speed
-  for (auto _ : state) {
-    st.playerLap = st.opponentLap = 1;
-    rig.frame();
-  }
-  state.counters["bodies"] =
-      static_cast<double>(rig.engine->physics().bodyCount());
+void RaceFrame(benchmark::State& state) {
+    RaceRig rig(static_cast<int>(state.range(0)));
+    if (rig.failed(state)) return;
+    apex::race::RaceState& st = rig.race().st;
+    for (int i = 0; i < 120; ++i) rig.frame();  // both cars up to speed
+    for (auto _ : state) {
+        st.playerLap = st.opponentLap = 1;
+        rig.frame();
+    }
+    state.counters["bodies"] = static_cast<double>(rig.engine->physics().bodyCount());
 }
 
 // The Box2D step alone, on a world of copies of the race's bodies as they
@@ -150,83 +130,74 @@ void RaceFrame(benchmark::State &state) {
 // in the race. `oneBodyEach` false copies the race's world as the physics
 // layer builds it (every static object's fixtures on one shared body); true
 // gives every object a Box2D body of its own, as the track describes it.
-void stepCopiedWorld(benchmark::State &state, bool oneBodyEach) {
-  RaceRig rig(static_cast<int>(state.range(0)));
-  if (rig.failed(state))
-    return;
-  plat::Physics &physics = rig.engine->physics();
-  apex::race::Race &race = rig.race();
-  b2Body *playerSrc = race.playerCar->body()->body;
-  b2Body *opponentSrc = race.opponentCar->body()->body;
+void stepCopiedWorld(benchmark::State& state, bool oneBodyEach) {
+    RaceRig rig(static_cast<int>(state.range(0)));
+    if (rig.failed(state)) return;
+    plat::Physics& physics = rig.engine->physics();
+    apex::race::Race& race = rig.race();
+    b2Body* playerSrc = race.playerCar->body()->body;
+    b2Body* opponentSrc = race.opponentCar->body()->body;
 
-  // The cars' poses over a stretch of the race. The origin takes the
-  // camera's moves, so the track stands still in Box2D's coordinates.
-  std::vector<std::pair<b2Transform, b2Transform>> path;
-  for (int i = 0; i < 600; ++i) {
-    rig.frame();
-    path.emplace_back(playerSrc->GetTransform(), opponentSrc->GetTransform());
-  }
+    // The cars' poses over a stretch of the race. The origin takes the
+    // camera's moves, so the track stands still in Box2D's coordinates.
+    std::vector<std::pair<b2Transform, b2Transform>> path;
+    for (int i = 0; i < 600; ++i) {
+        rig.frame();
+        path.emplace_back(playerSrc->GetTransform(), opponentSrc->GetTransform());
+    }
 
-  b2World world(b2Vec2(0, 0));
-  b2Body *player = nullptr;
-  b2Body *opponent = nullptr;
-  auto copyFixture = [](b2Body *to, const b2Fixture *f, const b2Shape &shape) {
-    b2FixtureDef fd;
-    fd.shape = &shape;
-    fd.density = f->GetDensity();
-    fd.friction = f->GetFriction();
-    fd.restitution = f->GetRestitution();
-    fd.isSensor = f->IsSensor();
-    fd.filter = f->GetFilterData();
-    to->CreateFixture(&fd);
-  };
-  if (oneBodyEach) {
-    for (const plat::BodyHandle *h : physics.bodies()) {
-      b2BodyDef def;
-      def.type = h->dynamic ? b2_dynamicBody : b2_staticBody;
-      def.position.Set(float(h->relX / plat::Physics::kUnitsPerMetre),
-                       float(h->relY / plat::Physics::kUnitsPerMetre));
-      def.angle = float(h->rotation * 3.14159265358979 / 180);
-      def.allowSleep = !h->dynamic || h->body->IsSleepingAllowed();
-      b2Body *copy = world.CreateBody(&def);
-      for (std::size_t i = 0; i < h->fixtures.size(); ++i)
-        copyFixture(copy, h->fixtures[i], h->localShape(i));
-      if (h->body == playerSrc)
-        player = copy;
-      if (h->body == opponentSrc)
-        opponent = copy;
+    b2World world(b2Vec2(0, 0));
+    b2Body* player = nullptr;
+    b2Body* opponent = nullptr;
+    auto copyFixture = [](b2Body* to, const b2Fixture* f, const b2Shape& shape) {
+        b2FixtureDef fd;
+        fd.shape = &shape;
+        fd.density = f->GetDensity();
+        fd.friction = f->GetFriction();
+        fd.restitution = f->GetRestitution();
+        fd.isSensor = f->IsSensor();
+        fd.filter = f->GetFilterData();
+        to->CreateFixture(&fd);
+    };
+    if (oneBodyEach) {
+        for (const plat::BodyHandle* h : physics.bodies()) {
+            b2BodyDef def;
+            def.type = h->dynamic ? b2_dynamicBody : b2_staticBody;
+            def.position.Set(float(h->relX / plat::Physics::kUnitsPerMetre),
+                             float(h->relY / plat::Physics::kUnitsPerMetre));
+            def.angle = float(h->rotation * 3.14159265358979 / 180);
+            def.allowSleep = !h->dynamic || h->body->IsSleepingAllowed();
+            b2Body* copy = world.CreateBody(&def);
+            for (std::size_t i = 0; i < h->fixtures.size(); ++i) copyFixture(copy, h->fixtures[i], h->localShape(i));
+            if (h->body == playerSrc) player = copy;
+            if (h->body == opponentSrc) opponent = copy;
+        }
+    } else {
+        for (b2Body* b = physics.world().GetBodyList(); b; b = b->GetNext()) {
+            b2BodyDef def;
+            def.type = b->GetType();
+            def.position = b->GetPosition();
+            def.angle = b->GetAngle();
+            def.allowSleep = b->IsSleepingAllowed();
+            b2Body* copy = world.CreateBody(&def);
+            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) copyFixture(copy, f, *f->GetShape());
+            if (b == playerSrc) player = copy;
+            if (b == opponentSrc) opponent = copy;
+        }
     }
-  } else {
-    for (b2Body *b = physics.world().GetBodyList(); b; b = b->GetNext()) {
-      b2BodyDef def;
-      def.type = b->GetType();
-      def.position = b->GetPosition();
-      def.angle = b->GetAngle();
-      def.allowSleep = b->IsSleepingAllowed();
-      b2Body *copy = world.CreateBody(&def);
-      for (b2Fixture *f = b->GetFixtureList(); f; f = f->GetNext())
-        copyFixture(copy, f, *f->GetShape());
-      if (b == playerSrc)
-        player = copy;
-      if (b == opponentSrc)
-        opponent = copy;
+    int pos = physics.positionIterations(), vel = physics.velocityIterations();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& [p, q] = path[i++ % path.size()];
+        player->SetTransform(p.p, p.q.GetAngle());
+        opponent->SetTransform(q.p, q.q.GetAngle());
+        world.Step(1.0f / 60, vel, pos);
     }
-  }
-  int pos = physics.positionIterations(), vel = physics.velocityIterations();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const auto &[p, q] = path[i++ % path.size()];
-    player->SetTransform(p.p, p.q.GetAngle());
-    opponent->SetTransform(q.p, q.q.GetAngle());
-    world.Step(1.0f / 60, vel, pos);
-  }
-  state.counters["b2bodies"] = static_cast<double>(world.GetBodyCount());
+    state.counters["b2bodies"] = static_cast<double>(world.GetBodyCount());
 }
 
-void BareStep(benchmark::State &state) { stepCopiedWorld(state, false); }
-void BareStepOneBodyEach(benchmark::State &state) {
-  stepCopiedWorld(state, true);
-}
+void BareStep(benchmark::State& state) { stepCopiedWorld(state, false); }
+void BareStepOneBodyEach(benchmark::State& state) { stepCopiedWorld(state, true); }
 
 // A race is given up after 15 minutes of race time, and after as many frames
 // of any state (a race that paused or lost its "playing" would not advance
@@ -234,71 +205,55 @@ void BareStepOneBodyEach(benchmark::State &state) {
 constexpr double kRaceLimitMs = 15 * 60 * 1000;
 constexpr int kRaceFrameLimit = static_cast<int>(kRaceLimitMs / kFrameMs) + 600;
 
-void AutopilotRace(benchmark::State &state) {
-  double raceMs = 0, wallMs = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto rig = std::make_unique<RaceRig>(static_cast<int>(state.range(0)));
-    if (rig->failed(state))
-      break;
-    state.ResumeTiming();
-    auto t0 = std::chrono::steady_clock::now();
-    const apex::race::RaceState &st = rig->race().st;
-    for (int i = 0; i < kRaceFrameLimit && !st.playerFinished &&
-                    st.raceTime < kRaceLimitMs;
-         ++i)
-      rig->frame();
-    wallMs += std::chrono::duration<double, std::milli>(
-                  std::chrono::steady_clock::now() - t0)
-                  .count();
-    raceMs += st.raceTime;
-    state.PauseTiming();
-    if (!st.playerFinished) {
-      state.SkipWithError(
-          ("the autopilot did not finish: lap " + std::to_string(st.playerLap) +
-           ", heading for p" + std::to_string(rig->race().autopilot.target()) +
-           " after " + std::to_string(static_cast<int>(st.raceTime / 1000)) +
-           " s")
-              .c_str());
-      break;
+void AutopilotRace(benchmark::State& state) {
+    double raceMs = 0, wallMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rig = std::make_unique<RaceRig>(static_cast<int>(state.range(0)));
+        if (rig->failed(state)) break;
+        state.ResumeTiming();
+        auto t0 = std::chrono::steady_clock::now();
+        const apex::race::RaceState& st = rig->race().st;
+        for (int i = 0; i < kRaceFrameLimit && !st.playerFinished && st.raceTime < kRaceLimitMs; ++i) rig->frame();
+        wallMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        raceMs += st.raceTime;
+        state.PauseTiming();
+        if (!st.playerFinished) {
+            state.SkipWithError(("the autopilot did not finish: lap " + std::to_string(st.playerLap) +
+                                 ", heading for p" + std::to_string(rig->race().autopilot.target()) + " after " +
+                                 std::to_string(static_cast<int>(st.raceTime / 1000)) + " s")
+                                    .c_str());
+            break;
+        }
+        rig.reset();
+        state.ResumeTiming();
     }
-    rig.reset();
-    state.ResumeTiming();
-  }
-  if (state.error_occurred())
-    return;
-  state.counters["race_s"] =
-      raceMs / 1000 / static_cast<double>(state.iterations());
-  state.counters["x_real_time"] = wallMs > 0 ? raceMs / wallMs : 0;
+    if (state.error_occurred()) return;
+    state.counters["race_s"] = raceMs / 1000 / static_cast<double>(state.iterations());
+    state.counters["x_real_time"] = wallMs > 0 ? raceMs / wallMs : 0;
 }
 
-void DrawRaceFrame(benchmark::State &state) {
-  RaceRig rig(static_cast<int>(state.range(0)));
-  if (rig.failed(state))
-    return;
-  for (int i = 0; i < 120; ++i)
-    rig.frame();
-  SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormat(
-      0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer *r = SDL_CreateSoftwareRenderer(surface);
-  for (auto _ : state) {
-    plat::renderFrame(*rig.engine, r, 1280, 720);
-    SDL_RenderFlush(r);
-  }
-  plat::releaseRenderer(*rig.engine, r);
-  SDL_DestroyRenderer(r);
-  SDL_FreeSurface(surface);
+void DrawRaceFrame(benchmark::State& state) {
+    RaceRig rig(static_cast<int>(state.range(0)));
+    if (rig.failed(state)) return;
+    for (int i = 0; i < 120; ++i) rig.frame();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    for (auto _ : state) {
+        plat::renderFrame(*rig.engine, r, 1280, 720);
+        SDL_RenderFlush(r);
+    }
+    plat::releaseRenderer(*rig.engine, r);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surface);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(RaceFrame)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareStep)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareStepOneBodyEach)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
-BENCHMARK(AutopilotRace)
-    ->DenseRange(1, 5)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(AutopilotRace)->DenseRange(1, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawRaceFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -3,11 +3,10 @@
 // the race its layers and named objects, and takes it all away again.
 //
 //   levels::LevelLoader loader(engine);
-//   auto track = loader.loadTrack("level1");        // null: one console line
-//   says why auto* finish = track->findObject("objects", "finish"); for (auto*
-//   o : track->layer("road")->objects) o->qqq = "road";
-//   loader.removeTrack(track);                       // every image and body
-//   gone
+//   auto track = loader.loadTrack("level1");        // null: one console line says why
+//   auto* finish = track->findObject("objects", "finish");
+//   for (auto* o : track->layer("road")->objects) o->tag = ObjectTag::Road;
+//   loader.removeTrack(track);                       // every image and body gone
 #pragma once
 
 #include <memory>
@@ -23,79 +22,76 @@ namespace levels {
 // One of the six layers: its name and its objects in record order, without
 // gaps (objects that could not be made are simply absent).
 struct Layer {
-  std::string name;
-  std::vector<TrackObject *> objects;
+    std::string name;
+    std::vector<TrackObject*> objects;
 };
 
 class LoadedTrack {
 public:
-  ~LoadedTrack(); // removes whatever is still on the display
-  LoadedTrack(const LoadedTrack &) = delete;
-  LoadedTrack &operator=(const LoadedTrack &) = delete;
+    ~LoadedTrack();  // removes whatever is still on the display
+    LoadedTrack(const LoadedTrack&) = delete;
+    LoadedTrack& operator=(const LoadedTrack&) = delete;
 
-  const std::string &name() const { return name_; }
-  double canvasWidth() const { return canvasW_; }
-  double canvasHeight() const { return canvasH_; }
+    const std::string& name() const { return name_; }
+    double canvasWidth() const { return canvasW_; }
+    double canvasHeight() const { return canvasH_; }
 
-  // Layer 1 to 6 in the fixed order, or by name; null for any other.
-  Layer *layer(int number);
-  Layer *layer(const std::string &name);
-  std::size_t layerCount() const { return layers_.size(); }
+    // Layer 1 to 6 in the fixed order, or by name; null for any other.
+    Layer* layer(int number);
+    Layer* layer(const std::string& name);
+    std::size_t layerCount() const { return layers_.size(); }
 
-  // The first object of the layer with that name, or null. An index per
-  // layer, built at load time from the names as loaded.
-  TrackObject *findObject(const std::string &layerName,
-                          const std::string &objectName);
+    // The first object of the layer with that name, or null. An index per
+    // layer, built at load time from the names as loaded.
+    TrackObject* findObject(const std::string& layerName, const std::string& objectName);
 
-  std::size_t objectCount() const { return objects_.size(); }
+    std::size_t objectCount() const { return objects_.size(); }
 
 private:
-  friend class LevelLoader;
-  LoadedTrack() = default;
-  void removeAll();
+    friend class LevelLoader;
+    LoadedTrack() = default;
+    void removeAll();
 
-  struct LayerEntry {
-    Layer layer;
-    std::unordered_map<std::string, TrackObject *> byName; // first of each name
-  };
-  std::string name_;
-  double canvasW_ = 0, canvasH_ = 0;
-  std::vector<std::unique_ptr<LayerEntry>> layers_;
-  std::vector<std::unique_ptr<TrackObject>> objects_; // in creation order
+    struct LayerEntry {
+        Layer layer;
+        std::unordered_map<std::string, TrackObject*> byName;  // first of each name
+    };
+    std::string name_;
+    double canvasW_ = 0, canvasH_ = 0;
+    std::vector<std::unique_ptr<LayerEntry>> layers_;
+    std::vector<std::unique_ptr<TrackObject>> objects_;  // in creation order
 };
 
 class LevelLoader {
 public:
-  // `levelsDir` holds "<name>.json"; empty: the folder set for this engine
-  // with setTracksFolder, else "levels" under the asset root. Track images
-  // are read from `imagesDir` (relative to the asset root unless absolute).
-  explicit LevelLoader(plat::Engine &engine, std::string levelsDir = "",
-                       std::string imagesDir = "Images");
+    // `levelsDir` holds "<name>.json"; empty: the folder set for this engine
+    // with setTracksFolder, else "levels" under the asset root. Track images
+    // are read from `imagesDir` (relative to the asset root unless absolute).
+    explicit LevelLoader(plat::Engine& engine, std::string levelsDir = "", std::string imagesDir = "Images");
 
-  // Builds the track: settings applied (background grey, centre anchor,
-  // gravity, iterations, no debug drawing), every object drawn above what
-  // was there, in record order, with its body. Null when the file is
-  // missing or damaged: one console line names the file, the place in it
-  // and what is wrong, and nothing of the track is left behind. New objects
-  // go into `parent` (the display's root when null).
-  std::unique_ptr<LoadedTrack> loadTrack(const std::string &name,
-                                         std::string *error = nullptr,
-                                         plat::Group *parent = nullptr);
+    // Builds the track: settings applied (background grey, centre anchor,
+    // gravity, iterations, no debug drawing), every object drawn above what
+    // was there, in record order, with its body. Null when the file is
+    // missing or damaged: one console line names the file, the place in it
+    // and what is wrong, and nothing of the track is left behind. New objects
+    // go into `parent` (the display's root when null).
+    std::unique_ptr<LoadedTrack> loadTrack(const std::string& name, std::string* error = nullptr,
+                                           plat::Group* parent = nullptr);
 
-  // Every image and body of the track goes; `track` becomes null.
-  void removeTrack(std::unique_ptr<LoadedTrack> &track);
+    // Every image and body of the track goes; `track` becomes null.
+    void removeTrack(std::unique_ptr<LoadedTrack>& track);
 
-  // Where a track of that name is read from.
-  std::string trackPath(const std::string &name) const;
+    // Where a track of that name is read from.
+    std::string trackPath(const std::string& name) const;
 
-  // Points loaders of the engine with these settings (made without a folder
-  // of their own) at another levels folder; a folder that no longer exists
-  // is forgotten.
-  static void setTracksFolder(plat::Settings &settings, std::string dir);
+    // Points loaders of the engine with these settings (made without a folder
+    // of their own) at another levels folder; a folder that no longer exists
+    // is forgotten.
+    static void setTracksFolder(plat::Settings& settings, std::string dir);
 
 private:
-  plat::Engine &engine_;
-  std::string levelsDir_, imagesDir_;
+    plat::Engine& engine_;
+    std::string levelsDir_, imagesDir_;
 };
 
-} // namespace levels
+}  // namespace levels

@@ -8,170 +8,158 @@ namespace apex {
 
 using nlohmann::json;
 
-std::string
-formBody(const std::vector<std::pair<std::string, std::string>> &fields) {
-  static const char *hex = "0123456789ABCDEF";
-  std::string out;
-  for (const auto &[key, value] : fields) {
-    if (!out.empty())
-      out += '&';
-    out += key;
-    out += '=';
-    for (unsigned char c : value) {
-      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-          (c >= '0' && c <= '9') || c == '*' || c == '-' || c == '.' ||
-          c == '_') {
-        out += static_cast<char>(c);
-      } else if (c == ' ') {
-        out += '+';
-      } else {
-        out += '%';
-        out += hex[c >> 4];
-        out += hex[c & 15];
-      }
+std::string formBody(const std::vector<std::pair<std::string, std::string>>& fields) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (const auto& [key, value] : fields) {
+        if (!out.empty()) out += '&';
+        out += key;
+        out += '=';
+        for (unsigned char c : value) {
+            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' || c == '-' ||
+                c == '.' || c == '_') {
+                out += static_cast<char>(c);
+            } else if (c == ' ') {
+                out += '+';
+            } else {
+                out += '%';
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            }
+        }
     }
-  }
-  return out;
+    return out;
 }
 
 namespace {
 
-std::string text(const json &answer, const char *key) {
-  auto it = answer.find(key);
-  return it != answer.end() && it->is_string() ? it->get<std::string>()
-                                               : std::string();
+std::string text(const json& answer, const char* key) {
+    auto it = answer.find(key);
+    return it != answer.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-} // namespace
+}  // namespace
 
-TarnixManager::TarnixManager(plat::Http &http, UserProfile &profile,
-                             std::function<void(const std::string &)> log,
+TarnixManager::TarnixManager(plat::Http& http, UserProfile& profile, std::function<void(const std::string&)> log,
                              std::string baseUrl, std::string publisher)
-    : http_(http), profile_(profile), log_(std::move(log)),
-      baseUrl_(std::move(baseUrl)), publisher_(std::move(publisher)) {
-  buildUrls();
+    : http_(http),
+      profile_(profile),
+      log_(std::move(log)),
+      baseUrl_(std::move(baseUrl)),
+      publisher_(std::move(publisher)) {
+    buildUrls();
 }
 
 TarnixManager::~TarnixManager() { *alive_ = false; }
 
 void TarnixManager::buildUrls() {
-  createUrl_ = baseUrl_ + "apps/" + gameId_ + "/user";
-  loginUrl_ = baseUrl_ + "apps/user/login";
-  updateUrl_ = baseUrl_ + "apps/user";
+    createUrl_ = baseUrl_ + "apps/" + gameId_ + "/user";
+    loginUrl_ = baseUrl_ + "apps/user/login";
+    updateUrl_ = baseUrl_ + "apps/user";
 }
 
-void TarnixManager::setGameId(const std::string &gameId) {
-  gameId_ = gameId;
-  buildUrls();
+void TarnixManager::setGameId(const std::string& gameId) {
+    gameId_ = gameId;
+    buildUrls();
 }
 
 void TarnixManager::run() {
-  profile_.init();
-  if (profile_.getId().empty())
-    createAnonymousProfile();
-  else
-    userLogin();
+    profile_.init();
+    if (profile_.getId().empty())
+        createAnonymousProfile();
+    else
+        userLogin();
 }
 
 void TarnixManager::createAnonymousProfile() {
-  log("creating anonymous profile, gameId: " + gameId_);
-  std::string body = formBody({{"gameId", gameId_},
-                               {"pushId", profile_.getPushId()},
-                               {"pushRegId", profile_.getPushRegId()},
-                               {"publisherId", publisher_}});
-  log("create user url: " + createUrl_);
-  post(createUrl_, std::move(body), {}, &TarnixManager::onCreated);
+    log("creating anonymous profile, gameId: " + gameId_);
+    std::string body = formBody({{"gameId", gameId_},
+                                 {"pushId", profile_.getPushId()},
+                                 {"pushRegId", profile_.getPushRegId()},
+                                 {"publisherId", publisher_}});
+    log("create user url: " + createUrl_);
+    post(createUrl_, std::move(body), {}, &TarnixManager::onCreated);
 }
 
 void TarnixManager::userLogin() {
-  log("logging in the user");
-  std::string body = formBody({{"userId", profile_.getId()},
-                               {"gameId", gameId_},
-                               {"pushId", profile_.getPushId()},
-                               {"pushRegId", profile_.getPushRegId()}});
-  log("login url: " + loginUrl_);
-  post(loginUrl_, std::move(body), {}, &TarnixManager::onLoggedIn);
+    log("logging in the user");
+    std::string body = formBody({{"userId", profile_.getId()},
+                                 {"gameId", gameId_},
+                                 {"pushId", profile_.getPushId()},
+                                 {"pushRegId", profile_.getPushRegId()}});
+    log("login url: " + loginUrl_);
+    post(loginUrl_, std::move(body), {}, &TarnixManager::onLoggedIn);
 }
 
 void TarnixManager::updateTarnixProfile() {
-  log("updating user profile");
-  std::string body = formBody({{"userId", profile_.getId()},
-                               {"gameId", gameId_},
-                               {"userName", profile_.getUserName()},
-                               {"pushId", profile_.getPushId()},
-                               {"pushRegId", profile_.getPushRegId()},
-                               {"gp_id", profile_.getGoogleId()}});
-  log("update url: " + updateUrl_);
-  plat::Headers headers;
-  if (cookie_) {
-    headers.emplace_back("Cookie", *cookie_);
-    log("add cookie string to headers");
-  }
-  post(updateUrl_, std::move(body), std::move(headers),
-       &TarnixManager::onUpdated);
-}
-
-void TarnixManager::post(const std::string &url, std::string body,
-                         plat::Headers headers, Handler onSuccess) {
-  plat::HttpRequest req;
-  req.method = "POST";
-  req.url = url;
-  req.body = std::move(body);
-  req.headers = std::move(headers);
-  req.connectTimeoutMs = connectTimeoutMs_;
-  req.totalTimeoutMs = totalTimeoutMs_;
-  req.maxBodyBytes = kMaxAnswerBytes;
-  std::weak_ptr<bool> alive = alive_;
-  http_.send(std::move(req), [this, alive,
-                              onSuccess](const plat::HttpResponse &res) {
-    auto token = alive.lock();
-    if (!token || !*token)
-      return;
-    if (res.transportError) {
-      log("Network error!");
-      return;
+    log("updating user profile");
+    std::string body = formBody({{"userId", profile_.getId()},
+                                 {"gameId", gameId_},
+                                 {"userName", profile_.getUserName()},
+                                 {"pushId", profile_.getPushId()},
+                                 {"pushRegId", profile_.getPushRegId()},
+                                 {"gp_id", profile_.getGoogleId()}});
+    log("update url: " + updateUrl_);
+    plat::Headers headers;
+    if (cookie_) {
+        headers.emplace_back("Cookie", *cookie_);
+        log("add cookie string to headers");
     }
-    // The answer may echo what we hold; the console gets it masked and cut.
-    std::vector<std::string> secrets{profile_.getPushRegId()};
-    if (cookie_)
-      secrets.push_back(*cookie_);
-    if (auto c = res.header("set-cookie"))
-      secrets.push_back(*c);
-    std::string shown = res.body.size() <= kMaxLoggedAnswer
-                            ? res.body
-                            : res.body.substr(0, kMaxLoggedAnswer) + "... (" +
-                                  std::to_string(res.body.size()) + " bytes)";
-    log("RESPONSE: " + redactSecrets(shown, secrets));
-    json answer = json::parse(res.body, nullptr, false);
-    if (!answer.is_object())
-      return;
-    auto status = answer.find("status");
-    if (status == answer.end() || !status->is_string() ||
-        status->get<std::string>() != "success")
-      return;
-    (this->*onSuccess)(answer, res);
-  });
+    post(updateUrl_, std::move(body), std::move(headers), &TarnixManager::onUpdated);
 }
 
-void TarnixManager::onCreated(const json &answer, const plat::HttpResponse &) {
-  profile_.setId(text(answer, "userId"));
-  profile_.setUserName(text(answer, "userName"));
-  profile_.saveData();
-  userLogin();
+void TarnixManager::post(const std::string& url, std::string body, plat::Headers headers, Handler onSuccess) {
+    plat::HttpRequest req;
+    req.method = "POST";
+    req.url = url;
+    req.body = std::move(body);
+    req.headers = std::move(headers);
+    req.connectTimeoutMs = connectTimeoutMs_;
+    req.totalTimeoutMs = totalTimeoutMs_;
+    req.maxBodyBytes = kMaxAnswerBytes;
+    std::weak_ptr<bool> alive = alive_;
+    http_.send(std::move(req), [this, alive, onSuccess](const plat::HttpResponse& res) {
+        auto token = alive.lock();
+        if (!token || !*token) return;
+        if (res.transportError) {
+            log("Network error!");
+            return;
+        }
+        // The answer may echo what we hold; the console gets it masked and cut.
+        std::vector<std::string> secrets{profile_.getPushRegId()};
+        if (cookie_) secrets.push_back(*cookie_);
+        if (auto c = res.header("set-cookie")) secrets.push_back(*c);
+        std::string shown = res.body.size() <= kMaxLoggedAnswer ? res.body
+                                                                : res.body.substr(0, kMaxLoggedAnswer) + "... (" +
+                                                                      std::to_string(res.body.size()) + " bytes)";
+        log("RESPONSE: " + redactSecrets(shown, secrets));
+        json answer = json::parse(res.body, nullptr, false);
+        if (!answer.is_object()) return;
+        auto status = answer.find("status");
+        if (status == answer.end() || !status->is_string() || status->get<std::string>() != "success") return;
+        (this->*onSuccess)(answer, res);
+    });
 }
 
-void TarnixManager::onLoggedIn(const json &, const plat::HttpResponse &res) {
-  log("LOGIN SUCCESS");
-  if (auto cookie = res.header("set-cookie")) {
-    log("set cookie key: ");
-    cookie_ = *cookie;
-  }
+void TarnixManager::onCreated(const json& answer, const plat::HttpResponse&) {
+    profile_.setId(text(answer, "userId"));
+    profile_.setUserName(text(answer, "userName"));
+    profile_.saveData();
+    userLogin();
 }
 
-void TarnixManager::onUpdated(const json &answer, const plat::HttpResponse &) {
-  profile_.setId(text(answer, "newUserId"));
-  profile_.saveData();
-  userLogin();
+void TarnixManager::onLoggedIn(const json&, const plat::HttpResponse& res) {
+    log("LOGIN SUCCESS");
+    if (auto cookie = res.header("set-cookie")) {
+        log("set cookie key: ");
+        cookie_ = *cookie;
+    }
 }
 
-} // namespace apex
+void TarnixManager::onUpdated(const json& answer, const plat::HttpResponse&) {
+    profile_.setId(text(answer, "newUserId"));
+    profile_.saveData();
+    userLogin();
+}
+
+}  // namespace apex

@@ -18,400 +18,337 @@ namespace {
 
 // ---- Fonts and text ---------------------------------------------------------
 
-constexpr int kMeasureSize =
-    64; // line breaks are measured at this size, then scaled
+constexpr int kMeasureSize = 64;  // line breaks are measured at this size, then scaled
 
-std::string findFont(const char *file) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  for (const std::string &dir :
-       {std::string("/usr/share/fonts/truetype/dejavu"),
-        std::string("/usr/share/fonts/truetype/dejavu-core")}) {
-    std::string p = dir + "/" + file;
-    if (fs::exists(p, ec))
-      return p;
-  }
-  return "";
+std::string findFont(const char* file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const std::string& dir :
+         {std::string("/usr/share/fonts/truetype/dejavu"), std::string("/usr/share/fonts/truetype/dejavu-core")}) {
+        std::string p = dir + "/" + file;
+        if (fs::exists(p, ec)) return p;
+    }
+    return "";
 }
 
 class Fonts {
 public:
-  ~Fonts() { clear(); }
-  TTF_Font *get(bool bold, int px) {
-    if (px < 1)
-      px = 1;
-    auto key = std::make_pair(bold, px);
-    auto it = open_.find(key);
-    if (it != open_.end())
-      return it->second;
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-      warnOnce(std::string("text disabled, SDL_ttf did not start: ") +
-               TTF_GetError());
-      return nullptr;
+    ~Fonts() { clear(); }
+    TTF_Font* get(bool bold, int px) {
+        if (px < 1) px = 1;
+        auto key = std::make_pair(bold, px);
+        auto it = open_.find(key);
+        if (it != open_.end()) return it->second;
+        if (!TTF_WasInit() && TTF_Init() != 0) {
+            warnOnce(std::string("text disabled, SDL_ttf did not start: ") + TTF_GetError());
+            return nullptr;
+        }
+        std::string& path = bold ? bold_ : regular_;
+        if (path.empty()) path = findFont(bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
+        if (path.empty()) {
+            warnOnce("text disabled: DejaVu Sans not found (install fonts-dejavu-core)");
+            return nullptr;
+        }
+        if (open_.size() > 24) clear();  // many sizes after many resizes
+        TTF_Font* f = TTF_OpenFont(path.c_str(), px);
+        if (!f) warnOnce("cannot open " + path + ": " + TTF_GetError());
+        open_[key] = f;
+        return f;
     }
-    std::string &path = bold ? bold_ : regular_;
-    if (path.empty())
-      path = findFont(bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
-    if (path.empty()) {
-      warnOnce(
-          "text disabled: DejaVu Sans not found (install fonts-dejavu-core)");
-      return nullptr;
-    }
-    if (open_.size() > 24)
-      clear(); // many sizes after many resizes
-    TTF_Font *f = TTF_OpenFont(path.c_str(), px);
-    if (!f)
-      warnOnce("cannot open " + path + ": " + TTF_GetError());
-    open_[key] = f;
-    return f;
-  }
 
 private:
-  void clear() {
-    for (auto &[k, f] : open_)
-      if (f)
-        TTF_CloseFont(f);
-    open_.clear();
-  }
-  void warnOnce(const std::string &line) {
-    if (warned_)
-      return;
-    warned_ = true;
-    std::cout << line << std::endl;
-  }
-  std::map<std::pair<bool, int>, TTF_Font *> open_;
-  std::string regular_, bold_;
-  bool warned_ = false;
+    void clear() {
+        for (auto& [k, f] : open_)
+            if (f) TTF_CloseFont(f);
+        open_.clear();
+    }
+    void warnOnce(const std::string& line) {
+        if (warned_) return;
+        warned_ = true;
+        std::cout << line << std::endl;
+    }
+    std::map<std::pair<bool, int>, TTF_Font*> open_;
+    std::string regular_, bold_;
+    bool warned_ = false;
 };
 
-Fonts &fonts() {
-  static Fonts f;
-  return f;
+Fonts& fonts() {
+    static Fonts f;
+    return f;
 }
 
 // Width of a line of text in content units at font height `size`.
-double measure(const std::string &text, bool bold, double size) {
-  if (text.empty())
-    return 0;
-  if (TTF_Font *f = fonts().get(bold, kMeasureSize)) {
-    int w = 0, h = 0;
-    if (TTF_SizeUTF8(f, text.c_str(), &w, &h) == 0)
-      return w * size / kMeasureSize;
-  }
-  // No font: a fair guess for a proportional sans.
-  long glyphs = std::count_if(text.begin(), text.end(),
-                              [](char c) { return (c & 0xC0) != 0x80; });
-  return glyphs * size * 0.55;
+double measure(const std::string& text, bool bold, double size) {
+    if (text.empty()) return 0;
+    if (TTF_Font* f = fonts().get(bold, kMeasureSize)) {
+        int w = 0, h = 0;
+        if (TTF_SizeUTF8(f, text.c_str(), &w, &h) == 0) return w * size / kMeasureSize;
+    }
+    // No font: a fair guess for a proportional sans.
+    long glyphs = std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    return glyphs * size * 0.55;
 }
 
 // Breaks text into lines no wider than `width`, at spaces and at newlines.
-std::vector<std::string> wrap(const std::string &text, bool bold, double size,
-                              double width) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t nl = text.find('\n', start);
-    std::string para = text.substr(
-        start, nl == std::string::npos ? std::string::npos : nl - start);
-    std::string line;
-    std::size_t i = 0;
-    bool any = false;
-    while (i < para.size()) {
-      std::size_t j = para.find(' ', i);
-      std::string word =
-          para.substr(i, j == std::string::npos ? std::string::npos : j - i);
-      i = j == std::string::npos ? para.size() : j + 1;
-      if (word.empty())
-        continue;
-      std::string candidate = line.empty() ? word : line + " " + word;
-      if (!line.empty() && measure(candidate, bold, size) > width) {
-        lines.push_back(line);
-        line = word;
-      } else {
-        line = candidate;
-      }
-      any = true;
+std::vector<std::string> wrap(const std::string& text, bool bold, double size, double width) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t nl = text.find('\n', start);
+        std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        std::string line;
+        std::size_t i = 0;
+        bool any = false;
+        while (i < para.size()) {
+            std::size_t j = para.find(' ', i);
+            std::string word = para.substr(i, j == std::string::npos ? std::string::npos : j - i);
+            i = j == std::string::npos ? para.size() : j + 1;
+            if (word.empty()) continue;
+            std::string candidate = line.empty() ? word : line + " " + word;
+            if (!line.empty() && measure(candidate, bold, size) > width) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = candidate;
+            }
+            any = true;
+        }
+        if (any || !para.empty() || nl != std::string::npos) lines.push_back(line);
+        if (nl == std::string::npos) break;
+        start = nl + 1;
     }
-    if (any || !para.empty() || nl != std::string::npos)
-      lines.push_back(line);
-    if (nl == std::string::npos)
-      break;
-    start = nl + 1;
-  }
-  while (!lines.empty() && lines.back().empty())
-    lines.pop_back();
-  return lines;
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
 }
 
 struct TextTexture {
-  SDL_Texture *texture = nullptr;
-  int w = 0, h = 0;
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
 };
 
-// Rendered lines of text, white, per renderer; colour comes from the colour
-// mod.
+// Rendered lines of text, white, per renderer; colour comes from the colour mod.
 class TextCache {
 public:
-  TextTexture get(SDL_Renderer *r, bool bold, int px, const std::string &text) {
-    auto key = std::make_tuple(r, bold, px, text);
-    auto it = cache_.find(key);
-    if (it != cache_.end())
-      return it->second;
-    if (cache_.size() > 400)
-      forget(r);
-    TextTexture t;
-    TTF_Font *f = fonts().get(bold, px);
-    if (f && !text.empty()) {
-      SDL_Surface *s = TTF_RenderUTF8_Blended(f, text.c_str(),
-                                              SDL_Color{255, 255, 255, 255});
-      if (s) {
-        t.texture = SDL_CreateTextureFromSurface(r, s);
-        t.w = s->w;
-        t.h = s->h;
-        SDL_FreeSurface(s);
-        if (t.texture)
-          SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-      }
+    TextTexture get(SDL_Renderer* r, bool bold, int px, const std::string& text) {
+        auto key = std::make_tuple(r, bold, px, text);
+        auto it = cache_.find(key);
+        if (it != cache_.end()) return it->second;
+        if (cache_.size() > 400) forget(r);
+        TextTexture t;
+        TTF_Font* f = fonts().get(bold, px);
+        if (f && !text.empty()) {
+            SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
+            if (s) {
+                t.texture = SDL_CreateTextureFromSurface(r, s);
+                t.w = s->w;
+                t.h = s->h;
+                SDL_FreeSurface(s);
+                if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+            }
+        }
+        cache_[key] = t;
+        return t;
     }
-    cache_[key] = t;
-    return t;
-  }
-  void forget(SDL_Renderer *r) {
-    for (auto it = cache_.begin(); it != cache_.end();) {
-      if (std::get<0>(it->first) == r) {
-        if (it->second.texture)
-          SDL_DestroyTexture(it->second.texture);
-        it = cache_.erase(it);
-      } else {
-        ++it;
-      }
+    void forget(SDL_Renderer* r) {
+        for (auto it = cache_.begin(); it != cache_.end();) {
+            if (std::get<0>(it->first) == r) {
+                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                it = cache_.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
-  }
 
 private:
-  std::map<std::tuple<SDL_Renderer *, bool, int, std::string>, TextTexture>
-      cache_;
+    std::map<std::tuple<SDL_Renderer*, bool, int, std::string>, TextTexture> cache_;
 };
 
-TextCache &texts() {
-  static TextCache c;
-  return c;
+TextCache& texts() {
+    static TextCache c;
+    return c;
 }
 
-// ---- Drawing helpers (pixels)
-// ---------------------------------------------------
+// ---- Drawing helpers (pixels) ---------------------------------------------------
 
 struct Rgba {
-  Uint8 r, g, b, a;
+    Uint8 r, g, b, a;
 };
 
-void fillAll(SDL_Renderer *r, const ContentView &view, Rgba c) {
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-  SDL_Rect all{0, 0, view.outW, view.outH};
-  SDL_RenderFillRect(r, &all);
+void fillAll(SDL_Renderer* r, const ContentView& view, Rgba c) {
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+    SDL_Rect all{0, 0, view.outW, view.outH};
+    SDL_RenderFillRect(r, &all);
 }
 
 // A rounded rectangle given in content units, as a triangle fan.
-void fillRounded(SDL_Renderer *r, const ContentView &view, const Box &b,
-                 double radius, Rgba c) {
-  double x0 = view.pixelX(b.x), y0 = view.pixelY(b.y);
-  double x1 = view.pixelX(b.x + b.w), y1 = view.pixelY(b.y + b.h);
-  double rad = std::min({radius * view.scale, (x1 - x0) / 2, (y1 - y0) / 2});
-  SDL_Color col{c.r, c.g, c.b, c.a};
-  std::vector<SDL_Vertex> v;
-  v.push_back({SDL_FPoint{float((x0 + x1) / 2), float((y0 + y1) / 2)}, col,
-               SDL_FPoint{0, 0}});
-  const int seg = 8;
-  const double pi = 3.14159265358979323846;
-  struct Corner {
-    double cx, cy, start;
-  } corners[4] = {{x1 - rad, y0 + rad, -pi / 2},
-                  {x1 - rad, y1 - rad, 0},
-                  {x0 + rad, y1 - rad, pi / 2},
-                  {x0 + rad, y0 + rad, pi}};
-  for (auto &k : corners)
-    for (int i = 0; i <= seg; ++i) {
-      double a = k.start + (pi / 2) * i / seg;
-      v.push_back({SDL_FPoint{float(k.cx + rad * std::cos(a)),
-                              float(k.cy + rad * std::sin(a))},
-                   col, SDL_FPoint{0, 0}});
+void fillRounded(SDL_Renderer* r, const ContentView& view, const Box& b, double radius, Rgba c) {
+    double x0 = view.pixelX(b.x), y0 = view.pixelY(b.y);
+    double x1 = view.pixelX(b.x + b.w), y1 = view.pixelY(b.y + b.h);
+    double rad = std::min({radius * view.scale, (x1 - x0) / 2, (y1 - y0) / 2});
+    SDL_Color col{c.r, c.g, c.b, c.a};
+    std::vector<SDL_Vertex> v;
+    v.push_back({SDL_FPoint{float((x0 + x1) / 2), float((y0 + y1) / 2)}, col, SDL_FPoint{0, 0}});
+    const int seg = 8;
+    const double pi = 3.14159265358979323846;
+    struct Corner {
+        double cx, cy, start;
+    } corners[4] = {
+        {x1 - rad, y0 + rad, -pi / 2}, {x1 - rad, y1 - rad, 0}, {x0 + rad, y1 - rad, pi / 2}, {x0 + rad, y0 + rad, pi}};
+    for (auto& k : corners)
+        for (int i = 0; i <= seg; ++i) {
+            double a = k.start + (pi / 2) * i / seg;
+            v.push_back(
+                {SDL_FPoint{float(k.cx + rad * std::cos(a)), float(k.cy + rad * std::sin(a))}, col, SDL_FPoint{0, 0}});
+        }
+    std::vector<int> idx;
+    int n = static_cast<int>(v.size()) - 1;
+    for (int i = 1; i <= n; ++i) {
+        idx.push_back(0);
+        idx.push_back(i);
+        idx.push_back(i == n ? 1 : i + 1);
     }
-  std::vector<int> idx;
-  int n = static_cast<int>(v.size()) - 1;
-  for (int i = 1; i <= n; ++i) {
-    idx.push_back(0);
-    idx.push_back(i);
-    idx.push_back(i == n ? 1 : i + 1);
-  }
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-  SDL_RenderGeometry(r, nullptr, v.data(), static_cast<int>(v.size()),
-                     idx.data(), static_cast<int>(idx.size()));
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(r, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
 }
 
 // One line of text with its centre (align 0) or left edge (align -1) at cx,
 // its vertical centre at cy; content units.
-void drawText(SDL_Renderer *r, const ContentView &view, const std::string &text,
-              bool bold, double size, double cx, double cy, Rgba c,
-              int align = 0) {
-  int px = static_cast<int>(std::lround(size * view.scale));
-  if (px < 4 || text.empty())
-    return;
-  TextTexture t = texts().get(r, bold, px, text);
-  if (!t.texture)
-    return;
-  SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(t.texture, c.a);
-  double x = view.pixelX(cx), y = view.pixelY(cy);
-  SDL_FRect dst{float(align == 0 ? x - t.w / 2.0 : x), float(y - t.h / 2.0),
-                float(t.w), float(t.h)};
-  SDL_RenderCopyF(r, t.texture, nullptr, &dst);
+void drawText(SDL_Renderer* r, const ContentView& view, const std::string& text, bool bold, double size, double cx,
+              double cy, Rgba c, int align = 0) {
+    int px = static_cast<int>(std::lround(size * view.scale));
+    if (px < 4 || text.empty()) return;
+    TextTexture t = texts().get(r, bold, px, text);
+    if (!t.texture) return;
+    SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(t.texture, c.a);
+    double x = view.pixelX(cx), y = view.pixelY(cy);
+    SDL_FRect dst{float(align == 0 ? x - t.w / 2.0 : x), float(y - t.h / 2.0), float(t.w), float(t.h)};
+    SDL_RenderCopyF(r, t.texture, nullptr, &dst);
 }
 
 // Size unit: 1 for a 1280×720 visible area.
-double unitOf(const Display &d) {
-  return std::min(d.visibleWidth() / 1280.0, d.visibleHeight() / 720.0);
-}
+double unitOf(const Display& d) { return std::min(d.visibleWidth() / 1280.0, d.visibleHeight() / 720.0); }
 
-} // namespace
+}  // namespace
 
-// ---- Letterbox
-// ------------------------------------------------------------------
+// ---- Letterbox ------------------------------------------------------------------
 
-ContentView ContentView::fit(const Display &display, int outW, int outH) {
-  ContentView v;
-  v.outW = outW;
-  v.outH = outH;
-  v.originX = display.screenOriginX();
-  v.originY = display.screenOriginY();
-  v.visibleW = display.visibleWidth();
-  v.visibleH = display.visibleHeight();
-  if (v.visibleW <= 0 || v.visibleH <= 0 || outW <= 0 || outH <= 0)
+ContentView ContentView::fit(const Display& display, int outW, int outH) {
+    ContentView v;
+    v.outW = outW;
+    v.outH = outH;
+    v.originX = display.originX();
+    v.originY = display.originY();
+    v.visibleW = display.visibleWidth();
+    v.visibleH = display.visibleHeight();
+    if (v.visibleW <= 0 || v.visibleH <= 0 || outW <= 0 || outH <= 0) return v;
+    v.scale = std::min(outW / v.visibleW, outH / v.visibleH);
+    v.offsetX = (outW - v.visibleW * v.scale) / 2;
+    v.offsetY = (outH - v.visibleH * v.scale) / 2;
     return v;
-  v.scale = std::min(outW / v.visibleW, outH / v.visibleH);
-  v.offsetX = (outW - v.visibleW * v.scale) / 2;
-  v.offsetY = (outH - v.visibleH * v.scale) / 2;
-  return v;
 }
 
-// ---- Alerts
-// ----------------------------------------------------------------------
+// ---- Alerts ----------------------------------------------------------------------
 
-AlertLayout layoutAlert(const Display &d, const Alert &alert) {
-  const double u = unitOf(d);
-  AlertLayout L;
-  L.titleSize = 30 * u;
-  L.messageSize = 24 * u;
-  L.buttonTextSize = 24 * u;
-  L.lineGap = 1.3;
-  const double pad = 30 * u, buttonH = 58 * u, buttonGap = 14 * u;
-  double panelW = std::min(640 * u, d.visibleWidth() - 48 * u);
-  double innerW = panelW - 2 * pad;
-  L.titleLines = wrap(alert.title, true, L.titleSize, innerW);
-  L.messageLines = wrap(alert.message, false, L.messageSize, innerW);
+AlertLayout layoutAlert(const Display& d, const Alert& alert) {
+    const double u = unitOf(d);
+    AlertLayout L;
+    L.titleSize = 30 * u;
+    L.messageSize = 24 * u;
+    L.buttonTextSize = 24 * u;
+    L.lineGap = 1.3;
+    const double pad = 30 * u, buttonH = 58 * u, buttonGap = 14 * u;
+    double panelW = std::min(640 * u, d.visibleWidth() - 48 * u);
+    double innerW = panelW - 2 * pad;
+    L.titleLines = wrap(alert.title, true, L.titleSize, innerW);
+    L.messageLines = wrap(alert.message, false, L.messageSize, innerW);
 
-  double h = pad;
-  L.titleTop = h;
-  h += L.titleLines.size() * L.titleSize * L.lineGap;
-  if (!L.titleLines.empty() && !L.messageLines.empty())
-    h += 12 * u;
-  L.messageTop = h;
-  h += L.messageLines.size() * L.messageSize * L.lineGap;
-  double buttonsTop = h + 26 * u;
-  if (!alert.buttons.empty())
-    h = buttonsTop + buttonH;
-  h += pad;
+    double h = pad;
+    L.titleTop = h;
+    h += L.titleLines.size() * L.titleSize * L.lineGap;
+    if (!L.titleLines.empty() && !L.messageLines.empty()) h += 12 * u;
+    L.messageTop = h;
+    h += L.messageLines.size() * L.messageSize * L.lineGap;
+    double buttonsTop = h + 26 * u;
+    if (!alert.buttons.empty()) h = buttonsTop + buttonH;
+    h += pad;
 
-  L.panel = Box{d.contentCenterX() - panelW / 2, d.contentCenterY() - h / 2,
-                panelW, h};
-  L.titleTop += L.panel.y;
-  L.messageTop += L.panel.y;
-  std::size_t n = alert.buttons.size();
-  if (n > 0) {
-    double bw = (innerW - buttonGap * (n - 1)) / n;
-    for (std::size_t i = 0; i < n; ++i)
-      L.buttons.push_back(Box{L.panel.x + pad + i * (bw + buttonGap),
-                              L.panel.y + buttonsTop, bw, buttonH});
-  }
-  return L;
+    L.panel = Box{d.centerX() - panelW / 2, d.centerY() - h / 2, panelW, h};
+    L.titleTop += L.panel.y;
+    L.messageTop += L.panel.y;
+    std::size_t n = alert.buttons.size();
+    if (n > 0) {
+        double bw = (innerW - buttonGap * (n - 1)) / n;
+        for (std::size_t i = 0; i < n; ++i)
+            L.buttons.push_back(Box{L.panel.x + pad + i * (bw + buttonGap), L.panel.y + buttonsTop, bw, buttonH});
+    }
+    return L;
 }
 
-int alertButtonAt(const Display &display, const Alert &alert, double cx,
-                  double cy) {
-  AlertLayout L = layoutAlert(display, alert);
-  for (std::size_t i = 0; i < L.buttons.size(); ++i)
-    if (L.buttons[i].contains(cx, cy))
-      return static_cast<int>(i) + 1;
-  return 0;
+int alertButtonAt(const Display& display, const Alert& alert, double cx, double cy) {
+    AlertLayout L = layoutAlert(display, alert);
+    for (std::size_t i = 0; i < L.buttons.size(); ++i)
+        if (L.buttons[i].contains(cx, cy)) return static_cast<int>(i) + 1;
+    return 0;
 }
 
-int alertButtonAt(Engine &engine, double cx, double cy) {
-  const Alert *a = engine.alerts().top();
-  return a ? alertButtonAt(engine.display(), *a, cx, cy) : 0;
+int alertButtonAt(Engine& engine, double cx, double cy) {
+    const Alert* a = engine.alerts().top();
+    return a ? alertButtonAt(engine.display(), *a, cx, cy) : 0;
 }
 
-void drawAlert(SDL_Renderer *r, const Display &d, const Alert &alert,
-               const ContentView &view) {
-  if (view.scale <= 0)
-    return;
-  const double u = unitOf(d);
-  AlertLayout L = layoutAlert(d, alert);
-  fillAll(r, view, {0, 0, 0, 150});
-  // A soft shadow, then the panel.
-  Box shadow = L.panel;
-  shadow.y += 6 * u;
-  fillRounded(r, view, shadow, 18 * u, {0, 0, 0, 70});
-  fillRounded(r, view, L.panel, 18 * u, {246, 247, 249, 255});
+void drawAlert(SDL_Renderer* r, const Display& d, const Alert& alert, const ContentView& view) {
+    if (view.scale <= 0) return;
+    const double u = unitOf(d);
+    AlertLayout L = layoutAlert(d, alert);
+    fillAll(r, view, {0, 0, 0, 150});
+    // A soft shadow, then the panel.
+    Box shadow = L.panel;
+    shadow.y += 6 * u;
+    fillRounded(r, view, shadow, 18 * u, {0, 0, 0, 70});
+    fillRounded(r, view, L.panel, 18 * u, {246, 247, 249, 255});
 
-  const double cx = L.panel.x + L.panel.w / 2;
-  for (std::size_t i = 0; i < L.titleLines.size(); ++i)
-    drawText(r, view, L.titleLines[i], true, L.titleSize, cx,
-             L.titleTop + (i + 0.5) * L.titleSize * L.lineGap,
-             {22, 24, 30, 255});
-  for (std::size_t i = 0; i < L.messageLines.size(); ++i)
-    drawText(r, view, L.messageLines[i], false, L.messageSize, cx,
-             L.messageTop + (i + 0.5) * L.messageSize * L.lineGap,
-             {70, 74, 84, 255});
+    const double cx = L.panel.x + L.panel.w / 2;
+    for (std::size_t i = 0; i < L.titleLines.size(); ++i)
+        drawText(r, view, L.titleLines[i], true, L.titleSize, cx, L.titleTop + (i + 0.5) * L.titleSize * L.lineGap,
+                 {22, 24, 30, 255});
+    for (std::size_t i = 0; i < L.messageLines.size(); ++i)
+        drawText(r, view, L.messageLines[i], false, L.messageSize, cx,
+                 L.messageTop + (i + 0.5) * L.messageSize * L.lineGap, {70, 74, 84, 255});
 
-  for (std::size_t i = 0; i < L.buttons.size(); ++i) {
-    const Box &b = L.buttons[i];
-    bool focused = static_cast<int>(i) == alert.focused;
-    fillRounded(r, view, b, 12 * u,
-                focused ? Rgba{38, 108, 230, 255} : Rgba{222, 226, 234, 255});
-    drawText(r, view, alert.buttons[i], focused, L.buttonTextSize,
-             b.x + b.w / 2, b.y + b.h / 2,
-             focused ? Rgba{255, 255, 255, 255} : Rgba{28, 84, 190, 255});
-  }
+    for (std::size_t i = 0; i < L.buttons.size(); ++i) {
+        const Box& b = L.buttons[i];
+        bool focused = static_cast<int>(i) == alert.focused;
+        fillRounded(r, view, b, 12 * u, focused ? Rgba{38, 108, 230, 255} : Rgba{222, 226, 234, 255});
+        drawText(r, view, alert.buttons[i], focused, L.buttonTextSize, b.x + b.w / 2, b.y + b.h / 2,
+                 focused ? Rgba{255, 255, 255, 255} : Rgba{28, 84, 190, 255});
+    }
 }
 
-// ---- The advert placeholder
-// -------------------------------------------------------------
+// ---- The advert placeholder -------------------------------------------------------------
 
-Box advertCloseBox(const Display &d) {
-  const double u = unitOf(d);
-  double w = 170 * u, h = 54 * u, margin = 24 * u;
-  return Box{d.screenOriginX() + d.visibleWidth() - margin - w,
-             d.screenOriginY() + margin, w, h};
+Box advertCloseBox(const Display& d) {
+    const double u = unitOf(d);
+    double w = 170 * u, h = 54 * u, margin = 24 * u;
+    return Box{d.originX() + d.visibleWidth() - margin - w, d.originY() + margin, w, h};
 }
 
-void drawAdvert(SDL_Renderer *r, const Display &d, const ContentView &view) {
-  if (view.scale <= 0)
-    return;
-  const double u = unitOf(d);
-  fillAll(r, view, {16, 18, 24, 255});
-  Box frame{d.screenOriginX() + 60 * u, d.screenOriginY() + 110 * u,
-            d.visibleWidth() - 120 * u, d.visibleHeight() - 170 * u};
-  fillRounded(r, view, frame, 20 * u, {30, 34, 44, 255});
-  drawText(r, view, "Advertisement", true, 64 * u, d.contentCenterX(),
-           d.contentCenterY() - 10 * u, {235, 238, 245, 255});
-  drawText(r, view, "placeholder", false, 26 * u, d.contentCenterX(),
-           d.contentCenterY() + 56 * u, {140, 148, 165, 255});
-  Box close = advertCloseBox(d);
-  fillRounded(r, view, close, 12 * u, {70, 76, 92, 255});
-  drawText(r, view, "close \xC3\x97", false, 26 * u, close.x + close.w / 2,
-           close.y + close.h / 2, {255, 255, 255, 255});
+void drawAdvert(SDL_Renderer* r, const Display& d, const ContentView& view) {
+    if (view.scale <= 0) return;
+    const double u = unitOf(d);
+    fillAll(r, view, {16, 18, 24, 255});
+    Box frame{d.originX() + 60 * u, d.originY() + 110 * u, d.visibleWidth() - 120 * u, d.visibleHeight() - 170 * u};
+    fillRounded(r, view, frame, 20 * u, {30, 34, 44, 255});
+    drawText(r, view, "Advertisement", true, 64 * u, d.centerX(), d.centerY() - 10 * u, {235, 238, 245, 255});
+    drawText(r, view, "placeholder", false, 26 * u, d.centerX(), d.centerY() + 56 * u, {140, 148, 165, 255});
+    Box close = advertCloseBox(d);
+    fillRounded(r, view, close, 12 * u, {70, 76, 92, 255});
+    drawText(r, view, "close \xC3\x97", false, 26 * u, close.x + close.w / 2, close.y + close.h / 2,
+             {255, 255, 255, 255});
 }
 
-void forgetOverlayRenderer(SDL_Renderer *renderer) { texts().forget(renderer); }
+void forgetOverlayRenderer(SDL_Renderer* renderer) { texts().forget(renderer); }
 
-} // namespace plat
+}  // namespace plat

@@ -17,58 +17,51 @@ struct Alert;
 // The visible area of the start, fitted uniformly into an output of
 // outW × outH pixels (black bands on the spare sides).
 struct ContentView {
-  double scale = 1; // pixels per content unit
-  double offsetX = 0,
-         offsetY = 0; // pixel of the visible area's top-left corner
-  double originX = 0, originY = 0;   // content point at that corner
-  double visibleW = 0, visibleH = 0; // content units
-  int outW = 0, outH = 0;
+    double scale = 1;                   // pixels per content unit
+    double offsetX = 0, offsetY = 0;    // pixel of the visible area's top-left corner
+    double originX = 0, originY = 0;    // content point at that corner
+    double visibleW = 0, visibleH = 0;  // content units
+    int outW = 0, outH = 0;
 
-  static ContentView fit(const Display &display, int outW, int outH);
-  double pixelX(double cx) const { return (cx - originX) * scale + offsetX; }
-  double pixelY(double cy) const { return (cy - originY) * scale + offsetY; }
-  double contentX(double px) const { return (px - offsetX) / scale + originX; }
-  double contentY(double py) const { return (py - offsetY) / scale + originY; }
+    static ContentView fit(const Display& display, int outW, int outH);
+    double pixelX(double cx) const { return (cx - originX) * scale + offsetX; }
+    double pixelY(double cy) const { return (cy - originY) * scale + offsetY; }
+    double contentX(double px) const { return (px - offsetX) / scale + originX; }
+    double contentY(double py) const { return (py - offsetY) / scale + originY; }
 };
 
 struct Box {
-  double x = 0, y = 0, w = 0, h = 0; // content units, top-left corner and size
-  bool contains(double px, double py) const {
-    return px >= x && px <= x + w && py >= y && py <= y + h;
-  }
+    double x = 0, y = 0, w = 0, h = 0;  // content units, top-left corner and size
+    bool contains(double px, double py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
 };
 
 // Where the parts of an alert go, in content coordinates. Line breaks do not
 // depend on the output size, so a click lands on the same button at any scale.
 struct AlertLayout {
-  Box panel;
-  double titleSize = 0, messageSize = 0,
-         buttonTextSize = 0; // font heights, content units
-  double lineGap = 0;
-  std::vector<std::string> titleLines, messageLines;
-  double titleTop = 0, messageTop = 0;
-  std::vector<Box> buttons; // in order, left to right
+    Box panel;
+    double titleSize = 0, messageSize = 0, buttonTextSize = 0;  // font heights, content units
+    double lineGap = 0;
+    std::vector<std::string> titleLines, messageLines;
+    double titleTop = 0, messageTop = 0;
+    std::vector<Box> buttons;  // in order, left to right
 };
-AlertLayout layoutAlert(const Display &display, const Alert &alert);
+AlertLayout layoutAlert(const Display& display, const Alert& alert);
 
 // The top alert's button under a content point: index from 1, 0 for none (or
 // when no alert is open).
-int alertButtonAt(Engine &engine, double cx, double cy);
-int alertButtonAt(const Display &display, const Alert &alert, double cx,
-                  double cy);
+int alertButtonAt(Engine& engine, double cx, double cy);
+int alertButtonAt(const Display& display, const Alert& alert, double cx, double cy);
 
 // The advert placeholder's "close ×" button.
-Box advertCloseBox(const Display &display);
+Box advertCloseBox(const Display& display);
 
 // Drawing, with the mapping the frame was drawn with.
-void drawAlert(SDL_Renderer *renderer, const Display &display,
-               const Alert &alert, const ContentView &view);
-void drawAdvert(SDL_Renderer *renderer, const Display &display,
-                const ContentView &view);
+void drawAlert(SDL_Renderer* renderer, const Display& display, const Alert& alert, const ContentView& view);
+void drawAdvert(SDL_Renderer* renderer, const Display& display, const ContentView& view);
 // Drops the cached text textures made for `renderer` (before it is destroyed).
-void forgetOverlayRenderer(SDL_Renderer *renderer);
+void forgetOverlayRenderer(SDL_Renderer* renderer);
 // Drops every texture made for `renderer`: the images' and the overlays'.
 // Call it before destroying a renderer that drew frames.
-void releaseRenderer(Engine &engine, SDL_Renderer *renderer);
+void releaseRenderer(Engine& engine, SDL_Renderer* renderer);
 
-} // namespace plat
+}  // namespace plat

@@ -25,239 +25,215 @@ bool validChannel(int ch) { return ch >= 1 && ch <= kChannels; }
 // The record both backends keep: what was loaded, what each channel did.
 class RecordingAudio : public Audio {
 public:
-  SoundId load(const std::string &path, bool stream) override {
-    if (path.empty())
-      return 0;
-    for (std::size_t i = 0; i < sounds_.size(); ++i)
-      if (sounds_[i].path == path && sounds_[i].stream == stream)
-        return static_cast<SoundId>(i) + 1;
-    if (!open(path, stream))
-      return 0;
-    sounds_.push_back({path, stream});
-    return static_cast<SoundId>(sounds_.size());
-  }
-
-  void play(SoundId sound, int ch, int loops) override {
-    if (!validChannel(ch) || sound < 1 ||
-        sound > static_cast<SoundId>(sounds_.size()))
-      return;
-    // Whatever the channel was playing ends.
-    if (musicChannel_ == ch) {
-      stopMusic();
-      musicChannel_ = 0;
+    SoundId load(const std::string& path, bool stream) override {
+        if (path.empty()) return 0;
+        for (std::size_t i = 0; i < sounds_.size(); ++i)
+            if (sounds_[i].path == path && sounds_[i].stream == stream) return static_cast<SoundId>(i) + 1;
+        if (!open(path, stream)) return 0;
+        sounds_.push_back({path, stream});
+        return static_cast<SoundId>(sounds_.size());
     }
-    stopChannel(ch);
-    if (sounds_[sound - 1].stream) {
-      // One music stream: starting it on one channel ends it on another.
-      if (musicChannel_ != 0) {
-        stopMusic();
-        channels_[musicChannel_].playing = false;
-      }
-      musicChannel_ = ch;
+
+    void play(SoundId sound, int ch, int loops) override {
+        if (!validChannel(ch) || sound < 1 || sound > static_cast<SoundId>(sounds_.size())) return;
+        // Whatever the channel was playing ends.
+        if (musicChannel_ == ch) {
+            stopMusic();
+            musicChannel_ = 0;
+        }
+        stopChannel(ch);
+        if (sounds_[sound - 1].stream) {
+            // One music stream: starting it on one channel ends it on another.
+            if (musicChannel_ != 0) {
+                stopMusic();
+                channels_[musicChannel_].playing = false;
+            }
+            musicChannel_ = ch;
+        }
+        Channel& c = channels_[ch];
+        c.sound = sound;
+        c.loops = loops;
+        c.playing = start(sound, ch, loops);
+        if (!c.playing && musicChannel_ == ch) musicChannel_ = 0;
     }
-    Channel &c = channels_[ch];
-    c.sound = sound;
-    c.loops = loops;
-    c.playing = start(sound, ch, loops);
-    if (!c.playing && musicChannel_ == ch)
-      musicChannel_ = 0;
-  }
 
-  void setVolume(int ch, double volume) override {
-    if (!validChannel(ch))
-      return;
-    channels_[ch].volume = std::clamp(volume, 0.0, 1.0);
-    applyVolume(ch);
-  }
-
-  void setMasterVolume(double volume) override {
-    master_ = std::clamp(volume, 0.0, 1.0);
-    applyMaster();
-  }
-
-  void stop(int ch) override {
-    if (!validChannel(ch))
-      return;
-    Channel &c = channels_[ch];
-    if (musicChannel_ == ch) {
-      stopMusic();
-      musicChannel_ = 0;
-    } else if (c.sound) {
-      stopChannel(ch);
+    void setVolume(int ch, double volume) override {
+        if (!validChannel(ch)) return;
+        channels_[ch].volume = std::clamp(volume, 0.0, 1.0);
+        applyVolume(ch);
     }
-    c.playing = false;
-  }
 
-  nlohmann::json dump() const override {
-    nlohmann::json channels = nlohmann::json::object();
-    for (auto &[ch, c] : channels_) {
-      channels[std::to_string(ch)] = {
-          {"sound", c.sound ? nlohmann::json(sounds_[c.sound - 1].path)
-                            : nlohmann::json(nullptr)},
-          {"playing", c.playing && stillPlaying(ch)},
-          {"loops", c.loops},
-          {"volume", c.volume}};
+    void setMasterVolume(double volume) override {
+        master_ = std::clamp(volume, 0.0, 1.0);
+        applyMaster();
     }
-    return {{"master", master_}, {"channels", channels}};
-  }
 
-  void update() override {
-    for (auto &[ch, c] : channels_)
-      if (c.playing && !stillPlaying(ch)) {
+    void stop(int ch) override {
+        if (!validChannel(ch)) return;
+        Channel& c = channels_[ch];
+        if (musicChannel_ == ch) {
+            stopMusic();
+            musicChannel_ = 0;
+        } else if (c.sound) {
+            stopChannel(ch);
+        }
         c.playing = false;
-        if (musicChannel_ == ch)
-          musicChannel_ = 0;
-      }
-  }
+    }
+
+    nlohmann::json dump() const override {
+        nlohmann::json channels = nlohmann::json::object();
+        for (auto& [ch, c] : channels_) {
+            channels[std::to_string(ch)] = {
+                {"sound", c.sound ? nlohmann::json(sounds_[c.sound - 1].path) : nlohmann::json(nullptr)},
+                {"playing", c.playing && stillPlaying(ch)},
+                {"loops", c.loops},
+                {"volume", c.volume}};
+        }
+        return {{"master", master_}, {"channels", channels}};
+    }
+
+    void update() override {
+        for (auto& [ch, c] : channels_)
+            if (c.playing && !stillPlaying(ch)) {
+                c.playing = false;
+                if (musicChannel_ == ch) musicChannel_ = 0;
+            }
+    }
 
 protected:
-  struct Sound {
-    std::string path;
-    bool stream = false;
-  };
-  struct Channel {
-    SoundId sound = 0;
-    bool playing = false;
-    int loops = 0;
-    double volume = 1;
-  };
+    struct Sound {
+        std::string path;
+        bool stream = false;
+    };
+    struct Channel {
+        SoundId sound = 0;
+        bool playing = false;
+        int loops = 0;
+        double volume = 1;
+    };
 
-  // Device hooks; the recorder has no device, so its sounds play until stopped.
-  virtual bool open(const std::string &, bool) { return true; }
-  virtual bool start(SoundId, int, int) { return true; }
-  virtual void stopChannel(int) {}
-  virtual void stopMusic() {}
-  virtual void applyVolume(int) {}
-  virtual void applyMaster() {}
-  virtual bool stillPlaying(int) const { return true; }
+    // Device hooks; the recorder has no device, so its sounds play until stopped.
+    virtual bool open(const std::string&, bool) { return true; }
+    virtual bool start(SoundId, int, int) { return true; }
+    virtual void stopChannel(int) {}
+    virtual void stopMusic() {}
+    virtual void applyVolume(int) {}
+    virtual void applyMaster() {}
+    virtual bool stillPlaying(int) const { return true; }
 
-  std::vector<Sound> sounds_;
-  std::map<int, Channel> channels_;
-  double master_ = 1;
-  int musicChannel_ = 0; // channel holding the music stream, 0 for none
+    std::vector<Sound> sounds_;
+    std::map<int, Channel> channels_;
+    double master_ = 1;
+    int musicChannel_ = 0;  // channel holding the music stream, 0 for none
 };
 
-std::string resolve(const std::string &root, const std::string &path) {
-  return !path.empty() && path[0] == '/' ? path : root + "/" + path;
+std::string resolve(const std::string& root, const std::string& path) {
+    return !path.empty() && path[0] == '/' ? path : root + "/" + path;
 }
 
-int mixVolume(double v) {
-  return static_cast<int>(
-      std::lround(std::clamp(v, 0.0, 1.0) * MIX_MAX_VOLUME));
-}
+int mixVolume(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * MIX_MAX_VOLUME)); }
 
 // SDL_mixer: channel n is mixer channel n; the music stream belongs to the
 // channel it was played on, whose volume it takes.
 class MixerAudio : public RecordingAudio {
 public:
-  explicit MixerAudio(std::string root) : root_(std::move(root)) {}
-  ~MixerAudio() override {
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    for (auto &d : data_) {
-      if (d.chunk)
-        Mix_FreeChunk(d.chunk);
-      if (d.music)
-        Mix_FreeMusic(d.music);
+    explicit MixerAudio(std::string root) : root_(std::move(root)) {}
+    ~MixerAudio() override {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        for (auto& d : data_) {
+            if (d.chunk) Mix_FreeChunk(d.chunk);
+            if (d.music) Mix_FreeMusic(d.music);
+        }
+        Mix_CloseAudio();
+        Mix_Quit();
     }
-    Mix_CloseAudio();
-    Mix_Quit();
-  }
 
-  static bool openDevice(std::string &error) {
-    if (!SDL_WasInit(SDL_INIT_AUDIO) &&
-        SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      error = SDL_GetError();
-      return false;
+    static bool openDevice(std::string& error) {
+        if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            error = SDL_GetError();
+            return false;
+        }
+        Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            error = Mix_GetError();
+            Mix_Quit();
+            return false;
+        }
+        // Mixer channel 0 stays unused so that channel numbers match.
+        Mix_AllocateChannels(kChannels + 1);
+        return true;
     }
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-      error = Mix_GetError();
-      Mix_Quit();
-      return false;
-    }
-    // Mixer channel 0 stays unused so that channel numbers match.
-    Mix_AllocateChannels(kChannels + 1);
-    return true;
-  }
 
 protected:
-  struct Data {
-    Mix_Chunk *chunk = nullptr;
-    Mix_Music *music = nullptr;
-  };
+    struct Data {
+        Mix_Chunk* chunk = nullptr;
+        Mix_Music* music = nullptr;
+    };
 
-  bool open(const std::string &path, bool stream) override {
-    Data d;
-    std::string full = resolve(root_, path);
-    if (stream)
-      d.music = Mix_LoadMUS(full.c_str());
-    else
-      d.chunk = Mix_LoadWAV(full.c_str());
-    if (!d.music && !d.chunk) {
-      std::cout << "could not load sound " << path << ": " << Mix_GetError()
-                << std::endl;
-      return false;
+    bool open(const std::string& path, bool stream) override {
+        Data d;
+        std::string full = resolve(root_, path);
+        if (stream)
+            d.music = Mix_LoadMUS(full.c_str());
+        else
+            d.chunk = Mix_LoadWAV(full.c_str());
+        if (!d.music && !d.chunk) {
+            std::cout << "could not load sound " << path << ": " << Mix_GetError() << std::endl;
+            return false;
+        }
+        data_.push_back(d);
+        return true;
     }
-    data_.push_back(d);
-    return true;
-  }
 
-  bool start(SoundId sound, int ch, int loops) override {
-    const Data &d = data_[sound - 1];
-    if (d.music) {
-      // Mix_PlayMusic counts plays, not repetitions.
-      if (Mix_PlayMusic(d.music, loops < 0 ? -1 : loops + 1) != 0)
-        return false;
-      applyVolume(ch);
-      return true;
+    bool start(SoundId sound, int ch, int loops) override {
+        const Data& d = data_[sound - 1];
+        if (d.music) {
+            // Mix_PlayMusic counts plays, not repetitions.
+            if (Mix_PlayMusic(d.music, loops < 0 ? -1 : loops + 1) != 0) return false;
+            applyVolume(ch);
+            return true;
+        }
+        applyVolume(ch);
+        return Mix_PlayChannel(ch, d.chunk, loops < 0 ? -1 : loops) == ch;
     }
-    applyVolume(ch);
-    return Mix_PlayChannel(ch, d.chunk, loops < 0 ? -1 : loops) == ch;
-  }
 
-  void stopChannel(int ch) override { Mix_HaltChannel(ch); }
-  void stopMusic() override { Mix_HaltMusic(); }
+    void stopChannel(int ch) override { Mix_HaltChannel(ch); }
+    void stopMusic() override { Mix_HaltMusic(); }
 
-  void applyVolume(int ch) override {
-    double v = channels_.count(ch) ? channels_[ch].volume : 1.0;
-    if (ch == musicChannel_)
-      Mix_VolumeMusic(mixVolume(v * master_));
-    Mix_Volume(ch, mixVolume(v));
-  }
+    void applyVolume(int ch) override {
+        double v = channels_.count(ch) ? channels_[ch].volume : 1.0;
+        if (ch == musicChannel_) Mix_VolumeMusic(mixVolume(v * master_));
+        Mix_Volume(ch, mixVolume(v));
+    }
 
-  void applyMaster() override {
-    // The master volume of SDL_mixer does not reach the music stream.
-    Mix_MasterVolume(mixVolume(master_));
-    if (musicChannel_)
-      applyVolume(musicChannel_);
-  }
+    void applyMaster() override {
+        // The master volume of SDL_mixer does not reach the music stream.
+        Mix_MasterVolume(mixVolume(master_));
+        if (musicChannel_) applyVolume(musicChannel_);
+    }
 
-  bool stillPlaying(int ch) const override {
-    if (ch == musicChannel_)
-      return Mix_PlayingMusic() != 0;
-    return Mix_Playing(ch) != 0;
-  }
+    bool stillPlaying(int ch) const override {
+        if (ch == musicChannel_) return Mix_PlayingMusic() != 0;
+        return Mix_Playing(ch) != 0;
+    }
 
 private:
-  std::string root_;
-  std::vector<Data> data_; // by sound id - 1, as sounds_
+    std::string root_;
+    std::vector<Data> data_;  // by sound id - 1, as sounds_
 };
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<Audio> makeRecordingAudio() {
-  return std::make_unique<RecordingAudio>();
+std::unique_ptr<Audio> makeRecordingAudio() { return std::make_unique<RecordingAudio>(); }
+
+std::unique_ptr<Audio> makeMixerAudio(const std::string& assetRoot) {
+    std::string error;
+    if (!MixerAudio::openDevice(error)) {
+        std::cout << "no sound device (" << error << "): sounds are recorded, not played" << std::endl;
+        return makeRecordingAudio();
+    }
+    return std::make_unique<MixerAudio>(assetRoot);
 }
 
-std::unique_ptr<Audio> makeMixerAudio(const std::string &assetRoot) {
-  std::string error;
-  if (!MixerAudio::openDevice(error)) {
-    std::cout << "no sound device (" << error
-              << "): sounds are recorded, not played" << std::endl;
-    return makeRecordingAudio();
-  }
-  return std::make_unique<MixerAudio>(assetRoot);
-}
-
-} // namespace plat
+}  // namespace plat

@@ -12,423 +12,362 @@ namespace plat {
 namespace {
 std::atomic<long> gLiveObjects{0};
 constexpr double kPi = 3.14159265358979323846;
-} // namespace
+}  // namespace
 
 // ---- Affine ----------------------------------------------------------------
 
-Affine Affine::operator*(const Affine &o) const {
-  Affine r;
-  r.a = a * o.a + c * o.b;
-  r.b = b * o.a + d * o.b;
-  r.c = a * o.c + c * o.d;
-  r.d = b * o.c + d * o.d;
-  r.tx = a * o.tx + c * o.ty + tx;
-  r.ty = b * o.tx + d * o.ty + ty;
-  return r;
+Affine Affine::operator*(const Affine& o) const {
+    Affine r;
+    r.a = a * o.a + c * o.b;
+    r.b = b * o.a + d * o.b;
+    r.c = a * o.c + c * o.d;
+    r.d = b * o.c + d * o.d;
+    r.tx = a * o.tx + c * o.ty + tx;
+    r.ty = b * o.tx + d * o.ty + ty;
+    return r;
 }
 
 Affine Affine::inverse() const {
-  double det = a * d - b * c;
-  Affine r;
-  if (det == 0) {
-    r.a = r.b = r.c = r.d = 0;
+    double det = a * d - b * c;
+    Affine r;
+    if (det == 0) {
+        r.a = r.b = r.c = r.d = 0;
+        return r;
+    }
+    double inv = 1.0 / det;
+    r.a = d * inv;
+    r.b = -b * inv;
+    r.c = -c * inv;
+    r.d = a * inv;
+    r.tx = -(r.a * tx + r.c * ty);
+    r.ty = -(r.b * tx + r.d * ty);
     return r;
-  }
-  double inv = 1.0 / det;
-  r.a = d * inv;
-  r.b = -b * inv;
-  r.c = -c * inv;
-  r.d = a * inv;
-  r.tx = -(r.a * tx + r.c * ty);
-  r.ty = -(r.b * tx + r.d * ty);
-  return r;
 }
 
-void Affine::apply(double x, double y, double &ox, double &oy) const {
-  ox = a * x + c * y + tx;
-  oy = b * x + d * y + ty;
+void Affine::apply(double x, double y, double& ox, double& oy) const {
+    ox = a * x + c * y + tx;
+    oy = b * x + d * y + ty;
 }
 
-Affine Affine::make(double x, double y, double rotationDeg, double sx,
-                    double sy) {
-  // Clockwise on screen with y down is the usual rotation matrix.
-  double r = rotationDeg * kPi / 180.0;
-  double cs = std::cos(r), sn = std::sin(r);
-  Affine m;
-  m.a = cs * sx;
-  m.b = sn * sx;
-  m.c = -sn * sy;
-  m.d = cs * sy;
-  m.tx = x;
-  m.ty = y;
-  return m;
+Affine Affine::make(double x, double y, double rotationDeg, double sx, double sy) {
+    // Clockwise on screen with y down is the usual rotation matrix.
+    double r = rotationDeg * kPi / 180.0;
+    double cs = std::cos(r), sn = std::sin(r);
+    Affine m;
+    m.a = cs * sx;
+    m.b = sn * sx;
+    m.c = -sn * sy;
+    m.d = cs * sy;
+    m.tx = x;
+    m.ty = y;
+    return m;
 }
 
-// ---- DisplayObject
-// -----------------------------------------------------------
+// ---- DisplayObject -----------------------------------------------------------
 
 DisplayObject::DisplayObject(Kind kind) : kind_(kind) { ++gLiveObjects; }
 
 DisplayObject::~DisplayObject() {
-  // An object dropped without removeSelf (detached, then released) takes its
-  // body along.
-  if (body_ && physics_)
-    physics_->removeBody(*this);
-  --gLiveObjects;
+    // An object dropped without removeSelf (detached, then released) takes its body along.
+    if (body_ && physics_) physics_->removeBody(*this);
+    --gLiveObjects;
 }
 
 void DisplayObject::setPosition(double x, double y) {
-  x_ = x;
-  y_ = y;
-  if (body_ && physics_)
-    physics_->markDirty(*this);
+    x_ = x;
+    y_ = y;
+    if (body_ && physics_) physics_->markDirty(*this);
 }
 
 // Told apart from setPosition: a body moved only by a shift shared with the
 // rest of the world (the camera) costs the physics nothing.
 void DisplayObject::translate(double dx, double dy) {
-  x_ += dx;
-  y_ += dy;
-  if (body_ && physics_)
-    physics_->markShifted(*this, dx, dy);
+    x_ += dx;
+    y_ += dy;
+    if (body_ && physics_) physics_->markShifted(*this, dx, dy);
 }
 
 void DisplayObject::setRotation(double degrees) {
-  rotation_ = degrees;
-  if (body_ && physics_)
-    physics_->markDirty(*this);
+    rotation_ = degrees;
+    if (body_ && physics_) physics_->markDirty(*this);
 }
 
-void DisplayObject::toFront() {
-  if (parent_)
-    parent_->bringToTop(this);
+void DisplayObject::raise() {
+    if (parent_) parent_->bringToTop(this);
 }
 
-void DisplayObject::removeSelf() {
-  if (removed_)
-    return;
-  // Keep ourselves alive while detaching from the parent's list.
-  auto self = shared_from_this();
-  onRemoved();
-  if (parent_)
-    parent_->remove(this);
+void DisplayObject::destroy() {
+    if (removed_) return;
+    // Keep ourselves alive while detaching from the parent's list.
+    auto self = shared_from_this();
+    onRemoved();
+    if (parent_) parent_->remove(this);
 }
 
 void DisplayObject::onRemoved() {
-  removed_ = true;
-  if (body_ && physics_)
-    physics_->removeBody(*this);
-  for (auto &l : touch_)
-    l.alive = false;
-  for (auto &l : tap_)
-    l.alive = false;
-  for (auto &l : collision_)
-    l.alive = false;
-  if (!dispatching_)
-    compactListeners();
+    removed_ = true;
+    if (body_ && physics_) physics_->removeBody(*this);
+    for (auto& l : touch_) l.alive = false;
+    for (auto& l : tap_) l.alive = false;
+    for (auto& l : collision_) l.alive = false;
+    if (!dispatching_) compactListeners();
 }
 
-Affine DisplayObject::localTransform() const {
-  return Affine::make(x_, y_, rotation_, xScale, yScale);
-}
+Affine DisplayObject::localTransform() const { return Affine::make(x_, y_, rotation_, xScale, yScale); }
 
 Affine DisplayObject::worldTransform() const {
-  Affine m = localTransform();
-  for (const Group *p = parent_; p; p = p->parent_)
-    m = p->localTransform() * m;
-  return m;
+    Affine m = localTransform();
+    for (const Group* p = parent_; p; p = p->parent_) m = p->localTransform() * m;
+    return m;
 }
 
 double DisplayObject::worldAlpha() const {
-  double a = alpha;
-  for (const Group *p = parent_; p; p = p->parent_)
-    a *= p->alpha;
-  return a;
+    double a = alpha;
+    for (const Group* p = parent_; p; p = p->parent_) a *= p->alpha;
+    return a;
 }
 
 bool DisplayObject::worldVisible() const {
-  if (removed_ || !visible)
-    return false;
-  for (const Group *p = parent_; p; p = p->parent_)
-    if (!p->visible)
-      return false;
-  return true;
+    if (removed_ || !visible) return false;
+    for (const Group* p = parent_; p; p = p->parent_)
+        if (!p->visible) return false;
+    return true;
 }
 
 bool DisplayObject::hitTest(double cx, double cy) const {
-  if (kind_ == Kind::Group)
-    return false;
-  double lx, ly;
-  worldTransform().inverse().apply(cx, cy, lx, ly);
-  double left = -anchorX * width, top = -anchorY * height;
-  return lx >= left && lx <= left + width && ly >= top && ly <= top + height;
+    if (kind_ == Kind::Group) return false;
+    double lx, ly;
+    worldTransform().inverse().apply(cx, cy, lx, ly);
+    double left = -anchorX * width, top = -anchorY * height;
+    return lx >= left && lx <= left + width && ly >= top && ly <= top + height;
 }
 
 namespace {
 std::atomic<ListenerId> gNextListener{1};
 }
 
-ListenerId
-DisplayObject::addTouchListener(std::function<bool(const TouchEvent &)> fn) {
-  ListenerId id = gNextListener++;
-  touch_.push_back({id, std::move(fn), true});
-  return id;
+ListenerId DisplayObject::addTouchListener(std::function<bool(const TouchEvent&)> fn) {
+    ListenerId id = gNextListener++;
+    touch_.push_back({id, std::move(fn), true});
+    return id;
 }
 
-ListenerId
-DisplayObject::addTapListener(std::function<bool(const TapEvent &)> fn) {
-  ListenerId id = gNextListener++;
-  tap_.push_back({id, std::move(fn), true});
-  return id;
+ListenerId DisplayObject::addTapListener(std::function<bool(const TapEvent&)> fn) {
+    ListenerId id = gNextListener++;
+    tap_.push_back({id, std::move(fn), true});
+    return id;
 }
 
-ListenerId DisplayObject::addCollisionListener(
-    std::function<void(const CollisionEvent &)> fn) {
-  ListenerId id = gNextListener++;
-  collision_.push_back({id, std::move(fn), true});
-  return id;
+ListenerId DisplayObject::addCollisionListener(std::function<void(const CollisionEvent&)> fn) {
+    ListenerId id = gNextListener++;
+    collision_.push_back({id, std::move(fn), true});
+    return id;
 }
 
 void DisplayObject::removeListener(ListenerId id) {
-  for (auto &l : touch_)
-    if (l.id == id)
-      l.alive = false;
-  for (auto &l : tap_)
-    if (l.id == id)
-      l.alive = false;
-  for (auto &l : collision_)
-    if (l.id == id)
-      l.alive = false;
-  if (!dispatching_)
-    compactListeners();
+    for (auto& l : touch_)
+        if (l.id == id) l.alive = false;
+    for (auto& l : tap_)
+        if (l.id == id) l.alive = false;
+    for (auto& l : collision_)
+        if (l.id == id) l.alive = false;
+    if (!dispatching_) compactListeners();
 }
 
 void DisplayObject::compactListeners() {
-  auto dead = [](const auto &l) { return !l.alive; };
-  std::erase_if(touch_, dead);
-  std::erase_if(tap_, dead);
-  std::erase_if(collision_, dead);
+    auto dead = [](const auto& l) { return !l.alive; };
+    std::erase_if(touch_, dead);
+    std::erase_if(tap_, dead);
+    std::erase_if(collision_, dead);
 }
 
 bool DisplayObject::hasInputListeners() const {
-  for (auto &l : touch_)
-    if (l.alive)
-      return true;
-  for (auto &l : tap_)
-    if (l.alive)
-      return true;
-  return false;
+    for (auto& l : touch_)
+        if (l.alive) return true;
+    for (auto& l : tap_)
+        if (l.alive) return true;
+    return false;
 }
 
 namespace {
 // Calls every live listener present when dispatch began; listeners added
 // during dispatch wait for the next event, removed ones are skipped.
 template <class List, class Ev, class Call>
-bool dispatchList(List &list, int &depth, const Ev &e, Call call) {
-  auto self = e.target ? e.target->shared_from_this() : nullptr;
-  struct Depth {
-    int &d;
-    explicit Depth(int &x) : d(x) { ++d; }
-    ~Depth() { --d; }
-  } guard(depth);
-  bool consumed = false;
-  std::size_t n = list.size();
-  for (std::size_t i = 0; i < n && i < list.size(); ++i) {
-    if (!list[i].alive)
-      continue;
-    auto fn = list[i].fn; // copy: the list may grow during the call
-    if (call(fn, e))
-      consumed = true;
-  }
-  return consumed;
+bool dispatchList(List& list, int& depth, const Ev& e, Call call) {
+    auto self = e.target ? e.target->shared_from_this() : nullptr;
+    struct Depth {
+        int& d;
+        explicit Depth(int& x) : d(x) { ++d; }
+        ~Depth() { --d; }
+    } guard(depth);
+    bool consumed = false;
+    std::size_t n = list.size();
+    for (std::size_t i = 0; i < n && i < list.size(); ++i) {
+        if (!list[i].alive) continue;
+        auto fn = list[i].fn;  // copy: the list may grow during the call
+        if (call(fn, e)) consumed = true;
+    }
+    return consumed;
 }
-} // namespace
+}  // namespace
 
-bool DisplayObject::dispatchTouch(const TouchEvent &e) {
-  if (removed_)
-    return false;
-  auto keep = shared_from_this();
-  bool consumed =
-      dispatchList(touch_, dispatching_, e,
-                   [](auto &fn, const TouchEvent &ev) { return fn(ev); });
-  if (!dispatching_)
-    compactListeners();
-  return consumed;
+bool DisplayObject::dispatchTouch(const TouchEvent& e) {
+    if (removed_) return false;
+    auto keep = shared_from_this();
+    bool consumed = dispatchList(touch_, dispatching_, e, [](auto& fn, const TouchEvent& ev) { return fn(ev); });
+    if (!dispatching_) compactListeners();
+    return consumed;
 }
 
-bool DisplayObject::dispatchTap(const TapEvent &e) {
-  if (removed_)
-    return false;
-  auto keep = shared_from_this();
-  bool consumed =
-      dispatchList(tap_, dispatching_, e,
-                   [](auto &fn, const TapEvent &ev) { return fn(ev); });
-  if (!dispatching_)
-    compactListeners();
-  return consumed;
+bool DisplayObject::dispatchTap(const TapEvent& e) {
+    if (removed_) return false;
+    auto keep = shared_from_this();
+    bool consumed = dispatchList(tap_, dispatching_, e, [](auto& fn, const TapEvent& ev) { return fn(ev); });
+    if (!dispatching_) compactListeners();
+    return consumed;
 }
 
-void DisplayObject::dispatchCollision(const CollisionEvent &e) {
-  if (removed_)
-    return;
-  auto keep = shared_from_this();
-  ++dispatching_;
-  std::size_t n = collision_.size();
-  for (std::size_t i = 0; i < n && i < collision_.size(); ++i) {
-    if (!collision_[i].alive)
-      continue;
-    auto fn = collision_[i].fn;
-    fn(e);
-    if (removed_)
-      break;
-  }
-  --dispatching_;
-  if (!dispatching_)
-    compactListeners();
+void DisplayObject::dispatchCollision(const CollisionEvent& e) {
+    if (removed_) return;
+    auto keep = shared_from_this();
+    ++dispatching_;
+    std::size_t n = collision_.size();
+    for (std::size_t i = 0; i < n && i < collision_.size(); ++i) {
+        if (!collision_[i].alive) continue;
+        auto fn = collision_[i].fn;
+        fn(e);
+        if (removed_) break;
+    }
+    --dispatching_;
+    if (!dispatching_) compactListeners();
 }
 
-// ---- Group
-// -------------------------------------------------------------------
+// ---- Group -------------------------------------------------------------------
 
 Group::Group() : DisplayObject(Kind::Group) {}
 
-void Group::insert(const Obj &child) {
-  if (!child || child.get() == this)
-    return;
-  if (child->parent_)
-    child->parent_->remove(child.get());
-  child->parent_ = this;
-  if (!child->display_)
-    child->display_ = display_;
-  children_.push_back(child);
+void Group::insert(const Obj& child) {
+    if (!child || child.get() == this) return;
+    if (child->parent_) child->parent_->remove(child.get());
+    child->parent_ = this;
+    if (!child->display_) child->display_ = display_;
+    children_.push_back(child);
 }
 
 // Searched from the top: what comes and goes (texts, marks) sits there.
-std::vector<Obj>::iterator Group::findChild(const DisplayObject *child) {
-  auto rit = std::find_if(children_.rbegin(), children_.rend(),
-                          [&](const Obj &o) { return o.get() == child; });
-  return rit == children_.rend() ? children_.end() : std::next(rit).base();
+std::vector<Obj>::iterator Group::findChild(const DisplayObject* child) {
+    auto rit = std::find_if(children_.rbegin(), children_.rend(), [&](const Obj& o) { return o.get() == child; });
+    return rit == children_.rend() ? children_.end() : std::next(rit).base();
 }
 
-void Group::remove(DisplayObject *child) {
-  auto it = findChild(child);
-  if (it == children_.end())
-    return;
-  Obj keep = *it; // destroy after the list is consistent
-  children_.erase(it);
-  child->parent_ = nullptr;
+void Group::remove(DisplayObject* child) {
+    auto it = findChild(child);
+    if (it == children_.end()) return;
+    Obj keep = *it;  // destroy after the list is consistent
+    children_.erase(it);
+    child->parent_ = nullptr;
 }
 
-void Group::bringToTop(DisplayObject *child) {
-  auto it = findChild(child);
-  if (it == children_.end() || it + 1 == children_.end())
-    return;
-  Obj keep = *it;
-  children_.erase(it);
-  children_.push_back(keep);
+void Group::bringToTop(DisplayObject* child) {
+    auto it = findChild(child);
+    if (it == children_.end() || it + 1 == children_.end()) return;
+    Obj keep = *it;
+    children_.erase(it);
+    children_.push_back(keep);
 }
 
 void Group::onRemoved() {
-  // Remove children first, top-most first, so their bodies and listeners go
-  // too.
-  auto kids = children_;
-  for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-    (*it)->removeSelf();
-  children_.clear();
-  DisplayObject::onRemoved();
+    // Remove children first, top-most first, so their bodies and listeners go too.
+    auto kids = children_;
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) (*it)->destroy();
+    children_.clear();
+    DisplayObject::onRemoved();
 }
 
-// ---- Display
-// -----------------------------------------------------------------
+// ---- Display -----------------------------------------------------------------
 
-Display::Display(double contentWidth, double contentHeight, int screenWidthPx,
-                 int screenHeightPx, std::string assetRoot)
-    : root_(std::make_shared<Group>()), textures_(std::move(assetRoot)),
-      contentW_(contentWidth), contentH_(contentHeight),
-      screenW_(screenWidthPx), screenH_(screenHeightPx) {
-  root_->display_ = this;
-  // Letterbox: the content fits the screen uniformly; the spare length on one
-  // side shows as bands, which belong to the visible area.
-  double scale =
-      std::min(screenWidthPx / contentWidth, screenHeightPx / contentHeight);
-  double visW = screenWidthPx / scale, visH = screenHeightPx / scale;
-  originX_ = -(visW - contentWidth) / 2;
-  originY_ = -(visH - contentHeight) / 2;
+Display::Display(double canvasWidth, double canvasHeight, int screenWidthPx, int screenHeightPx, std::string assetRoot)
+    : root_(std::make_shared<Group>()),
+      textures_(std::move(assetRoot)),
+      contentW_(canvasWidth),
+      contentH_(canvasHeight),
+      screenW_(screenWidthPx),
+      screenH_(screenHeightPx) {
+    root_->display_ = this;
+    // Letterbox: the content fits the screen uniformly; the spare length on one
+    // side shows as bands, which belong to the visible area.
+    double scale = std::min(screenWidthPx / canvasWidth, screenHeightPx / canvasHeight);
+    double visW = screenWidthPx / scale, visH = screenHeightPx / scale;
+    originX_ = -(visW - canvasWidth) / 2;
+    originY_ = -(visH - canvasHeight) / 2;
 }
 
-void Display::adopt(const Obj &o, Group *parent) {
-  o->display_ = this;
-  o->physics_ = physics_;
-  o->anchorX = defaultAnchorX;
-  o->anchorY = defaultAnchorY;
-  (parent ? parent : root_.get())->insert(o);
+void Display::adopt(const Obj& o, Group* parent) {
+    o->display_ = this;
+    o->physics_ = physics_;
+    o->anchorX = defaultAnchorX;
+    o->anchorY = defaultAnchorY;
+    (parent ? parent : root_.get())->insert(o);
 }
 
-GroupPtr Display::newGroup(Group *parent) {
-  auto g = std::make_shared<Group>();
-  adopt(g, parent);
-  return g;
+GroupPtr Display::makeGroup(Group* parent) {
+    auto g = std::make_shared<Group>();
+    adopt(g, parent);
+    return g;
 }
 
-Obj Display::newRect(double x, double y, double w, double h, Group *parent) {
-  auto r = std::make_shared<DisplayObject>(DisplayObject::Kind::Rect);
-  r->x_ = x;
-  r->y_ = y;
-  r->width = w;
-  r->height = h;
-  adopt(r, parent);
-  return r;
+Obj Display::makeRect(double x, double y, double w, double h, Group* parent) {
+    auto r = std::make_shared<DisplayObject>(DisplayObject::Kind::Rect);
+    r->x_ = x;
+    r->y_ = y;
+    r->width = w;
+    r->height = h;
+    adopt(r, parent);
+    return r;
 }
 
-Obj Display::newImage(const std::string &path, double x, double y,
-                      Group *parent, double w, double h) {
-  std::string error;
-  auto tex = textures_.get(path, &error);
-  if (!tex) {
-    std::cout << "could not load image " << path << ": " << error << std::endl;
-    return nullptr;
-  }
-  Obj img = newImage(std::move(tex), x, y, parent);
-  if (w > 0)
-    img->width = w;
-  if (h > 0)
-    img->height = h;
-  return img;
+Obj Display::makeImage(const std::string& path, double x, double y, Group* parent, double w, double h) {
+    std::string error;
+    auto tex = textures_.get(path, &error);
+    if (!tex) {
+        std::cout << "could not load image " << path << ": " << error << std::endl;
+        return nullptr;
+    }
+    Obj img = makeImage(std::move(tex), x, y, parent);
+    if (w > 0) img->width = w;
+    if (h > 0) img->height = h;
+    return img;
 }
 
-Obj Display::newImage(std::shared_ptr<Texture> texture, double x, double y,
-                      Group *parent) {
-  auto img = std::make_shared<DisplayObject>(DisplayObject::Kind::Image);
-  img->width = texture->width;
-  img->height = texture->height;
-  img->texture = std::move(texture);
-  img->x_ = x;
-  img->y_ = y;
-  adopt(img, parent);
-  return img;
+Obj Display::makeImage(std::shared_ptr<Texture> texture, double x, double y, Group* parent) {
+    auto img = std::make_shared<DisplayObject>(DisplayObject::Kind::Image);
+    img->width = texture->width;
+    img->height = texture->height;
+    img->texture = std::move(texture);
+    img->x_ = x;
+    img->y_ = y;
+    adopt(img, parent);
+    return img;
 }
 
 namespace {
-void collectHits(const Obj &o, double cx, double cy, std::vector<Obj> &out) {
-  if (!o->visible || o->alpha <= 0 || o->isRemoved())
-    return;
-  if (o->kind() == DisplayObject::Kind::Group) {
-    auto *g = static_cast<Group *>(o.get());
-    auto kids = g->children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-      collectHits(*it, cx, cy, out);
-    return;
-  }
-  if (o->hasInputListeners() && o->hitTest(cx, cy))
-    out.push_back(o);
+void collectHits(const Obj& o, double cx, double cy, std::vector<Obj>& out) {
+    if (!o->visible || o->alpha <= 0 || o->isRemoved()) return;
+    if (o->kind() == DisplayObject::Kind::Group) {
+        auto* g = static_cast<Group*>(o.get());
+        auto kids = g->children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) collectHits(*it, cx, cy, out);
+        return;
+    }
+    if (o->hasInputListeners() && o->hitTest(cx, cy)) out.push_back(o);
 }
-} // namespace
+}  // namespace
 
-void Display::hitList(double cx, double cy, std::vector<Obj> &out) {
-  out.clear();
-  collectHits(root_, cx, cy, out);
+void Display::hitList(double cx, double cy, std::vector<Obj>& out) {
+    out.clear();
+    collectHits(root_, cx, cy, out);
 }
 
 long Display::liveObjects() { return gLiveObjects.load(); }
 
-} // namespace plat
+}  // namespace plat

@@ -23,7 +23,7 @@ class Physics;
 struct BodyHandle;
 
 struct Color {
-  double r = 1, g = 1, b = 1, a = 1;
+    double r = 1, g = 1, b = 1, a = 1;
 };
 
 // How an image or fill mixes with what lies below it.
@@ -31,143 +31,140 @@ enum class BlendMode { Normal, Add, Multiply };
 
 // 2D affine transform: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
 struct Affine {
-  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-  Affine operator*(const Affine &o) const; // this after o
-  Affine inverse() const;
-  void apply(double x, double y, double &ox, double &oy) const;
-  static Affine make(double x, double y, double rotationDeg, double sx,
-                     double sy);
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    Affine operator*(const Affine& o) const;  // this after o
+    Affine inverse() const;
+    void apply(double x, double y, double& ox, double& oy) const;
+    static Affine make(double x, double y, double rotationDeg, double sx, double sy);
 };
 
 using ListenerId = std::uint64_t;
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 public:
-  enum class Kind { Group, Image, Rect };
+    enum class Kind { Group, Image, Rect };
 
-  explicit DisplayObject(Kind kind);
-  virtual ~DisplayObject();
-  DisplayObject(const DisplayObject &) = delete;
-  DisplayObject &operator=(const DisplayObject &) = delete;
+    explicit DisplayObject(Kind kind);
+    virtual ~DisplayObject();
+    DisplayObject(const DisplayObject&) = delete;
+    DisplayObject& operator=(const DisplayObject&) = delete;
 
-  Kind kind() const { return kind_; }
+    Kind kind() const { return kind_; }
 
-  // Position and rotation. Setting them moves the physics body along.
-  double x() const { return x_; }
-  double y() const { return y_; }
-  double rotation() const { return rotation_; }
-  void setX(double v) { setPosition(v, y_); }
-  void setY(double v) { setPosition(x_, v); }
-  void setPosition(double x, double y);
-  void translate(double dx, double dy);
-  void setRotation(double degrees);
+    // Position and rotation. Setting them moves the physics body along.
+    double x() const { return x_; }
+    double y() const { return y_; }
+    double rotation() const { return rotation_; }
+    void setX(double v) { setPosition(v, y_); }
+    void setY(double v) { setPosition(x_, v); }
+    void setPosition(double x, double y);
+    void translate(double dx, double dy);
+    void setRotation(double degrees);
 
-  // Appearance. Size is the unscaled size; scale multiplies it.
-  double alpha = 1;
-  double xScale = 1, yScale = 1;
-  double width = 0, height = 0;
-  double anchorX = 0.5, anchorY = 0.5;
-  Color tint;          // multiplies the image or the fill
-  bool visible = true; // false draws nothing and takes no input
-  BlendMode blend = BlendMode::Normal;
+    // Appearance. Size is the unscaled size; scale multiplies it.
+    double alpha = 1;
+    double xScale = 1, yScale = 1;
+    double width = 0, height = 0;
+    double anchorX = 0.5, anchorY = 0.5;
+    Color tint;           // multiplies the image or the fill
+    bool visible = true;  // false draws nothing and takes no input
+    BlendMode blend = BlendMode::Normal;
 
-  // Rectangles: fill, stroke and an optional image fill.
-  Color fill{1, 1, 1, 1};
-  Color stroke{1, 1, 1, 0};
-  double strokeWidth = 0;
-  std::shared_ptr<Texture> fillTexture; // image fill
-  double fillScaleX = 1,
-         fillScaleY = 1;   // texture scale, relative to the rectangle
-  bool fillRepeat = false; // repeat wrap (else clamp to edge)
+    // Rectangles: fill, stroke and an optional image fill.
+    Color fill{1, 1, 1, 1};
+    Color stroke{1, 1, 1, 0};
+    double strokeWidth = 0;
+    std::shared_ptr<Texture> fillTexture;   // image fill
+    double fillScaleX = 1, fillScaleY = 1;  // texture scale, relative to the rectangle
+    bool fillRepeat = false;                // repeat wrap (else clamp to edge)
 
-  // Images.
-  std::shared_ptr<Texture> texture;
+    // Images.
+    std::shared_ptr<Texture> texture;
 
-  // Free for the game: a name, and a pointer back to the game's own record.
-  std::string name;
-  void *owner = nullptr;
-  const void *ownerKind = nullptr; // what `owner` points to: the address of a
-                                   // tag of the owner's type
+    // Free for the game: a name, and a pointer back to the game's own record.
+    std::string name;
+    void* owner = nullptr;
+    const void* ownerKind = nullptr;  // what `owner` points to: the address of a tag of the owner's type
 
-  Group *parent() const { return parent_; }
-  bool isRemoved() const { return removed_; }
-  void toFront(); // top of its parent's children
-  void removeSelf();
+    Group* parent() const { return parent_; }
+    bool isRemoved() const { return removed_; }
+    void raise();  // top of its parent's children
+    void destroy();
 
-  // Transform from this object's local frame to content coordinates.
-  Affine worldTransform() const;
-  Affine localTransform() const;
-  // Effective alpha (own alpha times every parent's) and visibility.
-  double worldAlpha() const;
-  bool worldVisible() const;
+    // Transform from this object's local frame to content coordinates.
+    Affine worldTransform() const;
+    Affine localTransform() const;
+    // Effective alpha (own alpha times every parent's) and visibility.
+    double worldAlpha() const;
+    bool worldVisible() const;
 
-  // Input. Handlers return true to consume the event.
-  ListenerId addTouchListener(std::function<bool(const TouchEvent &)> fn);
-  ListenerId addTapListener(std::function<bool(const TapEvent &)> fn);
-  void removeListener(ListenerId id);
-  bool hasInputListeners() const;
-  bool dispatchTouch(const TouchEvent &e);
-  bool dispatchTap(const TapEvent &e);
+    // Input. Handlers return true to consume the event.
+    ListenerId addTouchListener(std::function<bool(const TouchEvent&)> fn);
+    ListenerId addTapListener(std::function<bool(const TapEvent&)> fn);
+    void removeListener(ListenerId id);
+    bool hasInputListeners() const;
+    bool dispatchTouch(const TouchEvent& e);
+    bool dispatchTap(const TapEvent& e);
 
-  // Physics: contact events of this object's body.
-  ListenerId
-  addCollisionListener(std::function<void(const CollisionEvent &)> fn);
-  void dispatchCollision(const CollisionEvent &e);
-  BodyHandle *body() const { return body_; }
-  bool hasBody() const { return body_ != nullptr; }
+    // Physics: contact events of this object's body.
+    ListenerId addCollisionListener(std::function<void(const CollisionEvent&)> fn);
+    void dispatchCollision(const CollisionEvent& e);
+    BodyHandle* body() const { return body_; }
+    bool hasBody() const { return body_ != nullptr; }
 
-  // Point in content coordinates inside this object's drawn rectangle?
-  bool hitTest(double cx, double cy) const;
+    // Point in content coordinates inside this object's drawn rectangle?
+    bool hitTest(double cx, double cy) const;
 
 protected:
-  friend class Group;
-  friend class Physics;
-  friend class Display;
+    friend class Group;
+    friend class Physics;
+    friend class Display;
 
-  Kind kind_;
-  // The physics' note of how the body's pose changed since its last sync,
-  // kept beside the pose, which a move touches anyway: in which round, and
-  // by which of that round's shared shifts.
-  std::uint32_t bodyMarkRound_ = 0;
-  std::uint8_t bodyMarkShift_ = 0;
-  bool removed_ = false;
-  double x_ = 0, y_ = 0, rotation_ = 0;
-  BodyHandle *body_ = nullptr;
-  Physics *physics_ = nullptr;
-  Group *parent_ = nullptr;
-  Display *display_ = nullptr;
+    Kind kind_;
+    // The physics' note of how the body's pose changed since its last sync,
+    // kept beside the pose, which a move touches anyway: in which round, and
+    // by which of that round's shared shifts.
+    std::uint32_t bodyMarkRound_ = 0;
+    std::uint8_t bodyMarkShift_ = 0;
+    bool removed_ = false;
+    double x_ = 0, y_ = 0, rotation_ = 0;
+    BodyHandle* body_ = nullptr;
+    Physics* physics_ = nullptr;
+    Group* parent_ = nullptr;
+    Display* display_ = nullptr;
 
-  template <class Fn> struct Listener {
-    ListenerId id;
-    Fn fn;
-    bool alive;
-  };
-  std::vector<Listener<std::function<bool(const TouchEvent &)>>> touch_;
-  std::vector<Listener<std::function<bool(const TapEvent &)>>> tap_;
-  std::vector<Listener<std::function<void(const CollisionEvent &)>>> collision_;
-  int dispatching_ = 0;
-  void compactListeners();
-  virtual void onRemoved();
+    template <class Fn>
+    struct Listener {
+        ListenerId id;
+        Fn fn;
+        bool alive;
+    };
+    std::vector<Listener<std::function<bool(const TouchEvent&)>>> touch_;
+    std::vector<Listener<std::function<bool(const TapEvent&)>>> tap_;
+    std::vector<Listener<std::function<void(const CollisionEvent&)>>> collision_;
+    int dispatching_ = 0;
+    void compactListeners();
+    virtual void onRemoved();
 };
 
 using Obj = std::shared_ptr<DisplayObject>;
 
 class Group : public DisplayObject {
 public:
-  Group();
-  // Inserts (or moves) an object to the top of this group. The object's x and
-  // y are kept as given: they become a position inside the group.
-  void insert(const Obj &child);
-  void remove(DisplayObject *child); // detaches without removing the object
-  const std::vector<Obj> &children() const { return children_; }
-  std::size_t numChildren() const { return children_.size(); }
-  void bringToTop(DisplayObject *child);
+    Group();
+    // Inserts (or moves) an object to the top of this group. The object's x and
+    // y are kept as given: they become a position inside the group.
+    void insert(const Obj& child);
+    void remove(DisplayObject* child);  // detaches without removing the object
+    const std::vector<Obj>& children() const { return children_; }
+    std::size_t childCount() const { return children_.size(); }
+    void bringToTop(DisplayObject* child);
 
 private:
-  friend class DisplayObject;
-  std::vector<Obj>::iterator findChild(const DisplayObject *child);
-  std::vector<Obj> children_;
-  void onRemoved() override;
+    friend class DisplayObject;
+    std::vector<Obj>::iterator findChild(const DisplayObject* child);
+    std::vector<Obj> children_;
+    void onRemoved() override;
 };
 
 using GroupPtr = std::shared_ptr<Group>;
@@ -175,58 +172,56 @@ using GroupPtr = std::shared_ptr<Group>;
 // The display: root group, object factories, texture cache, screen metrics.
 class Display {
 public:
-  Display(double contentWidth, double contentHeight, int screenWidthPx,
-          int screenHeightPx, std::string assetRoot = ".");
+    Display(double canvasWidth, double canvasHeight, int screenWidthPx, int screenHeightPx,
+            std::string assetRoot = ".");
 
-  Group &root() { return *root_; }
-  GroupPtr rootPtr() { return root_; }
+    Group& root() { return *root_; }
+    GroupPtr rootPtr() { return root_; }
 
-  // Factories insert the new object at the top of `parent` (root when null).
-  GroupPtr newGroup(Group *parent = nullptr);
-  Obj newRect(double x, double y, double w, double h, Group *parent = nullptr);
-  // Image at its natural size (or the given size when w, h > 0); null when
-  // the file cannot be loaded (a console line says why).
-  Obj newImage(const std::string &path, double x, double y,
-               Group *parent = nullptr, double w = 0, double h = 0);
-  // Image of a texture already loaded, at its natural size.
-  Obj newImage(std::shared_ptr<Texture> texture, double x, double y,
-               Group *parent = nullptr);
+    // Factories insert the new object at the top of `parent` (root when null).
+    GroupPtr makeGroup(Group* parent = nullptr);
+    Obj makeRect(double x, double y, double w, double h, Group* parent = nullptr);
+    // Image at its natural size (or the given size when w, h > 0); null when
+    // the file cannot be loaded (a console line says why).
+    Obj makeImage(const std::string& path, double x, double y, Group* parent = nullptr, double w = 0, double h = 0);
+    // Image of a texture already loaded, at its natural size.
+    Obj makeImage(std::shared_ptr<Texture> texture, double x, double y, Group* parent = nullptr);
 
-  TextureCache &textures() { return textures_; }
+    TextureCache& textures() { return textures_; }
 
-  // Screen metrics in content units, fixed at start.
-  double contentWidth() const { return contentW_; }
-  double contentHeight() const { return contentH_; }
-  double contentCenterX() const { return contentW_ / 2; }
-  double contentCenterY() const { return contentH_ / 2; }
-  double screenOriginX() const { return originX_; } // <= 0 with letterbox bands
-  double screenOriginY() const { return originY_; }
-  double visibleWidth() const { return contentW_ - 2 * originX_; }
-  double visibleHeight() const { return contentH_ - 2 * originY_; }
-  int screenWidthPx() const { return screenW_; }
-  int screenHeightPx() const { return screenH_; }
+    // Screen metrics in content units, fixed at start.
+    double width() const { return contentW_; }
+    double height() const { return contentH_; }
+    double centerX() const { return contentW_ / 2; }
+    double centerY() const { return contentH_ / 2; }
+    double originX() const { return originX_; }  // <= 0 with letterbox bands
+    double originY() const { return originY_; }
+    double visibleWidth() const { return contentW_ - 2 * originX_; }
+    double visibleHeight() const { return contentH_ - 2 * originY_; }
+    int screenWidthPx() const { return screenW_; }
+    int screenHeightPx() const { return screenH_; }
 
-  Color background{0, 0, 0, 1};
-  double defaultAnchorX = 0.5, defaultAnchorY = 0.5;
+    Color background{0, 0, 0, 1};
+    double defaultAnchorX = 0.5, defaultAnchorY = 0.5;
 
-  // Top-most visible object at a content point with an input listener of the
-  // given kind, walking children last-to-first. Used by the input router.
-  void hitList(double cx, double cy, std::vector<Obj> &out);
+    // Top-most visible object at a content point with an input listener of the
+    // given kind, walking children last-to-first. Used by the input router.
+    void hitList(double cx, double cy, std::vector<Obj>& out);
 
-  // How many display objects exist (created and not yet destroyed).
-  static long liveObjects();
+    // How many display objects exist (created and not yet destroyed).
+    static long liveObjects();
 
-  void setPhysics(Physics *p) { physics_ = p; }
-  Physics *physics() const { return physics_; }
+    void setPhysics(Physics* p) { physics_ = p; }
+    Physics* physics() const { return physics_; }
 
 private:
-  void adopt(const Obj &o, Group *parent);
-  GroupPtr root_;
-  TextureCache textures_;
-  double contentW_, contentH_;
-  int screenW_, screenH_;
-  double originX_ = 0, originY_ = 0;
-  Physics *physics_ = nullptr;
+    void adopt(const Obj& o, Group* parent);
+    GroupPtr root_;
+    TextureCache textures_;
+    double contentW_, contentH_;
+    int screenW_, screenH_;
+    double originX_ = 0, originY_ = 0;
+    Physics* physics_ = nullptr;
 };
 
-} // namespace plat
+}  // namespace plat

@@ -18,297 +18,251 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 // this much virtual time.
 constexpr double kUnscriptedLimitMs = 3600.0 * 1000.0;
 
-bool parseScreen(const std::string &s, int &w, int &h) {
-  auto x = s.find('x');
-  if (x == std::string::npos)
-    return false;
-  try {
-    std::size_t p1, p2;
-    w = std::stoi(s.substr(0, x), &p1);
-    h = std::stoi(s.substr(x + 1), &p2);
-    return p1 == x && p2 == s.size() - x - 1 && w > 0 && h > 0;
-  } catch (...) {
-    return false;
-  }
+bool parseScreen(const std::string& s, int& w, int& h) {
+    auto x = s.find('x');
+    if (x == std::string::npos) return false;
+    try {
+        std::size_t p1, p2;
+        w = std::stoi(s.substr(0, x), &p1);
+        h = std::stoi(s.substr(x + 1), &p2);
+        return p1 == x && p2 == s.size() - x - 1 && w > 0 && h > 0;
+    } catch (...) {
+        return false;
+    }
 }
 
 // Splits a line into words; "double quoted words" may hold spaces.
-std::vector<std::string> words(const std::string &line,
-                               std::vector<std::size_t> *ends = nullptr) {
-  std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
-      ++i;
-    if (i >= line.size())
-      break;
-    std::string w;
-    if (line[i] == '"') {
-      ++i;
-      while (i < line.size() && line[i] != '"') {
-        if (line[i] == '\\' && i + 1 < line.size())
-          ++i;
-        w += line[i++];
-      }
-      ++i;
-    } else {
-      while (i < line.size() &&
-             !std::isspace(static_cast<unsigned char>(line[i])))
-        w += line[i++];
+std::vector<std::string> words(const std::string& line, std::vector<std::size_t>* ends = nullptr) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i >= line.size()) break;
+        std::string w;
+        if (line[i] == '"') {
+            ++i;
+            while (i < line.size() && line[i] != '"') {
+                if (line[i] == '\\' && i + 1 < line.size()) ++i;
+                w += line[i++];
+            }
+            ++i;
+        } else {
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) w += line[i++];
+        }
+        out.push_back(w);
+        if (ends) ends->push_back(i);
     }
-    out.push_back(w);
-    if (ends)
-      ends->push_back(i);
-  }
-  return out;
+    return out;
 }
 
-bool toDouble(const std::string &s, double &out) {
-  try {
-    std::size_t p;
-    out = std::stod(s, &p);
-    return p == s.size() && std::isfinite(out);
-  } catch (...) {
-    return false;
-  }
-}
-
-bool toInt(const std::string &s, int &out) {
-  try {
-    std::size_t p;
-    out = std::stoi(s, &p);
-    return p == s.size();
-  } catch (...) {
-    return false;
-  }
-}
-} // namespace
-
-CommandLine parseCommandLine(int argc, char **argv) {
-  CommandLine cl;
-  auto need = [&](int &i, const std::string &flag) -> std::string {
-    if (i + 1 >= argc) {
-      cl.error = flag + " needs a value";
-      return "";
+bool toDouble(const std::string& s, double& out) {
+    try {
+        std::size_t p;
+        out = std::stod(s, &p);
+        return p == s.size() && std::isfinite(out);
+    } catch (...) {
+        return false;
     }
-    return argv[++i];
-  };
-  for (int i = 1; i < argc && cl.error.empty(); ++i) {
-    std::string a = argv[i];
-    if (a == "--headless")
-      cl.engine.headless = true;
-    else if (a == "--simulator")
-      cl.engine.simulator = true;
-    else if (a == "--data-dir")
-      cl.engine.dataDir = need(i, a);
-    else if (a == "--script")
-      cl.script = need(i, a);
-    else if (a == "--dump")
-      cl.dumpPath = need(i, a);
-    else if (a == "--set") {
-      std::string kv = need(i, a);
-      auto eq = kv.find('=');
-      if (cl.error.empty() && (eq == std::string::npos || eq == 0))
-        cl.error = "--set needs NAME=VALUE, got '" + kv + "'";
-      else if (cl.error.empty())
-        cl.engine.settings[kv.substr(0, eq)] = kv.substr(eq + 1);
-    } else if (a == "--screen") {
-      std::string s = need(i, a);
-      if (cl.error.empty() &&
-          !parseScreen(s, cl.engine.screenWidth, cl.engine.screenHeight))
-        cl.error = "--screen needs WIDTHxHEIGHT, got '" + s + "'";
-    } else
-      cl.extra.push_back(a);
-  }
-  if (cl.engine.dataDir.empty()) {
-    char *pref = SDL_GetPrefPath("ApexLoop", "apexloop");
-    if (pref) {
-      cl.engine.dataDir = pref;
-      SDL_free(pref);
-      while (cl.engine.dataDir.size() > 1 && cl.engine.dataDir.back() == '/')
-        cl.engine.dataDir.pop_back();
-    } else {
-      cl.engine.dataDir = ".apexloop-data";
-    }
-  }
-  return cl;
 }
 
-ScriptRunner::ScriptRunner(Engine &engine, std::string dumpPath)
-    : engine_(engine), dumpPath_(std::move(dumpPath)) {}
+bool toInt(const std::string& s, int& out) {
+    try {
+        std::size_t p;
+        out = std::stoi(s, &p);
+        return p == s.size();
+    } catch (...) {
+        return false;
+    }
+}
+}  // namespace
+
+CommandLine parseCommandLine(int argc, char** argv) {
+    CommandLine cl;
+    auto need = [&](int& i, const std::string& flag) -> std::string {
+        if (i + 1 >= argc) {
+            cl.error = flag + " needs a value";
+            return "";
+        }
+        return argv[++i];
+    };
+    for (int i = 1; i < argc && cl.error.empty(); ++i) {
+        std::string a = argv[i];
+        if (a == "--headless")
+            cl.engine.headless = true;
+        else if (a == "--simulator")
+            cl.engine.simulator = true;
+        else if (a == "--data-dir")
+            cl.engine.dataDir = need(i, a);
+        else if (a == "--data-root")
+            cl.dataRoot = need(i, a);
+        else if (a == "--script")
+            cl.script = need(i, a);
+        else if (a == "--dump")
+            cl.dumpPath = need(i, a);
+        else if (a == "--set") {
+            std::string kv = need(i, a);
+            auto eq = kv.find('=');
+            if (cl.error.empty() && (eq == std::string::npos || eq == 0))
+                cl.error = "--set needs NAME=VALUE, got '" + kv + "'";
+            else if (cl.error.empty())
+                cl.engine.settings[kv.substr(0, eq)] = kv.substr(eq + 1);
+        } else if (a == "--screen") {
+            std::string s = need(i, a);
+            if (cl.error.empty() && !parseScreen(s, cl.engine.screenWidth, cl.engine.screenHeight))
+                cl.error = "--screen needs WIDTHxHEIGHT, got '" + s + "'";
+        } else
+            cl.extra.push_back(a);
+    }
+    if (cl.engine.dataDir.empty()) {
+        char* pref = SDL_GetPrefPath("ApexLoop", "apexloop");
+        if (pref) {
+            cl.engine.dataDir = pref;
+            SDL_free(pref);
+            while (cl.engine.dataDir.size() > 1 && cl.engine.dataDir.back() == '/') cl.engine.dataDir.pop_back();
+        } else {
+            cl.engine.dataDir = ".apexloop-data";
+        }
+    }
+    return cl;
+}
+
+ScriptRunner::ScriptRunner(Engine& engine, std::string dumpPath) : engine_(engine), dumpPath_(std::move(dumpPath)) {}
 
 double ScriptRunner::virtualNow() const { return frame_ * kFrameMs; }
 
 void ScriptRunner::frame() {
-  ++frame_;
-  engine_.runFrame(virtualNow());
+    ++frame_;
+    engine_.runFrame(virtualNow());
 }
 
-bool ScriptRunner::run(const std::string &rawLine, std::string &error) {
-  std::string line = rawLine;
-  auto hash = line.find('#');
-  // A '#' inside a quoted word or JSON is part of it only for push notify.
-  if (hash != std::string::npos && line.rfind("push notify", 0) != 0)
-    line = line.substr(0, hash);
-  std::vector<std::size_t> ends;
-  auto w = words(line, &ends);
-  if (w.empty())
-    return true;
-  const std::string &cmd = w[0];
-  auto argc = [&](std::size_t lo, std::size_t hi) {
-    if (w.size() - 1 < lo || w.size() - 1 > hi) {
-      error = "'" + cmd + "' takes " +
-              (lo == hi ? std::to_string(lo)
-                        : std::to_string(lo) + " to " + std::to_string(hi)) +
-              " arguments";
-      return false;
-    }
-    return true;
-  };
-  double d;
-  int n;
-  if (cmd == "wait") {
-    if (!argc(1, 1))
-      return false;
-    if (!toDouble(w[1], d) || d < 0)
-      return error = "wait needs milliseconds", false;
-    double target = virtualNow() + d;
-    while (virtualNow() < target - 1e-6 && !engine_.exitRequested())
-      frame();
-  } else if (cmd == "frames") {
-    if (!argc(1, 1))
-      return false;
-    if (!toInt(w[1], n) || n < 0)
-      return error = "frames needs a count", false;
-    for (int i = 0; i < n && !engine_.exitRequested(); ++i)
-      frame();
-  } else if (cmd == "touch") {
-    if (!argc(3, 4))
-      return false;
-    TouchEvent e;
-    if (!parseTouchPhase(w[1], e.phase))
-      return error = "unknown touch phase '" + w[1] + "'", false;
-    double x, y;
-    if (!toDouble(w[2], x) || !toDouble(w[3], y))
-      return error = "touch needs X Y", false;
-    e.x = x;
-    e.y = y;
-    if (w.size() == 5 && !toInt(w[4], e.id))
-      return error = "touch id must be a number", false;
-    engine_.injectTouch(e);
-  } else if (cmd == "tap") {
-    if (!argc(2, 2))
-      return false;
-    double x, y;
-    if (!toDouble(w[1], x) || !toDouble(w[2], y))
-      return error = "tap needs X Y", false;
-    engine_.injectTap(x, y);
-  } else if (cmd == "key") {
-    if (!argc(2, 2))
-      return false;
-    if (w[2] != "down" && w[2] != "up")
-      return error = "key phase must be down or up", false;
-    engine_.injectKey(KeyEvent{w[1], w[2]});
-  } else if (cmd == "alert") {
-    if (!argc(1, 1))
-      return false;
-    if (!engine_.alerts().isOpen())
-      return error = "no alert is open", false;
-    int button = 0;
-    if (w[1] != "dismiss" && (!toInt(w[1], button) || button < 1))
-      return error = "alert needs a button number from 1 or 'dismiss'", false;
-    if (!engine_.alerts().answer(button))
-      return error = "the open alert has no button " + w[1], false;
-  } else if (cmd == "net") {
-    if (!argc(0, 0))
-      return false;
-    engine_.http().waitIdle(10000);
-  } else if (cmd == "push") {
-    if (w.size() >= 3 && w[1] == "ids") {
-      if (!argc(2, 3))
+bool ScriptRunner::run(const std::string& rawLine, std::string& error) {
+    std::string line = rawLine;
+    auto hash = line.find('#');
+    // A '#' inside a quoted word or JSON is part of it only for push notify.
+    if (hash != std::string::npos && line.rfind("push notify", 0) != 0) line = line.substr(0, hash);
+    std::vector<std::size_t> ends;
+    auto w = words(line, &ends);
+    if (w.empty()) return true;
+    const std::string& cmd = w[0];
+    auto argc = [&](std::size_t lo, std::size_t hi) {
+        if (w.size() - 1 < lo || w.size() - 1 > hi) {
+            error = "'" + cmd + "' takes " +
+                    (lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi)) + " arguments";
+            return false;
+        }
+        return true;
+    };
+    double d;
+    int n;
+    if (cmd == "wait") {
+        if (!argc(1, 1)) return false;
+        if (!toDouble(w[1], d) || d < 0) return error = "wait needs milliseconds", false;
+        double target = virtualNow() + d;
+        while (virtualNow() < target - 1e-6 && !engine_.exitRequested()) frame();
+    } else if (cmd == "frames") {
+        if (!argc(1, 1)) return false;
+        if (!toInt(w[1], n) || n < 0) return error = "frames needs a count", false;
+        for (int i = 0; i < n && !engine_.exitRequested(); ++i) frame();
+    } else if (cmd == "touch") {
+        if (!argc(3, 4)) return false;
+        TouchEvent e;
+        if (!parseTouchPhase(w[1], e.phase)) return error = "unknown touch phase '" + w[1] + "'", false;
+        double x, y;
+        if (!toDouble(w[2], x) || !toDouble(w[3], y)) return error = "touch needs X Y", false;
+        e.x = x;
+        e.y = y;
+        if (w.size() == 5 && !toInt(w[4], e.id)) return error = "touch id must be a number", false;
+        engine_.injectTouch(e);
+    } else if (cmd == "tap") {
+        if (!argc(2, 2)) return false;
+        double x, y;
+        if (!toDouble(w[1], x) || !toDouble(w[2], y)) return error = "tap needs X Y", false;
+        engine_.injectTap(x, y);
+    } else if (cmd == "key") {
+        if (!argc(2, 2)) return false;
+        if (w[2] != "down" && w[2] != "up") return error = "key phase must be down or up", false;
+        engine_.injectKey(KeyEvent{w[1], w[2]});
+    } else if (cmd == "alert") {
+        if (!argc(1, 1)) return false;
+        if (!engine_.alerts().isOpen()) return error = "no alert is open", false;
+        int button = 0;
+        if (w[1] != "dismiss" && (!toInt(w[1], button) || button < 1))
+            return error = "alert needs a button number from 1 or 'dismiss'", false;
+        if (!engine_.alerts().answer(button)) return error = "the open alert has no button " + w[1], false;
+    } else if (cmd == "net") {
+        if (!argc(0, 0)) return false;
+        engine_.http().waitIdle(10000);
+    } else if (cmd == "push") {
+        if (w.size() >= 3 && w[1] == "ids") {
+            if (!argc(2, 3)) return false;
+            std::optional<std::string> token;
+            if (w.size() == 4) token = w[3];
+            engine_.push().deliverIds(w[2], token);
+        } else if (w.size() >= 3 && w[1] == "notify") {
+            std::string rest = line.substr(ends[2]);
+            json data = nullptr;
+            auto first = rest.find_first_not_of(" \t");
+            if (first != std::string::npos) {
+                data = json::parse(rest.substr(first), nullptr, false);
+                if (data.is_discarded()) return error = "push notify: the additional data is not JSON", false;
+            }
+            engine_.push().deliverNotification(w[2], data);
+        } else {
+            return error = "push needs 'ids PLAYERID [TOKEN]' or 'notify MESSAGE [JSON]'", false;
+        }
+    } else if (cmd == "ads") {
+        if (!argc(2, 2) || w[1] != "ready") return error = "ads needs 'ready PROVIDER'", false;
+        engine_.ads().makeReady(w[2]);
+    } else if (cmd == "gamenet") {
+        if (w.size() == 2 && w[1] == "init")
+            engine_.gameNet().completeInit();
+        else if (w.size() == 4 && w[1] == "player")
+            engine_.gameNet().signIn(GamePlayer{w[2], w[3]});
+        else
+            return error = "gamenet needs 'init' or 'player ALIAS ID'", false;
+    } else if (cmd == "shot") {
+        if (!argc(1, 1)) return false;
+        if (!renderShot(engine_, w[1], error)) return error = "shot " + w[1] + ": " + error, false;
+    } else if (cmd == "dump") {
+        if (!argc(0, 0)) return false;
+        std::string text = engine_.dump().dump(-1, ' ', false, json::error_handler_t::replace);
+        if (dumpPath_.empty()) {
+            std::cout << text << std::endl;
+        } else {
+            std::ofstream f(dumpPath_, std::ios::app);
+            if (!f) return error = "cannot write the dump file " + dumpPath_, false;
+            f << text << "\n";
+        }
+    } else {
+        error = "unknown command '" + cmd + "'";
         return false;
-      std::optional<std::string> token;
-      if (w.size() == 4)
-        token = w[3];
-      engine_.push().deliverIds(w[2], token);
-    } else if (w.size() >= 3 && w[1] == "notify") {
-      std::string rest = line.substr(ends[2]);
-      json data = nullptr;
-      auto first = rest.find_first_not_of(" \t");
-      if (first != std::string::npos) {
-        data = json::parse(rest.substr(first), nullptr, false);
-        if (data.is_discarded())
-          return error = "push notify: the additional data is not JSON", false;
-      }
-      engine_.push().deliverNotification(w[2], data);
-    } else {
-      return error =
-                 "push needs 'ids PLAYERID [TOKEN]' or 'notify MESSAGE [JSON]'",
-             false;
     }
-  } else if (cmd == "ads") {
-    if (!argc(2, 2) || w[1] != "ready")
-      return error = "ads needs 'ready PROVIDER'", false;
-    engine_.ads().makeReady(w[2]);
-  } else if (cmd == "gamenet") {
-    if (w.size() == 2 && w[1] == "init")
-      engine_.gameNet().completeInit();
-    else if (w.size() == 4 && w[1] == "player")
-      engine_.gameNet().signIn(GamePlayer{w[2], w[3]});
-    else
-      return error = "gamenet needs 'init' or 'player ALIAS ID'", false;
-  } else if (cmd == "shot") {
-    if (!argc(1, 1))
-      return false;
-    if (!renderShot(engine_, w[1], error))
-      return error = "shot " + w[1] + ": " + error, false;
-  } else if (cmd == "dump") {
-    if (!argc(0, 0))
-      return false;
-    std::string text =
-        engine_.dump().dump(-1, ' ', false, json::error_handler_t::replace);
-    if (dumpPath_.empty()) {
-      std::cout << text << std::endl;
-    } else {
-      std::ofstream f(dumpPath_, std::ios::app);
-      if (!f)
-        return error = "cannot write the dump file " + dumpPath_, false;
-      f << text << "\n";
-    }
-  } else {
-    error = "unknown command '" + cmd + "'";
-    return false;
-  }
-  return true;
+    return true;
 }
 
-int runHeadless(Engine &engine, const std::string &scriptPath,
-                const std::string &dumpPath) {
-  ScriptRunner runner(engine, dumpPath);
-  if (scriptPath.empty()) {
-    while (!engine.exitRequested() && runner.virtualNow() < kUnscriptedLimitMs)
-      runner.frame();
+int runHeadless(Engine& engine, const std::string& scriptPath, const std::string& dumpPath) {
+    ScriptRunner runner(engine, dumpPath);
+    if (scriptPath.empty()) {
+        while (!engine.exitRequested() && runner.virtualNow() < kUnscriptedLimitMs) runner.frame();
+        return engine.exitCode();
+    }
+    std::ifstream f(scriptPath);
+    if (!f) {
+        std::cerr << "apexloop: cannot open the script " << scriptPath << std::endl;
+        return 2;
+    }
+    std::string line;
+    int number = 0;
+    while (std::getline(f, line)) {
+        ++number;
+        if (engine.exitRequested()) break;
+        std::string error;
+        if (!runner.run(line, error)) {
+            std::cerr << "apexloop: script " << scriptPath << " line " << number << ": " << error << std::endl;
+            return 2;
+        }
+    }
     return engine.exitCode();
-  }
-  std::ifstream f(scriptPath);
-  if (!f) {
-    std::cerr << "apexloop: cannot open the script " << scriptPath << std::endl;
-    return 2;
-  }
-  std::string line;
-  int number = 0;
-  while (std::getline(f, line)) {
-    ++number;
-    if (engine.exitRequested())
-      break;
-    std::string error;
-    if (!runner.run(line, error)) {
-      std::cerr << "apexloop: script " << scriptPath << " line " << number
-                << ": " << error << std::endl;
-      return 2;
-    }
-  }
-  return engine.exitCode();
 }
 
-} // namespace plat
+}  // namespace plat

@@ -22,269 +22,233 @@ namespace plat {
 namespace {
 
 std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) {
-    return static_cast<char>(std::tolower(c));
-  });
-  return s;
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
 }
 
-std::string trim(const std::string &s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n'))
-    ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' ||
-                   s[e - 1] == '\n'))
-    --e;
-  return s.substr(b, e - b);
+std::string trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
+    return s.substr(b, e - b);
 }
 
 void globalInitOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 using Clock = std::chrono::steady_clock;
 
 long msLeft(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  deadline - Clock::now())
-                  .count();
-  return left > 0 ? static_cast<long>(left) : 0;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<long>(left) : 0;
 }
 
-} // namespace
+}  // namespace
 
-std::optional<std::string> HttpResponse::header(const std::string &name) const {
-  std::string want = lower(name);
-  for (const auto &[k, v] : headers)
-    if (lower(k) == want)
-      return v;
-  return std::nullopt;
+std::optional<std::string> HttpResponse::header(const std::string& name) const {
+    std::string want = lower(name);
+    for (const auto& [k, v] : headers)
+        if (lower(k) == want) return v;
+    return std::nullopt;
 }
 
 // One transfer in flight: the easy handle and everything its callbacks fill.
 struct Transfer {
-  CURL *easy = nullptr;
-  curl_slist *headerList = nullptr;
-  HttpRequest request;
-  std::function<void(const HttpResponse &)> onDone;
-  HttpResponse response;
-  bool tooLarge = false;
-  char errorBuffer[CURL_ERROR_SIZE] = {};
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    HttpRequest request;
+    std::function<void(const HttpResponse&)> onDone;
+    HttpResponse response;
+    bool tooLarge = false;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
 
-  ~Transfer() {
-    if (easy)
-      curl_easy_cleanup(easy);
-    if (headerList)
-      curl_slist_free_all(headerList);
-  }
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        if (headerList) curl_slist_free_all(headerList);
+    }
 };
 
 struct Http::Impl {
-  CURLM *multi = nullptr;
-  std::deque<std::unique_ptr<Transfer>> active;
-  // Transfers that failed before reaching curl; delivered on the next poll.
-  std::deque<std::unique_ptr<Transfer>> failedEarly;
-  nlohmann::json sent = nlohmann::json::array();
+    CURLM* multi = nullptr;
+    std::deque<std::unique_ptr<Transfer>> active;
+    // Transfers that failed before reaching curl; delivered on the next poll.
+    std::deque<std::unique_ptr<Transfer>> failedEarly;
+    nlohmann::json sent = nlohmann::json::array();
 
-  static size_t onBody(char *data, size_t size, size_t count, void *user) {
-    auto *t = static_cast<Transfer *>(user);
-    size_t n = size * count;
-    if (t->request.maxBodyBytes >= 0 &&
-        t->response.body.size() + n >
-            static_cast<size_t>(t->request.maxBodyBytes)) {
-      t->tooLarge = true;
-      return 0; // makes curl abort the transfer with a write error
+    static size_t onBody(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        size_t n = size * count;
+        if (t->request.maxBodyBytes >= 0 &&
+            t->response.body.size() + n > static_cast<size_t>(t->request.maxBodyBytes)) {
+            t->tooLarge = true;
+            return 0;  // makes curl abort the transfer with a write error
+        }
+        t->response.body.append(data, n);
+        return n;
     }
-    t->response.body.append(data, n);
-    return n;
-  }
 
-  static size_t onHeader(char *data, size_t size, size_t count, void *user) {
-    auto *t = static_cast<Transfer *>(user);
-    size_t n = size * count;
-    std::string line(data, n);
-    if (line.rfind("HTTP/", 0) == 0) {
-      // A new status line (after an interim "100 Continue"): start over.
-      t->response.headers.clear();
-      return n;
+    static size_t onHeader(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        size_t n = size * count;
+        std::string line(data, n);
+        if (line.rfind("HTTP/", 0) == 0) {
+            // A new status line (after an interim "100 Continue"): start over.
+            t->response.headers.clear();
+            return n;
+        }
+        auto colon = line.find(':');
+        if (colon == std::string::npos) return n;  // the blank line ending the block
+        t->response.headers.emplace_back(lower(trim(line.substr(0, colon))), trim(line.substr(colon + 1)));
+        return n;
     }
-    auto colon = line.find(':');
-    if (colon == std::string::npos)
-      return n; // the blank line ending the block
-    t->response.headers.emplace_back(lower(trim(line.substr(0, colon))),
-                                     trim(line.substr(colon + 1)));
-    return n;
-  }
 
-  void finish(Transfer &t, CURLcode code) {
-    if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-      t.response = HttpResponse{};
-      t.response.transportError = true;
-      t.response.error = "answer larger than " +
-                         std::to_string(t.request.maxBodyBytes) + " bytes";
-      return;
+    void finish(Transfer& t, CURLcode code) {
+        if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+            t.response = HttpResponse{};
+            t.response.transportError = true;
+            t.response.error = "answer larger than " + std::to_string(t.request.maxBodyBytes) + " bytes";
+            return;
+        }
+        if (code != CURLE_OK) {
+            std::string reason = t.errorBuffer[0] ? std::string(t.errorBuffer) : curl_easy_strerror(code);
+            t.response = HttpResponse{};
+            t.response.transportError = true;
+            t.response.error = reason;
+            return;
+        }
+        long status = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        t.response.status = status;
     }
-    if (code != CURLE_OK) {
-      std::string reason = t.errorBuffer[0] ? std::string(t.errorBuffer)
-                                            : curl_easy_strerror(code);
-      t.response = HttpResponse{};
-      t.response.transportError = true;
-      t.response.error = reason;
-      return;
-    }
-    long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
-    t.response.status = status;
-  }
 
-  // Collects every finished transfer, then runs the callbacks; a callback may
-  // send new requests, which join `active` and finish in a later round.
-  void deliver() {
-    std::vector<std::unique_ptr<Transfer>> done;
-    while (!failedEarly.empty()) {
-      done.push_back(std::move(failedEarly.front()));
-      failedEarly.pop_front();
+    // Collects every finished transfer, then runs the callbacks; a callback may
+    // send new requests, which join `active` and finish in a later round.
+    void deliver() {
+        std::vector<std::unique_ptr<Transfer>> done;
+        while (!failedEarly.empty()) {
+            done.push_back(std::move(failedEarly.front()));
+            failedEarly.pop_front();
+        }
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            CURL* easy = msg->easy_handle;
+            CURLcode code = msg->data.result;
+            auto it = std::find_if(active.begin(), active.end(), [&](const auto& t) { return t->easy == easy; });
+            curl_multi_remove_handle(multi, easy);
+            if (it == active.end()) continue;
+            finish(**it, code);
+            done.push_back(std::move(*it));
+            active.erase(it);
+        }
+        for (auto& t : done)
+            if (t->onDone) t->onDone(t->response);
     }
-    int left = 0;
-    while (CURLMsg *msg = curl_multi_info_read(multi, &left)) {
-      if (msg->msg != CURLMSG_DONE)
-        continue;
-      CURL *easy = msg->easy_handle;
-      CURLcode code = msg->data.result;
-      auto it = std::find_if(active.begin(), active.end(),
-                             [&](const auto &t) { return t->easy == easy; });
-      curl_multi_remove_handle(multi, easy);
-      if (it == active.end())
-        continue;
-      finish(**it, code);
-      done.push_back(std::move(*it));
-      active.erase(it);
-    }
-    for (auto &t : done)
-      if (t->onDone)
-        t->onDone(t->response);
-  }
 
-  void perform() {
-    int running = 0;
-    curl_multi_perform(multi, &running);
-  }
+    void perform() {
+        int running = 0;
+        curl_multi_perform(multi, &running);
+    }
 };
 
 Http::Http() : impl_(std::make_unique<Impl>()) {
-  globalInitOnce();
-  impl_->multi = curl_multi_init();
+    globalInitOnce();
+    impl_->multi = curl_multi_init();
 }
 
 Http::~Http() {
-  for (auto &t : impl_->active)
-    curl_multi_remove_handle(impl_->multi, t->easy);
-  impl_->active.clear();
-  impl_->failedEarly.clear();
-  curl_multi_cleanup(impl_->multi);
+    for (auto& t : impl_->active) curl_multi_remove_handle(impl_->multi, t->easy);
+    impl_->active.clear();
+    impl_->failedEarly.clear();
+    curl_multi_cleanup(impl_->multi);
 }
 
-void Http::send(HttpRequest request,
-                std::function<void(const HttpResponse &)> onDone) {
-  nlohmann::json headers = nlohmann::json::object();
-  for (const auto &[k, v] : request.headers)
-    headers[k] = v;
-  impl_->sent.push_back({{"method", request.method},
-                         {"url", request.url},
-                         {"headers", headers},
-                         {"body", request.body}});
+void Http::send(HttpRequest request, std::function<void(const HttpResponse&)> onDone) {
+    nlohmann::json headers = nlohmann::json::object();
+    for (const auto& [k, v] : request.headers) headers[k] = v;
+    impl_->sent.push_back(
+        {{"method", request.method}, {"url", request.url}, {"headers", headers}, {"body", request.body}});
 
-  auto t = std::make_unique<Transfer>();
-  t->request = std::move(request);
-  t->onDone = std::move(onDone);
-  const HttpRequest &r = t->request;
+    auto t = std::make_unique<Transfer>();
+    t->request = std::move(request);
+    t->onDone = std::move(onDone);
+    const HttpRequest& r = t->request;
 
-  t->easy = curl_easy_init();
-  if (!t->easy) {
-    t->response.transportError = true;
-    t->response.error = "could not create a transfer";
-    impl_->failedEarly.push_back(std::move(t));
-    return;
-  }
-  CURL *e = t->easy;
-  curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, r.connectTimeoutMs);
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, r.totalTimeoutMs);
-  if (r.maxBodyBytes >= 0)
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
-                     static_cast<curl_off_t>(r.maxBodyBytes));
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::onBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+    t->easy = curl_easy_init();
+    if (!t->easy) {
+        t->response.transportError = true;
+        t->response.error = "could not create a transfer";
+        impl_->failedEarly.push_back(std::move(t));
+        return;
+    }
+    CURL* e = t->easy;
+    curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, r.connectTimeoutMs);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, r.totalTimeoutMs);
+    if (r.maxBodyBytes >= 0) curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes));
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::onBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
 
-  if (r.method == "GET") {
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-  } else {
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(r.body.size()));
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
-    if (r.method != "POST")
-      curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
-  }
+    if (r.method == "GET") {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
+        if (r.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+    }
 
-  bool hasExpect = false;
-  for (const auto &[k, v] : r.headers) {
-    std::string line = v.empty() ? k + ";" : k + ": " + v;
-    t->headerList = curl_slist_append(t->headerList, line.c_str());
-    if (lower(k) == "expect")
-      hasExpect = true;
-  }
-  // Larger bodies would otherwise wait for a "100 Continue" first.
-  if (!hasExpect)
-    t->headerList = curl_slist_append(t->headerList, "Expect:");
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
+    bool hasExpect = false;
+    for (const auto& [k, v] : r.headers) {
+        std::string line = v.empty() ? k + ";" : k + ": " + v;
+        t->headerList = curl_slist_append(t->headerList, line.c_str());
+        if (lower(k) == "expect") hasExpect = true;
+    }
+    // Larger bodies would otherwise wait for a "100 Continue" first.
+    if (!hasExpect) t->headerList = curl_slist_append(t->headerList, "Expect:");
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
 
-  if (curl_multi_add_handle(impl_->multi, e) != CURLM_OK) {
-    t->response.transportError = true;
-    t->response.error = "could not start the transfer";
-    impl_->failedEarly.push_back(std::move(t));
-    return;
-  }
-  impl_->active.push_back(std::move(t));
+    if (curl_multi_add_handle(impl_->multi, e) != CURLM_OK) {
+        t->response.transportError = true;
+        t->response.error = "could not start the transfer";
+        impl_->failedEarly.push_back(std::move(t));
+        return;
+    }
+    impl_->active.push_back(std::move(t));
 }
 
 void Http::poll() {
-  if (!impl_->active.empty())
-    impl_->perform();
-  impl_->deliver();
+    if (!impl_->active.empty()) impl_->perform();
+    impl_->deliver();
 }
 
 bool Http::waitIdle(long maxMs) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0L, maxMs));
-  for (;;) {
-    poll();
-    if (pending() == 0)
-      return true;
-    long left = msLeft(deadline);
-    if (left <= 0)
-      return false;
-    if (!impl_->active.empty())
-      curl_multi_poll(impl_->multi, nullptr, 0,
-                      static_cast<int>(std::min(left, 100L)), nullptr);
-  }
+    auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0L, maxMs));
+    for (;;) {
+        poll();
+        if (pending() == 0) return true;
+        long left = msLeft(deadline);
+        if (left <= 0) return false;
+        if (!impl_->active.empty())
+            curl_multi_poll(impl_->multi, nullptr, 0, static_cast<int>(std::min(left, 100L)), nullptr);
+    }
 }
 
-int Http::pending() const {
-  return static_cast<int>(impl_->active.size() + impl_->failedEarly.size());
-}
+int Http::pending() const { return static_cast<int>(impl_->active.size() + impl_->failedEarly.size()); }
 
 nlohmann::json Http::takeSent() {
-  nlohmann::json out = std::move(impl_->sent);
-  impl_->sent = nlohmann::json::array();
-  return out;
+    nlohmann::json out = std::move(impl_->sent);
+    impl_->sent = nlohmann::json::array();
+    return out;
 }
 
 namespace {
@@ -292,81 +256,70 @@ namespace {
 // The name look-up runs on its own thread so that a resolver that hangs cannot
 // hold the caller past its deadline; the thread may outlive the call.
 struct Lookup {
-  std::mutex m;
-  std::condition_variable cv;
-  bool done = false;
-  addrinfo *result = nullptr;
-  ~Lookup() {
-    if (result)
-      freeaddrinfo(result);
-  }
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    addrinfo* result = nullptr;
+    ~Lookup() {
+        if (result) freeaddrinfo(result);
+    }
 };
 
-bool connectOne(const addrinfo *ai, Clock::time_point deadline) {
-  int fd =
-      ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
-               ai->ai_protocol);
-  if (fd < 0)
-    return false;
-  bool ok = false;
-  int rc = ::connect(fd, ai->ai_addr, ai->ai_addrlen);
-  if (rc == 0) {
-    ok = true;
-  } else if (errno == EINPROGRESS) {
-    for (;;) {
-      pollfd p{fd, POLLOUT, 0};
-      int n = ::poll(&p, 1, static_cast<int>(msLeft(deadline)));
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n > 0) {
-        int err = 0;
-        socklen_t len = sizeof err;
-        ok =
-            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
-      }
-      break;
+bool connectOne(const addrinfo* ai, Clock::time_point deadline) {
+    int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
+    if (fd < 0) return false;
+    bool ok = false;
+    int rc = ::connect(fd, ai->ai_addr, ai->ai_addrlen);
+    if (rc == 0) {
+        ok = true;
+    } else if (errno == EINPROGRESS) {
+        for (;;) {
+            pollfd p{fd, POLLOUT, 0};
+            int n = ::poll(&p, 1, static_cast<int>(msLeft(deadline)));
+            if (n < 0 && errno == EINTR) continue;
+            if (n > 0) {
+                int err = 0;
+                socklen_t len = sizeof err;
+                ok = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+            }
+            break;
+        }
     }
-  }
-  ::close(fd);
-  return ok;
+    ::close(fd);
+    return ok;
 }
 
-} // namespace
+}  // namespace
 
-bool tcpProbe(const std::string &host, int port, long timeoutMs) {
-  auto deadline =
-      Clock::now() + std::chrono::milliseconds(std::max(0L, timeoutMs));
-  auto lookup = std::make_shared<Lookup>();
-  try {
-    std::thread([lookup, host, service = std::to_string(port)] {
-      addrinfo hints{};
-      hints.ai_family = AF_UNSPEC;
-      hints.ai_socktype = SOCK_STREAM;
-      hints.ai_flags = AI_NUMERICSERV;
-      addrinfo *res = nullptr;
-      if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &res) != 0)
-        res = nullptr;
-      std::lock_guard<std::mutex> lock(lookup->m);
-      lookup->result = res;
-      lookup->done = true;
-      lookup->cv.notify_all();
-    }).detach();
-  } catch (const std::system_error &) {
+bool tcpProbe(const std::string& host, int port, long timeoutMs) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0L, timeoutMs));
+    auto lookup = std::make_shared<Lookup>();
+    try {
+        std::thread([lookup, host, service = std::to_string(port)] {
+            addrinfo hints{};
+            hints.ai_family = AF_UNSPEC;
+            hints.ai_socktype = SOCK_STREAM;
+            hints.ai_flags = AI_NUMERICSERV;
+            addrinfo* res = nullptr;
+            if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &res) != 0) res = nullptr;
+            std::lock_guard<std::mutex> lock(lookup->m);
+            lookup->result = res;
+            lookup->done = true;
+            lookup->cv.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    {
+        std::unique_lock<std::mutex> lock(lookup->m);
+        if (!lookup->cv.wait_until(lock, deadline, [&] { return lookup->done; })) return false;
+    }
+    // The thread is done with the result; it stays owned by `lookup`.
+    for (const addrinfo* ai = lookup->result; ai; ai = ai->ai_next) {
+        if (msLeft(deadline) <= 0) break;
+        if (connectOne(ai, deadline)) return true;
+    }
     return false;
-  }
-  {
-    std::unique_lock<std::mutex> lock(lookup->m);
-    if (!lookup->cv.wait_until(lock, deadline, [&] { return lookup->done; }))
-      return false;
-  }
-  // The thread is done with the result; it stays owned by `lookup`.
-  for (const addrinfo *ai = lookup->result; ai; ai = ai->ai_next) {
-    if (msLeft(deadline) <= 0)
-      break;
-    if (connectOne(ai, deadline))
-      return true;
-  }
-  return false;
 }
 
-} // namespace plat
+}  // namespace plat

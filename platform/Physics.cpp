@@ -14,403 +14,363 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kStep = 1.0f / 60.0f;
 
-bool fail(std::string *error, std::string why) {
-  if (error)
-    *error = std::move(why);
-  return false;
+bool fail(std::string* error, std::string why) {
+    if (error) *error = std::move(why);
+    return false;
 }
 
-BodyHandle *handleOf(b2Fixture *f) {
-  return reinterpret_cast<BodyHandle *>(f->GetUserData().pointer);
-}
+BodyHandle* handleOf(b2Fixture* f) { return reinterpret_cast<BodyHandle*>(f->GetUserData().pointer); }
 
 double toRadians(double degrees) { return degrees * kPi / 180.0; }
 
 // Did the solver move this coordinate, beyond the round-off of recomputing a
 // body's origin from its centre of mass?
 bool solverMoved(float now, float before) {
-  return std::fabs(now - before) >
-         4 * FLT_EPSILON * std::max(1.0f, std::fabs(before));
+    return std::fabs(now - before) > 4 * FLT_EPSILON * std::max(1.0f, std::fabs(before));
 }
 
 // A shape moved by xf: what a body at xf would see of it.
-b2PolygonShape placed(const b2PolygonShape &local, const b2Transform &xf) {
-  b2PolygonShape p = local;
-  for (int i = 0; i < local.m_count; ++i) {
-    p.m_vertices[i] = b2Mul(xf, local.m_vertices[i]);
-    p.m_normals[i] = b2Mul(xf.q, local.m_normals[i]);
-  }
-  p.m_centroid = b2Mul(xf, local.m_centroid);
-  return p;
+b2PolygonShape placed(const b2PolygonShape& local, const b2Transform& xf) {
+    b2PolygonShape p = local;
+    for (int i = 0; i < local.m_count; ++i) {
+        p.m_vertices[i] = b2Mul(xf, local.m_vertices[i]);
+        p.m_normals[i] = b2Mul(xf.q, local.m_normals[i]);
+    }
+    p.m_centroid = b2Mul(xf, local.m_centroid);
+    return p;
 }
 
-b2CircleShape placed(const b2CircleShape &local, const b2Transform &xf) {
-  b2CircleShape c = local;
-  c.m_p = b2Mul(xf, local.m_p);
-  return c;
+b2CircleShape placed(const b2CircleShape& local, const b2Transform& xf) {
+    b2CircleShape c = local;
+    c.m_p = b2Mul(xf, local.m_p);
+    return c;
 }
 
 std::string num(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  return buf;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
 }
 
-} // namespace
+}  // namespace
 
 struct LocalShapes {
-  struct Shape {
-    bool circle = false;
-    b2PolygonShape polygon;
-    b2CircleShape disc;
-  };
-  std::vector<Shape> shapes; // one per fixture
+    struct Shape {
+        bool circle = false;
+        b2PolygonShape polygon;
+        b2CircleShape disc;
+    };
+    std::vector<Shape> shapes;  // one per fixture
 };
 
 BodyHandle::BodyHandle() = default;
 BodyHandle::~BodyHandle() = default;
 
-const b2Shape &BodyHandle::localShape(std::size_t i) const {
-  if (!localShapes)
-    return *fixtures.at(i)->GetShape();
-  const LocalShapes::Shape &s = localShapes->shapes.at(i);
-  if (s.circle)
-    return s.disc;
-  return s.polygon;
+const b2Shape& BodyHandle::localShape(std::size_t i) const {
+    if (!localShapes) return *fixtures.at(i)->GetShape();
+    const LocalShapes::Shape& s = localShapes->shapes.at(i);
+    if (s.circle) return s.disc;
+    return s.polygon;
 }
 
 // Box2D reports contacts from inside its step; they wait here, as weak
 // references, until the step is over.
 struct Physics::ContactQueue : b2ContactListener {
-  struct Entry {
-    ContactPhase phase;
-    std::weak_ptr<DisplayObject> a, b;
-  };
-  std::vector<Entry> entries;
+    struct Entry {
+        ContactPhase phase;
+        std::weak_ptr<DisplayObject> a, b;
+    };
+    std::vector<Entry> entries;
 
-  void push(b2Contact *c, ContactPhase phase) {
-    BodyHandle *ha = handleOf(c->GetFixtureA());
-    BodyHandle *hb = handleOf(c->GetFixtureB());
-    if (!ha || !hb || !ha->object || !hb->object)
-      return;
-    entries.push_back(
-        {phase, ha->object->weak_from_this(), hb->object->weak_from_this()});
-  }
-  void BeginContact(b2Contact *c) override { push(c, ContactPhase::Began); }
-  void EndContact(b2Contact *c) override { push(c, ContactPhase::Ended); }
+    void push(b2Contact* c, ContactPhase phase) {
+        BodyHandle* ha = handleOf(c->GetFixtureA());
+        BodyHandle* hb = handleOf(c->GetFixtureB());
+        if (!ha || !hb || !ha->object || !hb->object) return;
+        entries.push_back({phase, ha->object->weak_from_this(), hb->object->weak_from_this()});
+    }
+    void BeginContact(b2Contact* c) override { push(c, ContactPhase::Began); }
+    void EndContact(b2Contact* c) override { push(c, ContactPhase::Ended); }
 };
 
 Physics::Physics()
-    : world_(std::make_unique<b2World>(b2Vec2(0.0f, 9.8f))),
-      contacts_(std::make_unique<ContactQueue>()) {
-  world_->SetContactListener(contacts_.get());
+    : world_(std::make_unique<b2World>(b2Vec2(0.0f, 9.8f))), contacts_(std::make_unique<ContactQueue>()) {
+    world_->SetContactListener(contacts_.get());
 }
 
 Physics::~Physics() {
-  world_->SetContactListener(nullptr);
-  for (BodyHandle *h : bodies_) {
-    if (h->object) {
-      h->object->body_ = nullptr;
-      h->object->physics_ = nullptr;
-      h->object->bodyMarkRound_ = 0;
+    world_->SetContactListener(nullptr);
+    for (BodyHandle* h : bodies_) {
+        if (h->object) {
+            h->object->body_ = nullptr;
+            h->object->physics_ = nullptr;
+            h->object->bodyMarkRound_ = 0;
+        }
+        delete h;
     }
-    delete h;
-  }
-  for (BodyHandle *h : removed_)
-    delete h;
-  bodies_.clear();
-  dynamics_.clear();
-  removed_.clear();
-  world_.reset();
+    for (BodyHandle* h : removed_) delete h;
+    bodies_.clear();
+    dynamics_.clear();
+    removed_.clear();
+    world_.reset();
 }
 
-void Physics::setGravity(double gx, double gy) {
-  world_->SetGravity(b2Vec2(float(gx), float(gy)));
-}
+void Physics::setGravity(double gx, double gy) { world_->SetGravity(b2Vec2(float(gx), float(gy))); }
 
-void Physics::gravity(double &gx, double &gy) const {
-  b2Vec2 g = world_->GetGravity();
-  gx = g.x;
-  gy = g.y;
+void Physics::gravity(double& gx, double& gy) const {
+    b2Vec2 g = world_->GetGravity();
+    gx = g.x;
+    gy = g.y;
 }
 
 void Physics::setIterations(int position, int velocity) {
-  posIters_ = std::max(1, position);
-  velIters_ = std::max(1, velocity);
+    posIters_ = std::max(1, position);
+    velIters_ = std::max(1, velocity);
 }
 
-bool Physics::checkFixture(const FixtureDef &f, std::string *error) {
-  if (!std::isfinite(f.density) || !std::isfinite(f.friction) ||
-      !std::isfinite(f.bounce))
-    return fail(error, "density, friction and bounce must be finite numbers");
-  if (f.density < 0)
-    return fail(error, "density must not be negative");
-  const double slop =
-      b2_linearSlop * kUnitsPerMetre; // smallest length Box2D resolves
-  switch (f.shape) {
-  case FixtureDef::Shape::Circle:
-    if (!std::isfinite(f.radius) || f.radius <= slop)
-      return fail(error, "radius " + num(f.radius) +
-                             " is too small (must exceed " + num(slop) + ")");
-    return true;
-  case FixtureDef::Shape::Box:
-    if (!std::isfinite(f.boxWidth) || !std::isfinite(f.boxHeight) ||
-        f.boxWidth <= 2 * slop || f.boxHeight <= 2 * slop)
-      return fail(error, "box " + num(f.boxWidth) + " x " + num(f.boxHeight) +
-                             " is too small (each side must exceed " +
-                             num(2 * slop) + ")");
-    return true;
-  case FixtureDef::Shape::Polygon:
-    break;
-  }
-  const auto &p = f.points;
-  const std::size_t n = p.size();
-  if (n < 3 || n > b2_maxPolygonVertices)
-    return fail(error, "a polygon needs 3 to " +
-                           std::to_string(b2_maxPolygonVertices) +
-                           " points, not " + std::to_string(n));
-  for (auto &[x, y] : p)
-    if (!std::isfinite(x) || !std::isfinite(y))
-      return fail(error, "polygon point is not a finite number");
-  // Box2D welds points closer than half its slop and silently wraps the rest
-  // in a hull, so anything else than a clean convex outline is refused here.
-  const double weld = 0.5 * slop;
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = i + 1; j < n; ++j)
-      if (std::hypot(p[i].first - p[j].first, p[i].second - p[j].second) < weld)
-        return fail(error, "polygon points " + std::to_string(i + 1) + " and " +
-                               std::to_string(j + 1) + " coincide");
-  int sign = 0;
-  double turning = 0, area2 = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto &a = p[(i + n - 1) % n];
-    const auto &b = p[i];
-    const auto &c = p[(i + 1) % n];
-    double e1x = b.first - a.first, e1y = b.second - a.second;
-    double e2x = c.first - b.first, e2y = c.second - b.second;
-    double cross = e1x * e2y - e1y * e2x;
-    if (cross == 0)
-      return fail(error, "polygon point " + std::to_string(i + 1) +
-                             " lies on a line with its neighbours");
-    int s = cross > 0 ? 1 : -1;
-    if (sign == 0)
-      sign = s;
-    if (s != sign)
-      return fail(error,
-                  "polygon is not convex at point " + std::to_string(i + 1));
-    turning += std::atan2(cross, e1x * e2x + e1y * e2y);
-    area2 += b.first * c.second - c.first * b.second;
-  }
-  // Same-signed turns that wind around twice make a star, not a convex outline.
-  if (std::fabs(std::fabs(turning) - 2 * kPi) > 1e-6)
-    return fail(error, "polygon outline crosses itself");
-  double areaM2 = std::fabs(area2) / 2 / (kUnitsPerMetre * kUnitsPerMetre);
-  if (areaM2 <= 1e-6)
-    return fail(error, "polygon has no area");
-  return true;
-}
-
-b2Body *Physics::sharedStaticBody() {
-  if (!staticBody_) {
-    b2BodyDef bd; // static, at the world origin
-    staticBody_ = world_->CreateBody(&bd);
-  }
-  return staticBody_;
-}
-
-bool Physics::addBody(DisplayObject &object, const BodyDef &def,
-                      std::string *error) {
-  // A removed object would never give its body back.
-  if (object.isRemoved())
-    return fail(error, "the object has been removed");
-  if (def.fixtures.empty())
-    return fail(error, "a body needs at least one shape");
-  for (std::size_t i = 0; i < def.fixtures.size(); ++i) {
-    std::string why;
-    if (!checkFixture(def.fixtures[i], &why))
-      return fail(error, "shape " + std::to_string(i + 1) + ": " + why);
-  }
-  if (object.physics_ && object.physics_ != this)
-    object.physics_->removeBody(object);
-  removeBody(object);
-  // The new body stands at the object's pose: no move waits, whatever the
-  // object was marked with by a world before.
-  object.bodyMarkRound_ = 0;
-
-  auto *h = new BodyHandle;
-  h->object = &object;
-  h->dynamic = def.dynamic;
-  h->relX = object.x_ - originX_;
-  h->relY = object.y_ - originY_;
-  h->rotation = object.rotation_;
-  const b2Transform pose(
-      b2Vec2(float(h->relX / kUnitsPerMetre), float(h->relY / kUnitsPerMetre)),
-      b2Rot(float(toRadians(h->rotation))));
-  b2Body *body;
-  if (def.dynamic) {
-    b2BodyDef bd;
-    bd.type = b2_dynamicBody;
-    bd.position = pose.p;
-    bd.angle = float(toRadians(h->rotation));
-    bd.userData.pointer = reinterpret_cast<uintptr_t>(h);
-    body = world_->CreateBody(&bd);
-  } else {
-    body = sharedStaticBody();
-    h->localShapes = std::make_unique<LocalShapes>();
-  }
-
-  for (const FixtureDef &f : def.fixtures) {
-    LocalShapes::Shape local;
+bool Physics::checkFixture(const FixtureDef& f, std::string* error) {
+    if (!std::isfinite(f.density) || !std::isfinite(f.friction) || !std::isfinite(f.bounce))
+        return fail(error, "density, friction and bounce must be finite numbers");
+    if (f.density < 0) return fail(error, "density must not be negative");
+    const double slop = b2_linearSlop * kUnitsPerMetre;  // smallest length Box2D resolves
     switch (f.shape) {
-    case FixtureDef::Shape::Circle:
-      local.circle = true;
-      local.disc.m_radius = float(f.radius / kUnitsPerMetre);
-      break;
-    case FixtureDef::Shape::Box:
-      local.polygon.SetAsBox(float(f.boxWidth / 2 / kUnitsPerMetre),
-                             float(f.boxHeight / 2 / kUnitsPerMetre));
-      break;
-    case FixtureDef::Shape::Polygon: {
-      b2Vec2 pts[b2_maxPolygonVertices];
-      for (std::size_t i = 0; i < f.points.size(); ++i)
-        pts[i].Set(float(f.points[i].first / kUnitsPerMetre),
-                   float(f.points[i].second / kUnitsPerMetre));
-      local.polygon.Set(pts, int32(f.points.size()));
-      break;
+        case FixtureDef::Shape::Circle:
+            if (!std::isfinite(f.radius) || f.radius <= slop)
+                return fail(error, "radius " + num(f.radius) + " is too small (must exceed " + num(slop) + ")");
+            return true;
+        case FixtureDef::Shape::Box:
+            if (!std::isfinite(f.boxWidth) || !std::isfinite(f.boxHeight) || f.boxWidth <= 2 * slop ||
+                f.boxHeight <= 2 * slop)
+                return fail(error, "box " + num(f.boxWidth) + " x " + num(f.boxHeight) +
+                                       " is too small (each side must exceed " + num(2 * slop) + ")");
+            return true;
+        case FixtureDef::Shape::Polygon:
+            break;
     }
+    const auto& p = f.points;
+    const std::size_t n = p.size();
+    if (n < 3 || n > b2_maxPolygonVertices)
+        return fail(error, "a polygon needs 3 to " + std::to_string(b2_maxPolygonVertices) + " points, not " +
+                               std::to_string(n));
+    for (auto& [x, y] : p)
+        if (!std::isfinite(x) || !std::isfinite(y)) return fail(error, "polygon point is not a finite number");
+    // Box2D welds points closer than half its slop and silently wraps the rest
+    // in a hull, so anything else than a clean convex outline is refused here.
+    const double weld = 0.5 * slop;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (std::hypot(p[i].first - p[j].first, p[i].second - p[j].second) < weld)
+                return fail(error,
+                            "polygon points " + std::to_string(i + 1) + " and " + std::to_string(j + 1) + " coincide");
+    int sign = 0;
+    double turning = 0, area2 = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& a = p[(i + n - 1) % n];
+        const auto& b = p[i];
+        const auto& c = p[(i + 1) % n];
+        double e1x = b.first - a.first, e1y = b.second - a.second;
+        double e2x = c.first - b.first, e2y = c.second - b.second;
+        double cross = e1x * e2y - e1y * e2x;
+        if (cross == 0)
+            return fail(error, "polygon point " + std::to_string(i + 1) + " lies on a line with its neighbours");
+        int s = cross > 0 ? 1 : -1;
+        if (sign == 0) sign = s;
+        if (s != sign) return fail(error, "polygon is not convex at point " + std::to_string(i + 1));
+        turning += std::atan2(cross, e1x * e2x + e1y * e2y);
+        area2 += b.first * c.second - c.first * b.second;
     }
-    b2FixtureDef fd;
-    b2PolygonShape polygon;
-    b2CircleShape disc;
+    // Same-signed turns that wind around twice make a star, not a convex outline.
+    if (std::fabs(std::fabs(turning) - 2 * kPi) > 1e-6) return fail(error, "polygon outline crosses itself");
+    double areaM2 = std::fabs(area2) / 2 / (kUnitsPerMetre * kUnitsPerMetre);
+    if (areaM2 <= 1e-6) return fail(error, "polygon has no area");
+    return true;
+}
+
+b2Body* Physics::sharedStaticBody() {
+    if (!staticBody_) {
+        b2BodyDef bd;  // static, at the world origin
+        staticBody_ = world_->CreateBody(&bd);
+    }
+    return staticBody_;
+}
+
+bool Physics::addBody(DisplayObject& object, const BodyDef& def, std::string* error) {
+    // A removed object would never give its body back.
+    if (object.isRemoved()) return fail(error, "the object has been removed");
+    if (def.fixtures.empty()) return fail(error, "a body needs at least one shape");
+    for (std::size_t i = 0; i < def.fixtures.size(); ++i) {
+        std::string why;
+        if (!checkFixture(def.fixtures[i], &why)) return fail(error, "shape " + std::to_string(i + 1) + ": " + why);
+    }
+    if (object.physics_ && object.physics_ != this) object.physics_->removeBody(object);
+    removeBody(object);
+    // The new body stands at the object's pose: no move waits, whatever the
+    // object was marked with by a world before.
+    object.bodyMarkRound_ = 0;
+
+    auto* h = new BodyHandle;
+    h->object = &object;
+    h->dynamic = def.dynamic;
+    h->relX = object.x_ - originX_;
+    h->relY = object.y_ - originY_;
+    h->rotation = object.rotation_;
+    const b2Transform pose(b2Vec2(float(h->relX / kUnitsPerMetre), float(h->relY / kUnitsPerMetre)),
+                           b2Rot(float(toRadians(h->rotation))));
+    b2Body* body;
     if (def.dynamic) {
-      fd.shape = local.circle ? static_cast<const b2Shape *>(&local.disc)
-                              : &local.polygon;
-    } else if (local.circle) {
-      disc = placed(local.disc, pose);
-      fd.shape = &disc;
+        b2BodyDef bd;
+        bd.type = b2_dynamicBody;
+        bd.position = pose.p;
+        bd.angle = float(toRadians(h->rotation));
+        bd.userData.pointer = reinterpret_cast<uintptr_t>(h);
+        body = world_->CreateBody(&bd);
     } else {
-      polygon = placed(local.polygon, pose);
-      fd.shape = &polygon;
+        body = sharedStaticBody();
+        h->localShapes = std::make_unique<LocalShapes>();
     }
-    fd.density = float(f.density);
-    fd.friction = float(f.friction);
-    fd.restitution = float(f.bounce);
-    fd.isSensor = def.sensor;
-    fd.userData.pointer = reinterpret_cast<uintptr_t>(h);
-    if (f.filtered) {
-      fd.filter.categoryBits = f.categoryBits;
-      fd.filter.maskBits = f.maskBits;
-      fd.filter.groupIndex = f.groupIndex;
+
+    for (const FixtureDef& f : def.fixtures) {
+        LocalShapes::Shape local;
+        switch (f.shape) {
+            case FixtureDef::Shape::Circle:
+                local.circle = true;
+                local.disc.m_radius = float(f.radius / kUnitsPerMetre);
+                break;
+            case FixtureDef::Shape::Box:
+                local.polygon.SetAsBox(float(f.boxWidth / 2 / kUnitsPerMetre), float(f.boxHeight / 2 / kUnitsPerMetre));
+                break;
+            case FixtureDef::Shape::Polygon: {
+                b2Vec2 pts[b2_maxPolygonVertices];
+                for (std::size_t i = 0; i < f.points.size(); ++i)
+                    pts[i].Set(float(f.points[i].first / kUnitsPerMetre), float(f.points[i].second / kUnitsPerMetre));
+                local.polygon.Set(pts, int32(f.points.size()));
+                break;
+            }
+        }
+        b2FixtureDef fd;
+        b2PolygonShape polygon;
+        b2CircleShape disc;
+        if (def.dynamic) {
+            fd.shape = local.circle ? static_cast<const b2Shape*>(&local.disc) : &local.polygon;
+        } else if (local.circle) {
+            disc = placed(local.disc, pose);
+            fd.shape = &disc;
+        } else {
+            polygon = placed(local.polygon, pose);
+            fd.shape = &polygon;
+        }
+        fd.density = float(f.density);
+        fd.friction = float(f.friction);
+        fd.restitution = float(f.bounce);
+        fd.isSensor = def.sensor;
+        fd.userData.pointer = reinterpret_cast<uintptr_t>(h);
+        if (f.filtered) {
+            fd.filter.categoryBits = f.categoryBits;
+            fd.filter.maskBits = f.maskBits;
+            fd.filter.groupIndex = f.groupIndex;
+        }
+        h->fixtures.push_back(body->CreateFixture(&fd));
+        if (h->localShapes) h->localShapes->shapes.push_back(local);
     }
-    h->fixtures.push_back(body->CreateFixture(&fd));
-    if (h->localShapes)
-      h->localShapes->shapes.push_back(local);
-  }
-  if (def.dynamic) {
-    // Body flags come after the fixtures, as the templates describe them.
-    body->SetFixedRotation(def.fixedRotation);
-    body->SetSleepingAllowed(def.sleepingAllowed);
-    body->SetBullet(def.bullet);
-    h->bodyX = body->GetPosition().x;
-    h->bodyY = body->GetPosition().y;
-    h->bodyAngle = body->GetAngle();
-    h->dynamicIndex = dynamics_.size();
-    dynamics_.push_back(h);
-  }
-  h->body = body;
-  h->index = bodies_.size();
-  bodies_.push_back(h);
-  object.body_ = h;
-  object.physics_ = this;
-  return true;
+    if (def.dynamic) {
+        // Body flags come after the fixtures, as the templates describe them.
+        body->SetFixedRotation(def.fixedRotation);
+        body->SetSleepingAllowed(def.sleepingAllowed);
+        body->SetBullet(def.bullet);
+        h->bodyX = body->GetPosition().x;
+        h->bodyY = body->GetPosition().y;
+        h->bodyAngle = body->GetAngle();
+        h->dynamicIndex = dynamics_.size();
+        dynamics_.push_back(h);
+    }
+    h->body = body;
+    h->index = bodies_.size();
+    bodies_.push_back(h);
+    object.body_ = h;
+    object.physics_ = this;
+    return true;
 }
 
-void Physics::removeBody(DisplayObject &object) {
-  BodyHandle *h = object.body_;
-  if (!h)
-    return;
-  if (object.physics_ && object.physics_ != this) {
-    object.physics_->removeBody(object);
-    return;
-  }
-  object.body_ = nullptr;
-  auto unlist = [](std::vector<BodyHandle *> &list, std::size_t at,
-                   std::size_t BodyHandle::*index) {
-    BodyHandle *last = list.back();
-    list[at] = last;
-    last->*index = at;
-    list.pop_back();
-  };
-  unlist(bodies_, h->index, &BodyHandle::index);
-  if (h->dynamic)
-    unlist(dynamics_, h->dynamicIndex, &BodyHandle::dynamicIndex);
-  if (object.bodyMarkRound_ == round_) {
-    if (object.bodyMarkShift_ != kMovedOtherwise)
-      --shifts_[object.bodyMarkShift_].count;
-    --marked_;
-  }
-  object.bodyMarkRound_ = 0;
-  // Contacts that were touching end here; their events join the queue and
-  // are delivered with the others after the next step (or at once, when
-  // this runs from a contact handler).
-  if (h->dynamic)
-    world_->DestroyBody(h->body);
-  else
-    for (b2Fixture *f : h->fixtures)
-      h->body->DestroyFixture(f);
-  h->fixtures.clear();
-  h->body = nullptr;
-  h->object = nullptr;
-  // This round's lists may still hold it.
-  removed_.push_back(h);
+void Physics::removeBody(DisplayObject& object) {
+    BodyHandle* h = object.body_;
+    if (!h) return;
+    if (object.physics_ && object.physics_ != this) {
+        object.physics_->removeBody(object);
+        return;
+    }
+    object.body_ = nullptr;
+    auto unlist = [](std::vector<BodyHandle*>& list, std::size_t at, std::size_t BodyHandle::*index) {
+        BodyHandle* last = list.back();
+        list[at] = last;
+        last->*index = at;
+        list.pop_back();
+    };
+    unlist(bodies_, h->index, &BodyHandle::index);
+    if (h->dynamic) unlist(dynamics_, h->dynamicIndex, &BodyHandle::dynamicIndex);
+    if (object.bodyMarkRound_ == round_) {
+        if (object.bodyMarkShift_ != kMovedOtherwise) --shifts_[object.bodyMarkShift_].count;
+        --marked_;
+    }
+    object.bodyMarkRound_ = 0;
+    // Contacts that were touching end here; their events join the queue and
+    // are delivered with the others after the next step (or at once, when
+    // this runs from a contact handler).
+    if (h->dynamic)
+        world_->DestroyBody(h->body);
+    else
+        for (b2Fixture* f : h->fixtures) h->body->DestroyFixture(f);
+    h->fixtures.clear();
+    h->body = nullptr;
+    h->object = nullptr;
+    // This round's lists may still hold it.
+    removed_.push_back(h);
 }
 
-void Physics::markShiftedOtherwise(DisplayObject &o, double dx, double dy) {
-  if (o.bodyMarkRound_ == round_) {
-    markDirty(o);
-    return;
-  }
-  o.bodyMarkRound_ = round_;
-  ++marked_;
-  for (int s = 0; s < shiftCount_; ++s)
-    if (shifts_[s].dx == dx && shifts_[s].dy == dy) {
-      o.bodyMarkShift_ = static_cast<std::uint8_t>(s);
-      ++shifts_[s].count;
-      return;
+void Physics::markShiftedOtherwise(DisplayObject& o, double dx, double dy) {
+    if (o.bodyMarkRound_ == round_) {
+        markDirty(o);
+        return;
     }
-  if (shiftCount_ < kShiftSlots) {
-    Shift &s = shifts_[shiftCount_];
-    o.bodyMarkShift_ = static_cast<std::uint8_t>(shiftCount_++);
-    s.dx = dx;
-    s.dy = dy;
-    s.count = 1;
-    return;
-  }
-  o.bodyMarkShift_ = kMovedOtherwise;
-  movedOtherwise_.push_back(o.body_);
+    o.bodyMarkRound_ = round_;
+    ++marked_;
+    for (int s = 0; s < shiftCount_; ++s)
+        if (shifts_[s].dx == dx && shifts_[s].dy == dy) {
+            o.bodyMarkShift_ = static_cast<std::uint8_t>(s);
+            ++shifts_[s].count;
+            return;
+        }
+    if (shiftCount_ < kShiftSlots) {
+        Shift& s = shifts_[shiftCount_];
+        o.bodyMarkShift_ = static_cast<std::uint8_t>(shiftCount_++);
+        s.dx = dx;
+        s.dy = dy;
+        s.count = 1;
+        return;
+    }
+    o.bodyMarkShift_ = kMovedOtherwise;
+    movedOtherwise_.push_back(o.body_);
 }
 
-void Physics::markDirty(DisplayObject &o) {
-  if (o.bodyMarkRound_ == round_) {
-    // Moved again: whatever shift it had, it is no longer carried by it alone.
-    if (o.bodyMarkShift_ != kMovedOtherwise) {
-      --shifts_[o.bodyMarkShift_].count;
-      o.bodyMarkShift_ = kMovedOtherwise;
-      movedOtherwise_.push_back(o.body_);
+void Physics::markDirty(DisplayObject& o) {
+    if (o.bodyMarkRound_ == round_) {
+        // Moved again: whatever shift it had, it is no longer carried by it alone.
+        if (o.bodyMarkShift_ != kMovedOtherwise) {
+            --shifts_[o.bodyMarkShift_].count;
+            o.bodyMarkShift_ = kMovedOtherwise;
+            movedOtherwise_.push_back(o.body_);
+        }
+        return;
     }
-    return;
-  }
-  o.bodyMarkRound_ = round_;
-  ++marked_;
-  o.bodyMarkShift_ = kMovedOtherwise;
-  movedOtherwise_.push_back(o.body_);
+    o.bodyMarkRound_ = round_;
+    ++marked_;
+    o.bodyMarkShift_ = kMovedOtherwise;
+    movedOtherwise_.push_back(o.body_);
 }
 
 void Physics::step() {
-  syncToBodies();
-  world_->Step(kStep, velIters_, posIters_);
-  syncFromBodies();
-  deliverContacts();
+    syncToBodies();
+    world_->Step(kStep, velIters_, posIters_);
+    syncFromBodies();
+    deliverContacts();
 }
 
 // Moves bodies to their objects' poses. When most of the world moved by one
@@ -419,194 +379,174 @@ void Physics::step() {
 // and only the rest is re-transformed. Relative placement, and so every
 // contact, stays as if each body had been moved on its own.
 void Physics::syncToBodies() {
-  if (marked_ == 0) {
-    endRound();
-    return;
-  }
-  int best = -1; // the shift that moved most bodies alone
-  if (originShift_)
-    for (int s = 0; s < shiftCount_; ++s)
-      if (shifts_[s].count > 0 && (shifts_[s].dx != 0 || shifts_[s].dy != 0) &&
-          (best < 0 || shifts_[s].count > shifts_[best].count))
-        best = s;
-  // Carrying by the origin re-transforms every body it does not carry; worth
-  // it only when that is fewer than the bodies that moved.
-  const bool shift =
-      best >= 0 && bodies_.size() - shifts_[best].count < marked_;
-  const double prevX = originX_, prevY = originY_;
-  if (shift) {
-    originX_ += shifts_[best].dx;
-    originY_ += shifts_[best].dy;
-  }
-
-  // Shift slots other than the one carried hold bodies that only a walk
-  // over the whole world finds; so do bodies nobody moved, which the origin
-  // leaves behind. Neither happens under a camera that moves every body
-  // alike, with only a few moved otherwise besides.
-  bool walkAll = false;
-  for (int s = 0; s < shiftCount_; ++s)
-    if (shifts_[s].count > 0 && !(shift && s == best))
-      walkAll = true;
-  if (shift && marked_ < bodies_.size())
-    walkAll = true;
-
-  const auto carried = [&](const DisplayObject &o) {
-    return shift && o.bodyMarkRound_ == round_ && o.bodyMarkShift_ == best;
-  };
-  bool strandedSleeper =
-      false; // a body left behind by the shift that is not awake
-  auto place = [&](BodyHandle *h, bool marked) {
-    placeBody(h, marked, prevX, prevY);
-    if (!h->dynamic || !h->body->IsAwake())
-      strandedSleeper = true;
-  };
-  if (walkAll) {
-    for (BodyHandle *h : bodies_) {
-      const DisplayObject &o = *h->object;
-      const bool marked = o.bodyMarkRound_ == round_;
-      if (carried(o) || (!marked && !shift))
-        continue;
-      place(h, marked);
+    if (marked_ == 0) {
+        endRound();
+        return;
     }
-  } else {
-    // Each at most once: a body joins this list on the move that first
-    // makes it not carried. Removed ones have no object any more.
-    for (BodyHandle *h : movedOtherwise_)
-      if (h->object)
-        place(h, true);
-  }
-  if (shift && strandedSleeper) {
-    // Carried bodies keep their place among themselves, so whether they
-    // sleep matters only for what they touch among the bodies left
-    // behind: those that are awake update such contacts themselves. A
-    // sleeper left behind would not, so the carried bodies wake.
-    for (BodyHandle *h : dynamics_)
-      if (carried(*h->object))
-        h->body->SetAwake(true);
-  }
-  if (staticShapesMoved_) {
-    // Moving the shared body onto itself refreshes its fixtures in the
-    // broad-phase; only those whose shapes moved change there.
-    staticBody_->SetTransform(staticBody_->GetPosition(),
-                              staticBody_->GetAngle());
-    staticShapesMoved_ = false;
-  }
-  endRound();
+    int best = -1;  // the shift that moved most bodies alone
+    if (originShift_)
+        for (int s = 0; s < shiftCount_; ++s)
+            if (shifts_[s].count > 0 && (shifts_[s].dx != 0 || shifts_[s].dy != 0) &&
+                (best < 0 || shifts_[s].count > shifts_[best].count))
+                best = s;
+    // Carrying by the origin re-transforms every body it does not carry; worth
+    // it only when that is fewer than the bodies that moved.
+    const bool shift = best >= 0 && bodies_.size() - shifts_[best].count < marked_;
+    const double prevX = originX_, prevY = originY_;
+    if (shift) {
+        originX_ += shifts_[best].dx;
+        originY_ += shifts_[best].dy;
+    }
+
+    // Shift slots other than the one carried hold bodies that only a walk
+    // over the whole world finds; so do bodies nobody moved, which the origin
+    // leaves behind. Neither happens under a camera that moves every body
+    // alike, with only a few moved otherwise besides.
+    bool walkAll = false;
+    for (int s = 0; s < shiftCount_; ++s)
+        if (shifts_[s].count > 0 && !(shift && s == best)) walkAll = true;
+    if (shift && marked_ < bodies_.size()) walkAll = true;
+
+    const auto carried = [&](const DisplayObject& o) {
+        return shift && o.bodyMarkRound_ == round_ && o.bodyMarkShift_ == best;
+    };
+    bool strandedSleeper = false;  // a body left behind by the shift that is not awake
+    auto place = [&](BodyHandle* h, bool marked) {
+        placeBody(h, marked, prevX, prevY);
+        if (!h->dynamic || !h->body->IsAwake()) strandedSleeper = true;
+    };
+    if (walkAll) {
+        for (BodyHandle* h : bodies_) {
+            const DisplayObject& o = *h->object;
+            const bool marked = o.bodyMarkRound_ == round_;
+            if (carried(o) || (!marked && !shift)) continue;
+            place(h, marked);
+        }
+    } else {
+        // Each at most once: a body joins this list on the move that first
+        // makes it not carried. Removed ones have no object any more.
+        for (BodyHandle* h : movedOtherwise_)
+            if (h->object) place(h, true);
+    }
+    if (shift && strandedSleeper) {
+        // Carried bodies keep their place among themselves, so whether they
+        // sleep matters only for what they touch among the bodies left
+        // behind: those that are awake update such contacts themselves. A
+        // sleeper left behind would not, so the carried bodies wake.
+        for (BodyHandle* h : dynamics_)
+            if (carried(*h->object)) h->body->SetAwake(true);
+    }
+    if (staticShapesMoved_) {
+        // Moving the shared body onto itself refreshes its fixtures in the
+        // broad-phase; only those whose shapes moved change there.
+        staticBody_->SetTransform(staticBody_->GetPosition(), staticBody_->GetAngle());
+        staticShapesMoved_ = false;
+    }
+    endRound();
 }
 
 // Puts one body where its object now stands, relative to the origin. A body
 // whose object moved (rather than the origin under it) is woken: a sleeping
 // body that is moved must still report what it now touches.
-void Physics::placeBody(BodyHandle *h, bool marked, double prevOriginX,
-                        double prevOriginY) {
-  const DisplayObject &o = *h->object;
-  const double rx = o.x_ - originX_, ry = o.y_ - originY_;
-  if (rx == h->relX && ry == h->relY && o.rotation_ == h->rotation)
-    return;
-  const bool moved =
-      marked && (o.x_ - prevOriginX != h->relX ||
-                 o.y_ - prevOriginY != h->relY || o.rotation_ != h->rotation);
-  h->relX = rx;
-  h->relY = ry;
-  h->rotation = o.rotation_;
-  ++transforms_;
-  if (!h->dynamic) {
-    placeStaticShapes(h);
-    return;
-  }
-  h->body->SetTransform(
-      b2Vec2(float(rx / kUnitsPerMetre), float(ry / kUnitsPerMetre)),
-      float(toRadians(o.rotation_)));
-  if (moved)
-    h->body->SetAwake(true);
-  h->bodyX = h->body->GetPosition().x;
-  h->bodyY = h->body->GetPosition().y;
-  h->bodyAngle = h->body->GetAngle();
+void Physics::placeBody(BodyHandle* h, bool marked, double prevOriginX, double prevOriginY) {
+    const DisplayObject& o = *h->object;
+    const double rx = o.x_ - originX_, ry = o.y_ - originY_;
+    if (rx == h->relX && ry == h->relY && o.rotation_ == h->rotation) return;
+    const bool moved =
+        marked && (o.x_ - prevOriginX != h->relX || o.y_ - prevOriginY != h->relY || o.rotation_ != h->rotation);
+    h->relX = rx;
+    h->relY = ry;
+    h->rotation = o.rotation_;
+    ++transforms_;
+    if (!h->dynamic) {
+        placeStaticShapes(h);
+        return;
+    }
+    h->body->SetTransform(b2Vec2(float(rx / kUnitsPerMetre), float(ry / kUnitsPerMetre)),
+                          float(toRadians(o.rotation_)));
+    if (moved) h->body->SetAwake(true);
+    h->bodyX = h->body->GetPosition().x;
+    h->bodyY = h->body->GetPosition().y;
+    h->bodyAngle = h->body->GetAngle();
 }
 
 // A static object's fixtures, placed again from its own shapes (so nothing
 // drifts however often it moves).
-void Physics::placeStaticShapes(BodyHandle *h) {
-  const b2Transform pose(
-      b2Vec2(float(h->relX / kUnitsPerMetre), float(h->relY / kUnitsPerMetre)),
-      b2Rot(float(toRadians(h->rotation))));
-  for (std::size_t i = 0; i < h->fixtures.size(); ++i) {
-    const LocalShapes::Shape &local = h->localShapes->shapes[i];
-    b2Shape *shape = h->fixtures[i]->GetShape();
-    if (local.circle)
-      *static_cast<b2CircleShape *>(shape) = placed(local.disc, pose);
-    else
-      *static_cast<b2PolygonShape *>(shape) = placed(local.polygon, pose);
-  }
-  staticShapesMoved_ = true;
+void Physics::placeStaticShapes(BodyHandle* h) {
+    const b2Transform pose(b2Vec2(float(h->relX / kUnitsPerMetre), float(h->relY / kUnitsPerMetre)),
+                           b2Rot(float(toRadians(h->rotation))));
+    for (std::size_t i = 0; i < h->fixtures.size(); ++i) {
+        const LocalShapes::Shape& local = h->localShapes->shapes[i];
+        b2Shape* shape = h->fixtures[i]->GetShape();
+        if (local.circle)
+            *static_cast<b2CircleShape*>(shape) = placed(local.disc, pose);
+        else
+            *static_cast<b2PolygonShape*>(shape) = placed(local.polygon, pose);
+    }
+    staticShapesMoved_ = true;
 }
 
 void Physics::endRound() {
-  for (int s = 0; s < shiftCount_; ++s)
-    shifts_[s].count = 0;
-  shiftCount_ = 0;
-  movedOtherwise_.clear();
-  marked_ = 0;
-  if (++round_ == 0) {
-    // After four billion rounds: no stamp may look like the new round's.
-    for (BodyHandle *h : bodies_)
-      h->object->bodyMarkRound_ = 0;
-    round_ = 1;
-  }
-  for (BodyHandle *h : removed_)
-    delete h;
-  removed_.clear();
+    for (int s = 0; s < shiftCount_; ++s) shifts_[s].count = 0;
+    shiftCount_ = 0;
+    movedOtherwise_.clear();
+    marked_ = 0;
+    if (++round_ == 0) {
+        // After four billion rounds: no stamp may look like the new round's.
+        for (BodyHandle* h : bodies_) h->object->bodyMarkRound_ = 0;
+        round_ = 1;
+    }
+    for (BodyHandle* h : removed_) delete h;
+    removed_.clear();
 }
 
 // Dynamic bodies that the solver moved carry their objects along. Only the
 // solver's own displacement is applied, so objects nobody pushed keep their
 // exact coordinates.
 void Physics::syncFromBodies() {
-  for (BodyHandle *h : dynamics_) {
-    b2Body *b = h->body;
-    DisplayObject &o = *h->object;
-    const b2Vec2 &p = b->GetPosition();
-    if (solverMoved(p.x, h->bodyX)) {
-      double d = double(p.x - h->bodyX) * kUnitsPerMetre;
-      o.x_ += d;
-      h->relX += d;
-      h->bodyX = p.x;
+    for (BodyHandle* h : dynamics_) {
+        b2Body* b = h->body;
+        DisplayObject& o = *h->object;
+        const b2Vec2& p = b->GetPosition();
+        if (solverMoved(p.x, h->bodyX)) {
+            double d = double(p.x - h->bodyX) * kUnitsPerMetre;
+            o.x_ += d;
+            h->relX += d;
+            h->bodyX = p.x;
+        }
+        if (solverMoved(p.y, h->bodyY)) {
+            double d = double(p.y - h->bodyY) * kUnitsPerMetre;
+            o.y_ += d;
+            h->relY += d;
+            h->bodyY = p.y;
+        }
+        float a = b->GetAngle();
+        if (solverMoved(a, h->bodyAngle)) {
+            // Box2D may wrap the angle by whole turns; the rotation keeps its count.
+            double d = std::remainder(double(a) - double(h->bodyAngle), 2 * kPi) * 180.0 / kPi;
+            o.rotation_ += d;
+            h->rotation = o.rotation_;
+            h->bodyAngle = a;
+        }
     }
-    if (solverMoved(p.y, h->bodyY)) {
-      double d = double(p.y - h->bodyY) * kUnitsPerMetre;
-      o.y_ += d;
-      h->relY += d;
-      h->bodyY = p.y;
-    }
-    float a = b->GetAngle();
-    if (solverMoved(a, h->bodyAngle)) {
-      // Box2D may wrap the angle by whole turns; the rotation keeps its count.
-      double d = std::remainder(double(a) - double(h->bodyAngle), 2 * kPi) *
-                 180.0 / kPi;
-      o.rotation_ += d;
-      h->rotation = o.rotation_;
-      h->bodyAngle = a;
-    }
-  }
 }
 
 void Physics::deliverContacts() {
-  auto &q = contacts_->entries;
-  // Handlers may remove bodies, which queues their ended contacts: those are
-  // delivered in this same pass.
-  for (std::size_t i = 0; i < q.size(); ++i) {
-    ContactQueue::Entry e = q[i];
-    auto a = e.a.lock();
-    auto b = e.b.lock();
-    if (!a || !b)
-      continue;
-    CollisionEvent ev{e.phase, a.get(), b.get()};
-    a->dispatchCollision(ev);
-    ev.self = b.get();
-    ev.other = a.get();
-    b->dispatchCollision(ev);
-  }
-  q.clear();
+    auto& q = contacts_->entries;
+    // Handlers may remove bodies, which queues their ended contacts: those are
+    // delivered in this same pass.
+    for (std::size_t i = 0; i < q.size(); ++i) {
+        ContactQueue::Entry e = q[i];
+        auto a = e.a.lock();
+        auto b = e.b.lock();
+        if (!a || !b) continue;
+        CollisionEvent ev{e.phase, a.get(), b.get()};
+        a->dispatchCollision(ev);
+        ev.self = b.get();
+        ev.other = a.get();
+        b->dispatchCollision(ev);
+    }
+    q.clear();
 }
 
-} // namespace plat
+}  // namespace plat

@@ -26,16 +26,15 @@ namespace {
 // An image as it stands on screen, made once: flipped, turned a quarter or
 // scaled (software renderers only).
 struct Prepared {
-  std::weak_ptr<Texture>
-      source; // the image it was made from; gone, and this is stale
-  SDL_Texture *image = nullptr;
-  long pixels = 0;
-  long lastUsed = 0; // frame number
+    std::weak_ptr<Texture> source;  // the image it was made from; gone, and this is stale
+    SDL_Texture* image = nullptr;
+    long pixels = 0;
+    long lastUsed = 0;  // frame number
 };
 
 // The image, its size on screen in whole pixels, and how it stands there
 // (Painter::Placement: turned half round, a quarter, mirrored).
-using PreparedKey = std::tuple<const Texture *, int, int, int>;
+using PreparedKey = std::tuple<const Texture*, int, int, int>;
 
 // Prepared images not drawn for this many frames are let go, and the least
 // recently drawn go first when together they hold more pixels than this
@@ -46,97 +45,85 @@ constexpr long kPreparedMaxImagePixels = 4L << 20;
 
 // What a renderer keeps from frame to frame, so it can go with the renderer.
 struct RendererState {
-  std::vector<std::weak_ptr<Texture>> made; // textures made from images
-  bool software = false; // SDL's software renderer, pixels drawn by the CPU
-  SDL_Texture *layer =
-      nullptr; // scratch layer for turned images (software only)
-  int layerW = 0, layerH = 0;
-  std::map<PreparedKey, Prepared> prepared;
-  long preparedPixels = 0;
-  long frame = 0;
+    std::vector<std::weak_ptr<Texture>> made;  // textures made from images
+    bool software = false;                     // SDL's software renderer, pixels drawn by the CPU
+    SDL_Texture* layer = nullptr;              // scratch layer for turned images (software only)
+    int layerW = 0, layerH = 0;
+    std::map<PreparedKey, Prepared> prepared;
+    long preparedPixels = 0;
+    long frame = 0;
 
-  void dropPrepared(std::map<PreparedKey, Prepared>::iterator it) {
-    if (it->second.image)
-      SDL_DestroyTexture(it->second.image);
-    preparedPixels -= it->second.pixels;
-    prepared.erase(it);
-  }
-
-  // After a frame: the prepared images not drawn lately go, then the
-  // least recently drawn while there are too many.
-  void trimPrepared() {
-    for (auto it = prepared.begin(); it != prepared.end();) {
-      auto next = std::next(it);
-      if (it->second.lastUsed < frame - kPreparedKeepFrames ||
-          it->second.source.expired())
-        dropPrepared(it);
-      it = next;
+    void dropPrepared(std::map<PreparedKey, Prepared>::iterator it) {
+        if (it->second.image) SDL_DestroyTexture(it->second.image);
+        preparedPixels -= it->second.pixels;
+        prepared.erase(it);
     }
-    while (preparedPixels > kPreparedMaxPixels) {
-      auto oldest = std::min_element(
-          prepared.begin(), prepared.end(), [](const auto &x, const auto &y) {
-            return x.second.lastUsed < y.second.lastUsed;
-          });
-      if (oldest == prepared.end() || oldest->second.lastUsed == frame)
-        break;
-      dropPrepared(oldest);
-    }
-  }
 
-  void release() {
-    while (!prepared.empty())
-      dropPrepared(prepared.begin());
-    if (layer)
-      SDL_DestroyTexture(layer);
-    layer = nullptr;
-  }
+    // After a frame: the prepared images not drawn lately go, then the
+    // least recently drawn while there are too many.
+    void trimPrepared() {
+        for (auto it = prepared.begin(); it != prepared.end();) {
+            auto next = std::next(it);
+            if (it->second.lastUsed < frame - kPreparedKeepFrames || it->second.source.expired()) dropPrepared(it);
+            it = next;
+        }
+        while (preparedPixels > kPreparedMaxPixels) {
+            auto oldest = std::min_element(prepared.begin(), prepared.end(), [](const auto& x, const auto& y) {
+                return x.second.lastUsed < y.second.lastUsed;
+            });
+            if (oldest == prepared.end() || oldest->second.lastUsed == frame) break;
+            dropPrepared(oldest);
+        }
+    }
+
+    void release() {
+        while (!prepared.empty()) dropPrepared(prepared.begin());
+        if (layer) SDL_DestroyTexture(layer);
+        layer = nullptr;
+    }
 };
 
-std::map<SDL_Renderer *, RendererState> &rendererStates() {
-  static std::map<SDL_Renderer *, RendererState> m;
-  return m;
+std::map<SDL_Renderer*, RendererState>& rendererStates() {
+    static std::map<SDL_Renderer*, RendererState> m;
+    return m;
 }
 
-RendererState &stateOf(SDL_Renderer *r) {
-  auto [it, added] = rendererStates().try_emplace(r);
-  if (added) {
-    SDL_RendererInfo info;
-    it->second.software = SDL_GetRendererInfo(r, &info) == 0 &&
-                          (info.flags & SDL_RENDERER_SOFTWARE);
-  }
-  return it->second;
+RendererState& stateOf(SDL_Renderer* r) {
+    auto [it, added] = rendererStates().try_emplace(r);
+    if (added) {
+        SDL_RendererInfo info;
+        it->second.software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    }
+    return it->second;
 }
 
-Uint8 channel(double v) {
-  return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
-}
+Uint8 channel(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
 
 SDL_BlendMode sdlBlend(BlendMode b) {
-  switch (b) {
-  case BlendMode::Add:
-    return SDL_BLENDMODE_ADD;
-  case BlendMode::Multiply:
-    return SDL_BLENDMODE_MUL;
-  case BlendMode::Normal:
-    break;
-  }
-  return SDL_BLENDMODE_BLEND;
+    switch (b) {
+        case BlendMode::Add:
+            return SDL_BLENDMODE_ADD;
+        case BlendMode::Multiply:
+            return SDL_BLENDMODE_MUL;
+        case BlendMode::Normal:
+            break;
+    }
+    return SDL_BLENDMODE_BLEND;
 }
 
 // An opaque image drawn in full over what lies below replaces it: the same
 // pixels as blending, without the per-pixel arithmetic.
-SDL_BlendMode imageBlend(const Texture &t, BlendMode b, Uint8 alpha) {
-  return b == BlendMode::Normal && alpha == 255 && t.opaque ? SDL_BLENDMODE_NONE
-                                                            : sdlBlend(b);
+SDL_BlendMode imageBlend(const Texture& t, BlendMode b, Uint8 alpha) {
+    return b == BlendMode::Normal && alpha == 255 && t.opaque ? SDL_BLENDMODE_NONE : sdlBlend(b);
 }
 
 // Pixels to fill: row by row from `pixels`, the pixel at (origin.x, origin.y)
 // first, `pitch` pixels a row; only those inside `clip` (same coordinates).
 struct PixelTarget {
-  Uint32 *pixels;
-  int pitch;
-  SDL_Point origin;
-  SDL_Rect clip;
+    Uint32* pixels;
+    int pitch;
+    SDL_Point origin;
+    SDL_Rect clip;
 };
 
 // A textured triangle, unblended and unmodulated, filled as SDL's software
@@ -147,841 +134,704 @@ struct PixelTarget {
 // pulled in by one. SDL divides twice a pixel for that; here the quotients
 // and remainders are stepped along each row, which gives the same texels.
 // The texture is ARGB8888.
-void fillTriangle(const SDL_Surface &tex, SDL_Point s0, SDL_Point s1,
-                  SDL_Point s2, SDL_Point d0, SDL_Point d1, SDL_Point d2,
-                  const PixelTarget &out) {
-  using i64 = long long;
-  auto cross = [](SDL_Point a, SDL_Point b, i64 cx, i64 cy) {
-    return i64(b.x - a.x) * (cy - a.y) - i64(b.y - a.y) * (cx - a.x);
-  };
-  i64 area = cross(d0, d1, d2.x, d2.y);
-  if (area == 0)
-    return;
-  const int minX = std::min({d0.x, d1.x, d2.x}),
-            maxX = std::max({d0.x, d1.x, d2.x});
-  const int minY = std::min({d0.y, d1.y, d2.y}),
-            maxY = std::max({d0.y, d1.y, d2.y});
-  SDL_Rect box{minX >> 1, minY >> 1, (maxX - minX) >> 1, (maxY - minY) >> 1};
-  if (!SDL_IntersectRect(&box, &out.clip, &box))
-    return;
+void fillTriangle(const SDL_Surface& tex, SDL_Point s0, SDL_Point s1, SDL_Point s2, SDL_Point d0, SDL_Point d1,
+                  SDL_Point d2, const PixelTarget& out) {
+    using i64 = long long;
+    auto cross = [](SDL_Point a, SDL_Point b, i64 cx, i64 cy) {
+        return i64(b.x - a.x) * (cy - a.y) - i64(b.y - a.y) * (cx - a.x);
+    };
+    i64 area = cross(d0, d1, d2.x, d2.y);
+    if (area == 0) return;
+    const int minX = std::min({d0.x, d1.x, d2.x}), maxX = std::max({d0.x, d1.x, d2.x});
+    const int minY = std::min({d0.y, d1.y, d2.y}), maxY = std::max({d0.y, d1.y, d2.y});
+    SDL_Rect box{minX >> 1, minY >> 1, (maxX - minX) >> 1, (maxY - minY) >> 1};
+    if (!SDL_IntersectRect(&box, &out.clip, &box)) return;
 
-  const int sMaxX = std::max({s0.x, s1.x, s2.x}),
-            sMaxY = std::max({s0.y, s1.y, s2.y});
-  if (sMaxX > std::min({s0.x, s1.x, s2.x}))
-    for (SDL_Point *p : {&s0, &s1, &s2})
-      if (p->x == sMaxX)
-        --p->x;
-  if (sMaxY > std::min({s0.y, s1.y, s2.y}))
-    for (SDL_Point *p : {&s0, &s1, &s2})
-      if (p->y == sMaxY)
-        --p->y;
+    const int sMaxX = std::max({s0.x, s1.x, s2.x}), sMaxY = std::max({s0.y, s1.y, s2.y});
+    if (sMaxX > std::min({s0.x, s1.x, s2.x}))
+        for (SDL_Point* p : {&s0, &s1, &s2})
+            if (p->x == sMaxX) --p->x;
+    if (sMaxY > std::min({s0.y, s1.y, s2.y}))
+        for (SDL_Point* p : {&s0, &s1, &s2})
+            if (p->y == sMaxY) --p->y;
 
-  const bool clockwise = area > 0;
-  const i64 sign = clockwise ? 1 : -1;
-  area *= sign;
-  // Edge weights at the first pixel centre, and their steps a pixel right and
-  // down.
-  const i64 px = 2 * i64(box.x) + 1, py = 2 * i64(box.y) + 1;
-  i64 w0Row = sign * cross(d1, d2, px, py),
-      w1Row = sign * cross(d2, d0, px, py),
-      w2Row = sign * cross(d0, d1, px, py);
-  const i64 w0Dx = sign * 2 * (d1.y - d2.y), w1Dx = sign * 2 * (d2.y - d0.y),
-            w2Dx = sign * 2 * (d0.y - d1.y);
-  const i64 w0Dy = sign * 2 * (d2.x - d1.x), w1Dy = sign * 2 * (d0.x - d2.x),
-            w2Dy = sign * 2 * (d1.x - d0.x);
-  auto topLeft = [clockwise](SDL_Point a, SDL_Point b) {
-    return clockwise ? (a.y == b.y && a.x < b.x) || b.y < a.y
-                     : (a.y == b.y && b.x < a.x) || a.y < b.y;
-  };
-  const i64 bias0 = topLeft(d1, d2) ? 0 : -1, bias1 = topLeft(d2, d0) ? 0 : -1,
-            bias2 = topLeft(d0, d1) ? 0 : -1;
-  // Texel numerators: n = w0 * (s0 - s2) + w1 * (s1 - s2) + s2 * area, texel n
-  // / area.
-  const i64 ux0 = s0.x - s2.x, ux1 = s1.x - s2.x, uy0 = s0.y - s2.y,
-            uy1 = s1.y - s2.y;
-  const i64 nxDx = w0Dx * ux0 + w1Dx * ux1, nyDx = w0Dx * uy0 + w1Dx * uy1;
-  auto floorDiv = [](i64 a, i64 b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
-  };
-  const i64 qxDx = floorDiv(nxDx, area), rxDx = nxDx - qxDx * area;
-  const i64 qyDx = floorDiv(nyDx, area), ryDx = nyDx - qyDx * area;
-  const auto *texels = static_cast<const Uint8 *>(tex.pixels);
-  const int texW = tex.w, texH = tex.h;
+    const bool clockwise = area > 0;
+    const i64 sign = clockwise ? 1 : -1;
+    area *= sign;
+    // Edge weights at the first pixel centre, and their steps a pixel right and down.
+    const i64 px = 2 * i64(box.x) + 1, py = 2 * i64(box.y) + 1;
+    i64 w0Row = sign * cross(d1, d2, px, py), w1Row = sign * cross(d2, d0, px, py),
+        w2Row = sign * cross(d0, d1, px, py);
+    const i64 w0Dx = sign * 2 * (d1.y - d2.y), w1Dx = sign * 2 * (d2.y - d0.y), w2Dx = sign * 2 * (d0.y - d1.y);
+    const i64 w0Dy = sign * 2 * (d2.x - d1.x), w1Dy = sign * 2 * (d0.x - d2.x), w2Dy = sign * 2 * (d1.x - d0.x);
+    auto topLeft = [clockwise](SDL_Point a, SDL_Point b) {
+        return clockwise ? (a.y == b.y && a.x < b.x) || b.y < a.y : (a.y == b.y && b.x < a.x) || a.y < b.y;
+    };
+    const i64 bias0 = topLeft(d1, d2) ? 0 : -1, bias1 = topLeft(d2, d0) ? 0 : -1, bias2 = topLeft(d0, d1) ? 0 : -1;
+    // Texel numerators: n = w0 * (s0 - s2) + w1 * (s1 - s2) + s2 * area, texel n / area.
+    const i64 ux0 = s0.x - s2.x, ux1 = s1.x - s2.x, uy0 = s0.y - s2.y, uy1 = s1.y - s2.y;
+    const i64 nxDx = w0Dx * ux0 + w1Dx * ux1, nyDx = w0Dx * uy0 + w1Dx * uy1;
+    auto floorDiv = [](i64 a, i64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
+    const i64 qxDx = floorDiv(nxDx, area), rxDx = nxDx - qxDx * area;
+    const i64 qyDx = floorDiv(nyDx, area), ryDx = nyDx - qyDx * area;
+    const auto* texels = static_cast<const Uint8*>(tex.pixels);
+    const int texW = tex.w, texH = tex.h;
 
-  // Along a row an edge weight w + x * dx stays inside (w + bias >= 0) for
-  // x from `from` on (dx > 0) or up to `to` (dx < 0).
-  auto ceilDiv = [&](i64 a, i64 b) { return -floorDiv(-a, b); };
-  auto limit = [&](i64 w, i64 dx, i64 bias, i64 &from, i64 &to) {
-    if (dx > 0)
-      from = std::max(from, ceilDiv(-bias - w, dx));
-    else if (dx < 0)
-      to = std::min(to, floorDiv(w + bias, -dx));
-    else if (w + bias < 0)
-      to = -1;
-  };
-  const i64 stepX =
-      qyDx * tex.pitch / 4 + qxDx; // texels a pixel right, before carries
-  const Uint32 *first = reinterpret_cast<const Uint32 *>(texels);
-  for (int y = 0; y < box.h; ++y, w0Row += w0Dy, w1Row += w1Dy, w2Row += w2Dy) {
-    // The row's span: the pixels inside all three edges.
-    i64 from = 0, to = box.w - 1;
-    limit(w0Row, w0Dx, bias0, from, to);
-    limit(w1Row, w1Dx, bias1, from, to);
-    limit(w2Row, w2Dx, bias2, from, to);
-    if (from > to)
-      continue;
-    const i64 w0 = w0Row + from * w0Dx, w1 = w1Row + from * w1Dx;
-    const i64 nx = w0 * ux0 + w1 * ux1 + i64(s2.x) * area,
-              ny = w0 * uy0 + w1 * uy1 + i64(s2.y) * area;
-    i64 qx = nx / area, rx = nx % area, qy = ny / area, ry = ny % area;
-    Uint32 *row = out.pixels + i64(box.y + y - out.origin.y) * out.pitch -
-                  out.origin.x + box.x;
-    // The texels of the span's ends: inside the texture both, every one between
-    // is.
-    const i64 n = to - from;
-    const i64 lastX = (nx + n * nxDx) / area, lastY = (ny + n * nyDx) / area;
-    if (std::min(qx, lastX) < 0 || std::max(qx, lastX) >= texW ||
-        std::min(qy, lastY) < 0 || std::max(qy, lastY) >= texH)
-      continue; // not reached with texture coordinates within the texture
-    const Uint32 *texel = first + qy * (tex.pitch / 4) + qx;
-    const i64 rowStep = tex.pitch / 4;
-    for (i64 x = from; x <= to; ++x) {
-      row[x] = *texel;
-      rx += rxDx;
-      ry += ryDx;
-      const bool carryX = rx >= area, carryY = ry >= area;
-      rx -= carryX ? area : 0;
-      ry -= carryY ? area : 0;
-      texel += stepX + (carryX ? 1 : 0) + (carryY ? rowStep : 0);
+    // Along a row an edge weight w + x * dx stays inside (w + bias >= 0) for
+    // x from `from` on (dx > 0) or up to `to` (dx < 0).
+    auto ceilDiv = [&](i64 a, i64 b) { return -floorDiv(-a, b); };
+    auto limit = [&](i64 w, i64 dx, i64 bias, i64& from, i64& to) {
+        if (dx > 0)
+            from = std::max(from, ceilDiv(-bias - w, dx));
+        else if (dx < 0)
+            to = std::min(to, floorDiv(w + bias, -dx));
+        else if (w + bias < 0)
+            to = -1;
+    };
+    const i64 stepX = qyDx * tex.pitch / 4 + qxDx;  // texels a pixel right, before carries
+    const Uint32* first = reinterpret_cast<const Uint32*>(texels);
+    for (int y = 0; y < box.h; ++y, w0Row += w0Dy, w1Row += w1Dy, w2Row += w2Dy) {
+        // The row's span: the pixels inside all three edges.
+        i64 from = 0, to = box.w - 1;
+        limit(w0Row, w0Dx, bias0, from, to);
+        limit(w1Row, w1Dx, bias1, from, to);
+        limit(w2Row, w2Dx, bias2, from, to);
+        if (from > to) continue;
+        const i64 w0 = w0Row + from * w0Dx, w1 = w1Row + from * w1Dx;
+        const i64 nx = w0 * ux0 + w1 * ux1 + i64(s2.x) * area, ny = w0 * uy0 + w1 * uy1 + i64(s2.y) * area;
+        i64 qx = nx / area, rx = nx % area, qy = ny / area, ry = ny % area;
+        Uint32* row = out.pixels + i64(box.y + y - out.origin.y) * out.pitch - out.origin.x + box.x;
+        // The texels of the span's ends: inside the texture both, every one between is.
+        const i64 n = to - from;
+        const i64 lastX = (nx + n * nxDx) / area, lastY = (ny + n * nyDx) / area;
+        if (std::min(qx, lastX) < 0 || std::max(qx, lastX) >= texW || std::min(qy, lastY) < 0 ||
+            std::max(qy, lastY) >= texH)
+            continue;  // not reached with texture coordinates within the texture
+        const Uint32* texel = first + qy * (tex.pitch / 4) + qx;
+        const i64 rowStep = tex.pitch / 4;
+        for (i64 x = from; x <= to; ++x) {
+            row[x] = *texel;
+            rx += rxDx;
+            ry += ryDx;
+            const bool carryX = rx >= area, carryY = ry >= area;
+            rx -= carryX ? area : 0;
+            ry -= carryY ? area : 0;
+            texel += stepX + (carryX ? 1 : 0) + (carryY ? rowStep : 0);
+        }
     }
-  }
 }
 
 struct LocalBox {
-  double x0, y0, x1, y1;
+    double x0, y0, x1, y1;
 };
 
 class Painter {
 public:
-  Painter(SDL_Renderer *r, const ContentView &view)
-      : r_(r), state_(stateOf(r)) {
-    // Where SDL puts a pixel is worked out here too (prepared images, the
-    // layer): only with no renderer scale and the viewport at the origin.
-    float sx = 1, sy = 1;
-    SDL_RenderGetScale(r_, &sx, &sy);
-    SDL_Rect viewport{};
-    SDL_RenderGetViewport(r_, &viewport);
-    pixelExact_ = state_.software && sx == 1 && sy == 1 && viewport.x == 0 &&
-                  viewport.y == 0 &&
-                  SDL_GetRendererOutputSize(r_, &outW_, &outH_) == 0;
-    view_.a = view.scale;
-    view_.d = view.scale;
-    view_.tx = view.offsetX - view.scale * view.originX;
-    view_.ty = view.offsetY - view.scale * view.originY;
-    clip_ = SDL_Rect{static_cast<int>(std::floor(view.offsetX)),
-                     static_cast<int>(std::floor(view.offsetY)),
-                     static_cast<int>(std::ceil(view.visibleW * view.scale)),
-                     static_cast<int>(std::ceil(view.visibleH * view.scale))};
-  }
-
-  const SDL_Rect &clip() const { return clip_; }
-
-  void draw(const DisplayObject &o, const Affine &parent, double parentAlpha) {
-    if (!o.visible || o.isRemoved())
-      return;
-    double alpha = parentAlpha * o.alpha;
-    if (alpha <= 0)
-      return;
-    Affine m = parent * o.localTransform();
-    switch (o.kind()) {
-    case DisplayObject::Kind::Group:
-      for (const Obj &child : static_cast<const Group &>(o).children())
-        draw(*child, m, alpha);
-      break;
-    case DisplayObject::Kind::Image:
-      drawImage(o, m, alpha);
-      break;
-    case DisplayObject::Kind::Rect:
-      drawRect(o, m, alpha);
-      break;
+    Painter(SDL_Renderer* r, const ContentView& view) : r_(r), state_(stateOf(r)) {
+        // Where SDL puts a pixel is worked out here too (prepared images, the
+        // layer): only with no renderer scale and the viewport at the origin.
+        float sx = 1, sy = 1;
+        SDL_RenderGetScale(r_, &sx, &sy);
+        SDL_Rect viewport{};
+        SDL_RenderGetViewport(r_, &viewport);
+        pixelExact_ = state_.software && sx == 1 && sy == 1 && viewport.x == 0 && viewport.y == 0 &&
+                      SDL_GetRendererOutputSize(r_, &outW_, &outH_) == 0;
+        view_.a = view.scale;
+        view_.d = view.scale;
+        view_.tx = view.offsetX - view.scale * view.originX;
+        view_.ty = view.offsetY - view.scale * view.originY;
+        clip_ = SDL_Rect{static_cast<int>(std::floor(view.offsetX)), static_cast<int>(std::floor(view.offsetY)),
+                         static_cast<int>(std::ceil(view.visibleW * view.scale)),
+                         static_cast<int>(std::ceil(view.visibleH * view.scale))};
     }
-  }
 
-  void drawRoot(Group &root) { draw(root, view_, 1.0); }
+    const SDL_Rect& clip() const { return clip_; }
+
+    void draw(const DisplayObject& o, const Affine& parent, double parentAlpha) {
+        if (!o.visible || o.isRemoved()) return;
+        double alpha = parentAlpha * o.alpha;
+        if (alpha <= 0) return;
+        Affine m = parent * o.localTransform();
+        switch (o.kind()) {
+            case DisplayObject::Kind::Group:
+                for (const Obj& child : static_cast<const Group&>(o).children()) draw(*child, m, alpha);
+                break;
+            case DisplayObject::Kind::Image:
+                drawImage(o, m, alpha);
+                break;
+            case DisplayObject::Kind::Rect:
+                drawRect(o, m, alpha);
+                break;
+        }
+    }
+
+    void drawRoot(Group& root) { draw(root, view_, 1.0); }
 
 private:
-  static LocalBox boundsOf(const DisplayObject &o) {
-    double x0 = -o.anchorX * o.width, y0 = -o.anchorY * o.height;
-    return {x0, y0, x0 + o.width, y0 + o.height};
-  }
+    static LocalBox boundsOf(const DisplayObject& o) {
+        double x0 = -o.anchorX * o.width, y0 = -o.anchorY * o.height;
+        return {x0, y0, x0 + o.width, y0 + o.height};
+    }
 
-  // Does the box, transformed to pixels (and grown by `margin` pixels), touch
-  // the screen?
-  bool onScreen(const Affine &m, const LocalBox &b, double margin = 0) const {
-    double xs[4], ys[4];
-    m.apply(b.x0, b.y0, xs[0], ys[0]);
-    m.apply(b.x1, b.y0, xs[1], ys[1]);
-    m.apply(b.x1, b.y1, xs[2], ys[2]);
-    m.apply(b.x0, b.y1, xs[3], ys[3]);
-    double minX = *std::min_element(xs, xs + 4) - margin,
-           maxX = *std::max_element(xs, xs + 4) + margin;
-    double minY = *std::min_element(ys, ys + 4) - margin,
-           maxY = *std::max_element(ys, ys + 4) + margin;
-    return maxX > clip_.x && minX < clip_.x + clip_.w && maxY > clip_.y &&
-           minY < clip_.y + clip_.h;
-  }
+    // Does the box, transformed to pixels (and grown by `margin` pixels), touch the screen?
+    bool onScreen(const Affine& m, const LocalBox& b, double margin = 0) const {
+        double xs[4], ys[4];
+        m.apply(b.x0, b.y0, xs[0], ys[0]);
+        m.apply(b.x1, b.y0, xs[1], ys[1]);
+        m.apply(b.x1, b.y1, xs[2], ys[2]);
+        m.apply(b.x0, b.y1, xs[3], ys[3]);
+        double minX = *std::min_element(xs, xs + 4) - margin, maxX = *std::max_element(xs, xs + 4) + margin;
+        double minY = *std::min_element(ys, ys + 4) - margin, maxY = *std::max_element(ys, ys + 4) + margin;
+        return maxX > clip_.x && minX < clip_.x + clip_.w && maxY > clip_.y && minY < clip_.y + clip_.h;
+    }
 
-  static bool axisAligned(const Affine &m) {
-    return std::abs(m.b) < 1e-9 && std::abs(m.c) < 1e-9 && m.a > 0 && m.d > 0;
-  }
+    static bool axisAligned(const Affine& m) {
+        return std::abs(m.b) < 1e-9 && std::abs(m.c) < 1e-9 && m.a > 0 && m.d > 0;
+    }
 
-  SDL_Texture *textureFor(const std::shared_ptr<Texture> &t) {
-    auto it = t->perRenderer.find(r_);
-    if (it != t->perRenderer.end())
-      return it->second;
-    SDL_Texture *tex =
-        t->surface ? SDL_CreateTextureFromSurface(r_, t->surface) : nullptr;
-    // A failure is remembered too: no new attempt every frame.
-    t->perRenderer[r_] = tex;
-    state_.made.push_back(t);
-    return tex;
-  }
+    SDL_Texture* textureFor(const std::shared_ptr<Texture>& t) {
+        auto it = t->perRenderer.find(r_);
+        if (it != t->perRenderer.end()) return it->second;
+        SDL_Texture* tex = t->surface ? SDL_CreateTextureFromSurface(r_, t->surface) : nullptr;
+        // A failure is remembered too: no new attempt every frame.
+        t->perRenderer[r_] = tex;
+        state_.made.push_back(t);
+        return tex;
+    }
 
-  // Queues a quad: local box `b` through `m`, texture coordinates u0..u1,
-  // v0..v1.
-  void quad(const Affine &m, const LocalBox &b, SDL_Color c, double u0 = 0,
-            double v0 = 0, double u1 = 1, double v1 = 1) {
-    int base = static_cast<int>(verts_.size());
-    auto put = [&](double x, double y, double u, double v) {
-      double px, py;
-      m.apply(x, y, px, py);
-      verts_.push_back(SDL_Vertex{SDL_FPoint{float(px), float(py)}, c,
-                                  SDL_FPoint{float(u), float(v)}});
-    };
-    put(b.x0, b.y0, u0, v0);
-    put(b.x1, b.y0, u1, v0);
-    put(b.x1, b.y1, u1, v1);
-    put(b.x0, b.y1, u0, v1);
-    // Both triangles end on the first corner. SDL's software renderer
-    // multiplies a triangle's last texture coordinate by its area in 32
-    // bits: with the far corner last, a large image drawn turned (a
-    // 676 × 924 road piece already) overflows and shows stripes of
-    // garbage; with texture coordinate 0 last there is nothing to overflow.
-    for (int i : {1, 2, 0, 2, 3, 0})
-      index_.push_back(base + i);
-  }
-
-  void flush(SDL_Texture *tex) {
-    if (!index_.empty()) {
-      if (tex) {
-        // Colour and alpha ride on the vertices.
-        SDL_SetTextureColorMod(tex, 255, 255, 255);
-        SDL_SetTextureAlphaMod(tex, 255);
-      }
-      SDL_RenderGeometry(r_, tex, verts_.data(),
-                         static_cast<int>(verts_.size()), index_.data(),
-                         static_cast<int>(index_.size()));
-    }
-    verts_.clear();
-    index_.clear();
-  }
-
-  void drawImage(const DisplayObject &o, const Affine &m, double alpha) {
-    if (!o.texture)
-      return;
-    LocalBox b = boundsOf(o);
-    if (!onScreen(m, b))
-      return;
-    SDL_Texture *tex = textureFor(o.texture);
-    if (!tex)
-      return;
-    SDL_Color c{channel(o.tint.r), channel(o.tint.g), channel(o.tint.b),
-                channel(o.tint.a * alpha)};
-    if (c.a == 0)
-      return;
-    SDL_SetTextureBlendMode(tex, imageBlend(*o.texture, o.blend, c.a));
-    const bool cpu = pixelExact_ && o.blend == BlendMode::Normal;
-    if (axisAligned(m)) {
-      SDL_FRect dst{float(m.a * b.x0 + m.tx), float(m.d * b.y0 + m.ty),
-                    float(m.a * (b.x1 - b.x0)), float(m.d * (b.y1 - b.y0))};
-      // SDL copies to the rectangle's corner and size truncated to whole
-      // pixels; a scaled image that does not fit on the screen it first
-      // scales as a whole into a scratch surface, every time.
-      SDL_Rect box{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
-      bool scaledAcrossEdge =
-          (box.w != o.texture->width || box.h != o.texture->height) &&
-          (box.x < 0 || box.y < 0 || box.x + box.w > outW_ ||
-           box.y + box.h > outH_);
-      if (!cpu || !scaledAcrossEdge ||
-          !drawPrepared(o.texture, c, box, Placement::Upright)) {
-        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(tex, c.a);
-        SDL_RenderCopyF(r_, tex, nullptr, &dst);
-      }
-      return;
-    }
-    quad(m, b, c);
-    if (cpu) {
-      if (drawPreparedQuad(o.texture, c))
-        return;
-      if (drawThroughLayer(*o.texture))
-        return;
-    }
-    flush(tex);
-  }
-
-  // How an image stands on screen when its box is upright there: as it
-  // is, flipped (turned half round is both flips), or turned a quarter
-  // (its rows become columns), with flips.
-  enum Placement : int { Upright = 0, FlipX = 1, FlipY = 2, Transposed = 4 };
-  static bool filledByTriangles(int placement) {
-    return (placement & Transposed) ||
-           bool(placement & FlipX) != bool(placement & FlipY);
-  }
-
-  // The queued quad, when its corners are the corners of an upright box on
-  // screen: drawn through a prepared image. False (the quad still queued)
-  // when it is turned otherwise or the prepared image cannot be made.
-  bool drawPreparedQuad(const std::shared_ptr<Texture> &t, SDL_Color c) {
-    if (verts_.size() != 4)
-      return false;
-    float minX = verts_[0].position.x, maxX = minX, minY = verts_[0].position.y,
-          maxY = minY;
-    for (const SDL_Vertex &v : verts_) {
-      minX = std::min(minX, v.position.x);
-      maxX = std::max(maxX, v.position.x);
-      minY = std::min(minY, v.position.y);
-      maxY = std::max(maxY, v.position.y);
-    }
-    // Where the image's corners went: vertex 0 is its top left, 1 its top
-    // right, 3 its bottom left.
-    constexpr float kNear = 1e-3f;
-    bool right[4], below[4];
-    for (int i = 0; i < 4; ++i) {
-      const SDL_FPoint &p = verts_[i].position;
-      right[i] = maxX - p.x < kNear;
-      below[i] = maxY - p.y < kNear;
-      if (right[i] == (p.x - minX < kNear) || below[i] == (p.y - minY < kNear))
-        return false;
-    }
-    if (right[0] == right[2] || below[0] == below[2])
-      return false; // degenerate
-    const bool transposed =
-        right[0] == right[1]; // along a row of the image, down the screen
-    int placement =
-        transposed
-            ? Transposed | (below[0] ? FlipX : 0) | (right[0] ? FlipY : 0)
-            : (right[0] ? FlipX : 0) | (below[0] ? FlipY : 0);
-    // The pixels SDL fills: a quad upright as it is or turned half round
-    // it copies as a rectangle, at its top left corner and size each
-    // truncated; one turned a quarter or mirrored it fills as triangles,
-    // over the pixel centres between its corners truncated.
-    SDL_Rect box{int(minX), int(minY), int(maxX - minX), int(maxY - minY)};
-    if (filledByTriangles(placement))
-      box = SDL_Rect{int(minX), int(minY), int(maxX) - int(minX),
-                     int(maxY) - int(minY)};
-    return drawPrepared(t, c, box, placement);
-  }
-
-  // On a software renderer a scaled image is scaled again on every draw,
-  // as a whole even when only a corner of it shows; one turned half round
-  // is also copied and flipped as a whole; and one turned a quarter (or
-  // mirrored) goes through the triangle filler, two divisions a pixel.
-  // The scenery of a track stands still and is drawn the same way frame
-  // after frame. So an image upright on screen but for that is made once
-  // as SDL would draw it into that box (the same scaling, flips and
-  // triangles, unblended into a transparent texture), and from then on
-  // copied plainly. Only partly transparent pixels may round one step
-  // differently when blended. The queued quad, if any, goes.
-  bool drawPrepared(const std::shared_ptr<Texture> &t, SDL_Color c,
-                    const SDL_Rect &box, int placement) {
-    const long pixels = long(box.w) * box.h;
-    if (box.w <= 0 || box.h <= 0 || pixels > kPreparedMaxImagePixels)
-      return false;
-    PreparedKey key{t.get(), box.w, box.h, placement};
-    auto it = state_.prepared.find(key);
-    if (it != state_.prepared.end() && it->second.source.expired()) {
-      state_.dropPrepared(it); // a new image where a gone one was
-      it = state_.prepared.end();
-    }
-    if (it == state_.prepared.end()) {
-      SDL_Texture *image = filledByTriangles(placement)
-                               ? prepareFilled(*t, box.w, box.h)
-                               : prepareUpright(*t, box.w, box.h, placement);
-      if (!image)
-        return false;
-      it = state_.prepared.emplace(key, Prepared{t, image, pixels, 0}).first;
-      state_.preparedPixels += pixels;
-    }
-    it->second.lastUsed = state_.frame;
-    verts_.clear();
-    index_.clear();
-    // The prepared image covers its whole box, opaque where the image is.
-    SDL_Texture *image = it->second.image;
-    SDL_SetTextureBlendMode(image, t->opaque && c.a == 255
-                                       ? SDL_BLENDMODE_NONE
-                                       : SDL_BLENDMODE_BLEND);
-    SDL_SetTextureColorMod(image, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(image, c.a);
-    SDL_RenderCopy(r_, image, nullptr, &box);
-    return true;
-  }
-
-  // A new w × h image, locked for its pixels to be written (every one of them).
-  SDL_Texture *newImage(int w, int h, PixelTarget &pixels) {
-    SDL_Texture *image = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (!image)
-      return nullptr;
-    void *p = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(image, nullptr, &p, &pitch) != 0) {
-      SDL_DestroyTexture(image);
-      return nullptr;
-    }
-    pixels =
-        PixelTarget{static_cast<Uint32 *>(p), pitch / 4, {0, 0}, {0, 0, w, h}};
-    return image;
-  }
-
-  // Scaled to w × h as SDL scales a copy (nearest texel), then turned half
-  // round if it is.
-  SDL_Texture *prepareUpright(const Texture &t, int w, int h, int placement) {
-    SDL_Surface *src = t.surface;
-    if (!src || src->format->format != SDL_PIXELFORMAT_ARGB8888)
-      return nullptr;
-    PixelTarget out;
-    SDL_Texture *image = newImage(w, h, out);
-    if (!image)
-      return nullptr;
-    auto row = [&](int y) {
-      return out.pixels + std::ptrdiff_t(y) * out.pitch;
-    };
-    bool ok = true;
-    if (w == src->w && h == src->h) {
-      for (int y = 0; y < h; ++y) {
-        const int from = (placement & FlipY) ? h - 1 - y : y;
-        const Uint32 *texels = reinterpret_cast<const Uint32 *>(
-            static_cast<const Uint8 *>(src->pixels) +
-            std::ptrdiff_t(from) * src->pitch);
-        if (placement & FlipX)
-          std::reverse_copy(texels, texels + w, row(y));
-        else
-          std::copy_n(texels, w, row(y));
-      }
-    } else {
-      // Views of the image's pixels and of the new ones, so that the
-      // image's own surface keeps its settings.
-      SDL_Surface *from = SDL_CreateRGBSurfaceWithFormatFrom(
-          src->pixels, src->w, src->h, 32, src->pitch,
-          SDL_PIXELFORMAT_ARGB8888);
-      SDL_Surface *to = SDL_CreateRGBSurfaceWithFormatFrom(
-          out.pixels, w, h, 32, out.pitch * 4, SDL_PIXELFORMAT_ARGB8888);
-      ok = from && to &&
-           SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE) == 0 &&
-           SDL_BlitScaled(from, nullptr, to, nullptr) == 0;
-      if (from)
-        SDL_FreeSurface(from);
-      if (to)
-        SDL_FreeSurface(to);
-      if (placement & FlipX)
-        for (int y = 0; y < h; ++y)
-          std::reverse(row(y), row(y) + w);
-      if (placement & FlipY)
-        for (int y = 0; y < h / 2; ++y)
-          std::swap_ranges(row(y), row(y) + w, row(h - 1 - y));
-    }
-    SDL_UnlockTexture(image);
-    if (!ok) {
-      SDL_DestroyTexture(image);
-      return nullptr;
-    }
-    return image;
-  }
-
-  // The queued quad (turned a quarter or mirrored) filled as SDL fills it
-  // into a new transparent w × h image, its corners on the image's.
-  SDL_Texture *prepareFilled(const Texture &t, int w, int h) {
-    if (!t.surface || t.surface->format->format != SDL_PIXELFORMAT_ARGB8888)
-      return nullptr;
-    PixelTarget out;
-    SDL_Texture *image = newImage(w, h, out);
-    if (!image)
-      return nullptr;
-    float minX = verts_[0].position.x, minY = verts_[0].position.y;
-    for (const SDL_Vertex &v : verts_) {
-      minX = std::min(minX, v.position.x);
-      minY = std::min(minY, v.position.y);
-    }
-    std::vector<SDL_Vertex> queued = verts_;
-    for (SDL_Vertex &v : verts_) {
-      v.position.x = v.position.x - minX < 0.5f ? 0.0f : float(w);
-      v.position.y = v.position.y - minY < 0.5f ? 0.0f : float(h);
-    }
-    // The two triangles cover the whole image; cleared all the same, for
-    // a span the filler would leave out.
-    for (int y = 0; y < h; ++y)
-      std::fill_n(out.pixels + std::ptrdiff_t(y) * out.pitch, w, Uint32(0));
-    fillQueued(*t.surface, out);
-    verts_ = std::move(queued);
-    SDL_UnlockTexture(image);
-    return image;
-  }
-
-  // The queued quad's triangles filled into `out` as SDL's software renderer
-  // fills them: its corners truncated to whole pixels, its texture
-  // coordinates to whole texels.
-  void fillQueued(const SDL_Surface &tex, const PixelTarget &out) const {
-    auto corner = [&](int k) {
-      const SDL_Vertex &v = verts_[index_[k]];
-      return std::pair{SDL_Point{int(v.tex_coord.x * float(tex.w)),
-                                 int(v.tex_coord.y * float(tex.h))},
-                       SDL_Point{2 * int(v.position.x), 2 * int(v.position.y)}};
-    };
-    for (std::size_t k = 0; k + 2 < index_.size(); k += 3) {
-      auto [s0, d0] = corner(k);
-      auto [s1, d1] = corner(k + 1);
-      auto [s2, d2] = corner(k + 2);
-      fillTriangle(tex, s0, s1, s2, d0, d1, d2, out);
-    }
-  }
-
-  // SDL's software renderer blends a turned image pixel by pixel, with two
-  // divisions, unpacking and blending arithmetic for every one. Instead the
-  // image is filled, as SDL fills it but unblended, into a transparent
-  // scratch layer over the part of the screen it can cover, and that part
-  // of the layer blended onto the screen as one plain copy, tint and alpha
-  // with it. Only partly transparent pixels of an untinted image may round
-  // one step differently. False (the quad still queued) when the layer
-  // cannot be used.
-  bool drawThroughLayer(const Texture &t) {
-    if (!t.surface || t.surface->format->format != SDL_PIXELFORMAT_ARGB8888 ||
-        verts_.empty())
-      return false;
-    // The pixels the quad can touch: its corners truncated, and a pixel
-    // more all round. Pixels of the layer the image does not cover stay
-    // transparent and leave the screen as it is.
-    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
-    for (const SDL_Vertex &v : verts_) {
-      int x = static_cast<int>(v.position.x),
-          y = static_cast<int>(v.position.y);
-      x0 = std::min(x0, x - 1);
-      y0 = std::min(y0, y - 1);
-      x1 = std::max(x1, x + 2);
-      y1 = std::max(y1, y + 2);
-    }
-    SDL_Rect box{x0, y0, x1 - x0, y1 - y0}, screen{0, 0, outW_, outH_}, part;
-    if (!SDL_IntersectRect(&box, &clip_, &part) ||
-        !SDL_IntersectRect(&part, &screen, &part)) {
-      verts_.clear();
-      index_.clear();
-      return true; // nothing of it on screen
-    }
-    if (state_.layer && (state_.layerW < outW_ || state_.layerH < outH_)) {
-      SDL_DestroyTexture(state_.layer);
-      state_.layer = nullptr;
-    }
-    if (!state_.layer) {
-      state_.layer =
-          SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888,
-                            SDL_TEXTUREACCESS_STREAMING, outW_, outH_);
-      if (!state_.layer)
-        return false;
-      state_.layerW = outW_;
-      state_.layerH = outH_;
-    }
-    void *pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(state_.layer, &part, &pixels, &pitch) != 0)
-      return false;
-    PixelTarget out{static_cast<Uint32 *>(pixels), pitch / 4,
-                    SDL_Point{part.x, part.y}, part};
-    for (int y = 0; y < part.h; ++y)
-      std::fill_n(out.pixels + std::ptrdiff_t(y) * out.pitch, part.w,
-                  Uint32(0));
-    fillQueued(*t.surface, out);
-    SDL_UnlockTexture(state_.layer);
-    const SDL_Color c = verts_.front().color;
-    verts_.clear();
-    index_.clear();
-    SDL_SetTextureBlendMode(state_.layer, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureColorMod(state_.layer, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(state_.layer, c.a);
-    SDL_RenderCopy(r_, state_.layer, &part, &part);
-    return true;
-  }
-
-  void drawRect(const DisplayObject &o, const Affine &m, double alpha) {
-    LocalBox b = boundsOf(o);
-    double sw = o.strokeWidth > 0 && o.stroke.a > 0 ? o.strokeWidth : 0;
-    double scale = std::sqrt(std::abs(m.a * m.d - m.b * m.c));
-    if (!onScreen(m, b, sw * scale))
-      return;
-
-    SDL_Color fill{channel(o.fill.r * o.tint.r), channel(o.fill.g * o.tint.g),
-                   channel(o.fill.b * o.tint.b),
-                   channel(o.fill.a * o.tint.a * alpha)};
-    SDL_BlendMode blend = sdlBlend(o.blend);
-    if (fill.a > 0) {
-      if (o.fillTexture) {
-        drawImageFill(o, m, b, fill);
-      } else if (axisAligned(m)) {
-        SDL_SetRenderDrawBlendMode(r_, blend);
-        SDL_SetRenderDrawColor(r_, fill.r, fill.g, fill.b, fill.a);
-        SDL_FRect dst{float(m.a * b.x0 + m.tx), float(m.d * b.y0 + m.ty),
-                      float(m.a * (b.x1 - b.x0)), float(m.d * (b.y1 - b.y0))};
-        SDL_RenderFillRectF(r_, &dst);
-      } else {
-        SDL_SetRenderDrawBlendMode(r_, blend);
-        quad(m, b, fill);
-        flush(nullptr);
-      }
-    }
-    if (sw > 0) {
-      SDL_Color sc{channel(o.stroke.r), channel(o.stroke.g),
-                   channel(o.stroke.b), channel(o.stroke.a * alpha)};
-      if (sc.a > 0)
-        drawStroke(m, b, sw, sc, blend);
-    }
-  }
-
-  // A frame centred on the rectangle's edge: eight triangles, no overlap at the
-  // corners.
-  void drawStroke(const Affine &m, const LocalBox &b, double sw, SDL_Color c,
-                  SDL_BlendMode blend) {
-    double h = sw / 2;
-    LocalBox out{b.x0 - h, b.y0 - h, b.x1 + h, b.y1 + h};
-    LocalBox in{b.x0 + h, b.y0 + h, b.x1 - h, b.y1 - h};
-    SDL_SetRenderDrawBlendMode(r_, blend);
-    if (in.x0 >= in.x1 || in.y0 >= in.y1) {
-      quad(m, out, c);
-      flush(nullptr);
-      return;
-    }
-    auto put = [&](double x, double y) {
-      double px, py;
-      m.apply(x, y, px, py);
-      verts_.push_back(
-          SDL_Vertex{SDL_FPoint{float(px), float(py)}, c, SDL_FPoint{0, 0}});
-    };
-    put(out.x0, out.y0);
-    put(out.x1, out.y0);
-    put(out.x1, out.y1);
-    put(out.x0, out.y1);
-    put(in.x0, in.y0);
-    put(in.x1, in.y0);
-    put(in.x1, in.y1);
-    put(in.x0, in.y1);
-    for (int i = 0; i < 4; ++i) {
-      int j = (i + 1) % 4;
-      for (int k : {i, j, 4 + j, i, 4 + j, 4 + i})
-        index_.push_back(k);
-    }
-    flush(nullptr);
-  }
-
-  // The part of local box `b` that can be on screen: the screen's corners
-  // taken back to the local frame, bounded, and cut with the box.
-  LocalBox visiblePart(const Affine &m, const LocalBox &b) const {
-    Affine inv = m.inverse();
-    double xs[4], ys[4];
-    double sx0 = clip_.x, sy0 = clip_.y, sx1 = clip_.x + clip_.w,
-           sy1 = clip_.y + clip_.h;
-    inv.apply(sx0, sy0, xs[0], ys[0]);
-    inv.apply(sx1, sy0, xs[1], ys[1]);
-    inv.apply(sx1, sy1, xs[2], ys[2]);
-    inv.apply(sx0, sy1, xs[3], ys[3]);
-    return {std::max(b.x0, *std::min_element(xs, xs + 4)),
-            std::max(b.y0, *std::min_element(ys, ys + 4)),
-            std::min(b.x1, *std::max_element(xs, xs + 4)),
-            std::min(b.y1, *std::max_element(ys, ys + 4))};
-  }
-
-  // Image fill: the texture is fillScale times the rectangle's size, centred
-  // on it; repeated, or with its edge pixels stretched outside it.
-  void drawImageFill(const DisplayObject &o, const Affine &m, const LocalBox &b,
-                     SDL_Color c) {
-    SDL_Texture *tex = textureFor(o.fillTexture);
-    if (!tex)
-      return;
-    double tw = (b.x1 - b.x0) * o.fillScaleX, th = (b.y1 - b.y0) * o.fillScaleY;
-    if (!(std::abs(tw) > 0) || !(std::abs(th) > 0))
-      return;
-    tw = std::abs(tw);
-    th = std::abs(th);
-    double tx0 = (b.x0 + b.x1) / 2 - tw / 2,
-           ty0 = (b.y0 + b.y1) / 2 - th / 2; // one tile's corner
-    SDL_SetTextureBlendMode(tex, imageBlend(*o.fillTexture, o.blend, c.a));
-    if (o.fillRepeat) {
-      LocalBox v = visiblePart(m, b);
-      if (v.x0 >= v.x1 || v.y0 >= v.y1)
-        return;
-      long i0 = static_cast<long>(std::floor((v.x0 - tx0) / tw)),
-           i1 = static_cast<long>(std::ceil((v.x1 - tx0) / tw));
-      long j0 = static_cast<long>(std::floor((v.y0 - ty0) / th)),
-           j1 = static_cast<long>(std::ceil((v.y1 - ty0) / th));
-      if ((i1 - i0) * (j1 - j0) > 65536)
-        return; // sub-pixel tiles: nothing sensible to draw
-      // Whole tiles, cut only by the rectangle's own edges: the clip
-      // rectangle trims them at the screen's edges, and whole texture
-      // coordinates keep every renderer exact.
-      //
-      // Upright on screen, an uncut tile is one rectangle copy, its
-      // corner where the quad's would be and its size given as such.
-      // As a quad its size would be the difference of two corners
-      // rounded to floats, which can come out a little short: SDL then
-      // squeezes the tile by a pixel, through its slow scaling path,
-      // and leaves a one-pixel gap before the next tile.
-      const bool upright = axisAligned(m);
-      for (long j = j0; j < j1; ++j) {
-        double y0 = ty0 + j * th, ya = std::max(y0, b.y0),
-               yb = std::min(y0 + th, b.y1);
-        if (ya >= yb)
-          continue;
-        for (long i = i0; i < i1; ++i) {
-          double x0 = tx0 + i * tw, xa = std::max(x0, b.x0),
-                 xb = std::min(x0 + tw, b.x1);
-          if (xa >= xb)
-            continue;
-          if (upright && xa == x0 && xb == x0 + tw && ya == y0 &&
-              yb == y0 + th) {
-            flush(tex); // cut tiles before this one keep their order
+    // Queues a quad: local box `b` through `m`, texture coordinates u0..u1, v0..v1.
+    void quad(const Affine& m, const LocalBox& b, SDL_Color c, double u0 = 0, double v0 = 0, double u1 = 1,
+              double v1 = 1) {
+        int base = static_cast<int>(verts_.size());
+        auto put = [&](double x, double y, double u, double v) {
             double px, py;
-            m.apply(x0, y0, px, py);
-            SDL_FRect dst{float(px), float(py), float(m.a * tw),
-                          float(m.d * th)};
-            SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-            SDL_SetTextureAlphaMod(tex, c.a);
-            SDL_RenderCopyF(r_, tex, nullptr, &dst);
-            continue;
-          }
-          quad(m, {xa, ya, xb, yb}, c, (xa - x0) / tw, (ya - y0) / th,
-               (xb - x0) / tw, (yb - y0) / th);
-        }
-      }
-      flush(tex);
-      return;
+            m.apply(x, y, px, py);
+            verts_.push_back(SDL_Vertex{SDL_FPoint{float(px), float(py)}, c, SDL_FPoint{float(u), float(v)}});
+        };
+        put(b.x0, b.y0, u0, v0);
+        put(b.x1, b.y0, u1, v0);
+        put(b.x1, b.y1, u1, v1);
+        put(b.x0, b.y1, u0, v1);
+        // Both triangles end on the first corner. SDL's software renderer
+        // multiplies a triangle's last texture coordinate by its area in 32
+        // bits: with the far corner last, a large image drawn turned (a
+        // 676 × 924 road piece already) overflows and shows stripes of
+        // garbage; with texture coordinate 0 last there is nothing to overflow.
+        for (int i : {1, 2, 0, 2, 3, 0}) index_.push_back(base + i);
     }
-    // Clamped: up to three spans each way; outside the texture the edge texel
-    // repeats.
-    double xsplit[4] = {b.x0, std::clamp(tx0, b.x0, b.x1),
-                        std::clamp(tx0 + tw, b.x0, b.x1), b.x1};
-    double ysplit[4] = {b.y0, std::clamp(ty0, b.y0, b.y1),
-                        std::clamp(ty0 + th, b.y0, b.y1), b.y1};
-    int texW = 1, texH = 1;
-    SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH);
-    // Span 0 lies before the texture, 1 on it, 2 after it.
-    auto coord = [](int span, double t, double halfTexel) {
-      if (span == 0)
-        return halfTexel;
-      if (span == 2)
-        return 1 - halfTexel;
-      return std::clamp(t, 0.0, 1.0);
-    };
-    for (int j = 0; j < 3; ++j) {
-      if (ysplit[j + 1] <= ysplit[j])
-        continue;
-      double va = coord(j, (ysplit[j] - ty0) / th, 0.5 / texH),
-             vb = coord(j, (ysplit[j + 1] - ty0) / th, 0.5 / texH);
-      for (int i = 0; i < 3; ++i) {
-        if (xsplit[i + 1] <= xsplit[i])
-          continue;
-        double ua = coord(i, (xsplit[i] - tx0) / tw, 0.5 / texW),
-               ub = coord(i, (xsplit[i + 1] - tx0) / tw, 0.5 / texW);
-        quad(m, {xsplit[i], ysplit[j], xsplit[i + 1], ysplit[j + 1]}, c, ua, va,
-             ub, vb);
-      }
-    }
-    flush(tex);
-  }
 
-  SDL_Renderer *r_;
-  RendererState &state_;
-  bool pixelExact_ =
-      false; // a software renderer whose pixels are worked out here as SDL does
-  int outW_ = 0, outH_ = 0;
-  Affine view_;
-  SDL_Rect clip_;
-  std::vector<SDL_Vertex> verts_;
-  std::vector<int> index_;
+    void flush(SDL_Texture* tex) {
+        if (!index_.empty()) {
+            if (tex) {
+                // Colour and alpha ride on the vertices.
+                SDL_SetTextureColorMod(tex, 255, 255, 255);
+                SDL_SetTextureAlphaMod(tex, 255);
+            }
+            SDL_RenderGeometry(r_, tex, verts_.data(), static_cast<int>(verts_.size()), index_.data(),
+                               static_cast<int>(index_.size()));
+        }
+        verts_.clear();
+        index_.clear();
+    }
+
+    void drawImage(const DisplayObject& o, const Affine& m, double alpha) {
+        if (!o.texture) return;
+        LocalBox b = boundsOf(o);
+        if (!onScreen(m, b)) return;
+        SDL_Texture* tex = textureFor(o.texture);
+        if (!tex) return;
+        SDL_Color c{channel(o.tint.r), channel(o.tint.g), channel(o.tint.b), channel(o.tint.a * alpha)};
+        if (c.a == 0) return;
+        SDL_SetTextureBlendMode(tex, imageBlend(*o.texture, o.blend, c.a));
+        const bool cpu = pixelExact_ && o.blend == BlendMode::Normal;
+        if (axisAligned(m)) {
+            SDL_FRect dst{float(m.a * b.x0 + m.tx), float(m.d * b.y0 + m.ty), float(m.a * (b.x1 - b.x0)),
+                          float(m.d * (b.y1 - b.y0))};
+            // SDL copies to the rectangle's corner and size truncated to whole
+            // pixels; a scaled image that does not fit on the screen it first
+            // scales as a whole into a scratch surface, every time.
+            SDL_Rect box{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+            bool scaledAcrossEdge = (box.w != o.texture->width || box.h != o.texture->height) &&
+                                    (box.x < 0 || box.y < 0 || box.x + box.w > outW_ || box.y + box.h > outH_);
+            if (!cpu || !scaledAcrossEdge || !drawPrepared(o.texture, c, box, Placement::Upright)) {
+                SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+                SDL_SetTextureAlphaMod(tex, c.a);
+                SDL_RenderCopyF(r_, tex, nullptr, &dst);
+            }
+            return;
+        }
+        quad(m, b, c);
+        if (cpu) {
+            if (drawPreparedQuad(o.texture, c)) return;
+            if (drawThroughLayer(*o.texture)) return;
+        }
+        flush(tex);
+    }
+
+    // How an image stands on screen when its box is upright there: as it
+    // is, flipped (turned half round is both flips), or turned a quarter
+    // (its rows become columns), with flips.
+    enum Placement : int { Upright = 0, FlipX = 1, FlipY = 2, Transposed = 4 };
+    static bool filledByTriangles(int placement) {
+        return (placement & Transposed) || bool(placement & FlipX) != bool(placement & FlipY);
+    }
+
+    // The queued quad, when its corners are the corners of an upright box on
+    // screen: drawn through a prepared image. False (the quad still queued)
+    // when it is turned otherwise or the prepared image cannot be made.
+    bool drawPreparedQuad(const std::shared_ptr<Texture>& t, SDL_Color c) {
+        if (verts_.size() != 4) return false;
+        float minX = verts_[0].position.x, maxX = minX, minY = verts_[0].position.y, maxY = minY;
+        for (const SDL_Vertex& v : verts_) {
+            minX = std::min(minX, v.position.x);
+            maxX = std::max(maxX, v.position.x);
+            minY = std::min(minY, v.position.y);
+            maxY = std::max(maxY, v.position.y);
+        }
+        // Where the image's corners went: vertex 0 is its top left, 1 its top right, 3 its bottom left.
+        constexpr float kNear = 1e-3f;
+        bool right[4], below[4];
+        for (int i = 0; i < 4; ++i) {
+            const SDL_FPoint& p = verts_[i].position;
+            right[i] = maxX - p.x < kNear;
+            below[i] = maxY - p.y < kNear;
+            if (right[i] == (p.x - minX < kNear) || below[i] == (p.y - minY < kNear)) return false;
+        }
+        if (right[0] == right[2] || below[0] == below[2]) return false;  // degenerate
+        const bool transposed = right[0] == right[1];                    // along a row of the image, down the screen
+        int placement = transposed ? Transposed | (below[0] ? FlipX : 0) | (right[0] ? FlipY : 0)
+                                   : (right[0] ? FlipX : 0) | (below[0] ? FlipY : 0);
+        // The pixels SDL fills: a quad upright as it is or turned half round
+        // it copies as a rectangle, at its top left corner and size each
+        // truncated; one turned a quarter or mirrored it fills as triangles,
+        // over the pixel centres between its corners truncated.
+        SDL_Rect box{int(minX), int(minY), int(maxX - minX), int(maxY - minY)};
+        if (filledByTriangles(placement))
+            box = SDL_Rect{int(minX), int(minY), int(maxX) - int(minX), int(maxY) - int(minY)};
+        return drawPrepared(t, c, box, placement);
+    }
+
+    // On a software renderer a scaled image is scaled again on every draw,
+    // as a whole even when only a corner of it shows; one turned half round
+    // is also copied and flipped as a whole; and one turned a quarter (or
+    // mirrored) goes through the triangle filler, two divisions a pixel.
+    // The scenery of a track stands still and is drawn the same way frame
+    // after frame. So an image upright on screen but for that is made once
+    // as SDL would draw it into that box (the same scaling, flips and
+    // triangles, unblended into a transparent texture), and from then on
+    // copied plainly. Only partly transparent pixels may round one step
+    // differently when blended. The queued quad, if any, goes.
+    bool drawPrepared(const std::shared_ptr<Texture>& t, SDL_Color c, const SDL_Rect& box, int placement) {
+        const long pixels = long(box.w) * box.h;
+        if (box.w <= 0 || box.h <= 0 || pixels > kPreparedMaxImagePixels) return false;
+        PreparedKey key{t.get(), box.w, box.h, placement};
+        auto it = state_.prepared.find(key);
+        if (it != state_.prepared.end() && it->second.source.expired()) {
+            state_.dropPrepared(it);  // a new image where a gone one was
+            it = state_.prepared.end();
+        }
+        if (it == state_.prepared.end()) {
+            SDL_Texture* image = filledByTriangles(placement) ? prepareFilled(*t, box.w, box.h)
+                                                              : prepareUpright(*t, box.w, box.h, placement);
+            if (!image) return false;
+            it = state_.prepared.emplace(key, Prepared{t, image, pixels, 0}).first;
+            state_.preparedPixels += pixels;
+        }
+        it->second.lastUsed = state_.frame;
+        verts_.clear();
+        index_.clear();
+        // The prepared image covers its whole box, opaque where the image is.
+        SDL_Texture* image = it->second.image;
+        SDL_SetTextureBlendMode(image, t->opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(image, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(image, c.a);
+        SDL_RenderCopy(r_, image, nullptr, &box);
+        return true;
+    }
+
+    // A new w × h image, locked for its pixels to be written (every one of them).
+    SDL_Texture* makeImage(int w, int h, PixelTarget& pixels) {
+        SDL_Texture* image = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!image) return nullptr;
+        void* p = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(image, nullptr, &p, &pitch) != 0) {
+            SDL_DestroyTexture(image);
+            return nullptr;
+        }
+        pixels = PixelTarget{static_cast<Uint32*>(p), pitch / 4, {0, 0}, {0, 0, w, h}};
+        return image;
+    }
+
+    // Scaled to w × h as SDL scales a copy (nearest texel), then turned half
+    // round if it is.
+    SDL_Texture* prepareUpright(const Texture& t, int w, int h, int placement) {
+        SDL_Surface* src = t.surface;
+        if (!src || src->format->format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+        PixelTarget out;
+        SDL_Texture* image = makeImage(w, h, out);
+        if (!image) return nullptr;
+        auto row = [&](int y) { return out.pixels + std::ptrdiff_t(y) * out.pitch; };
+        bool ok = true;
+        if (w == src->w && h == src->h) {
+            for (int y = 0; y < h; ++y) {
+                const int from = (placement & FlipY) ? h - 1 - y : y;
+                const Uint32* texels = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) +
+                                                                       std::ptrdiff_t(from) * src->pitch);
+                if (placement & FlipX)
+                    std::reverse_copy(texels, texels + w, row(y));
+                else
+                    std::copy_n(texels, w, row(y));
+            }
+        } else {
+            // Views of the image's pixels and of the new ones, so that the
+            // image's own surface keeps its settings.
+            SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(src->pixels, src->w, src->h, 32, src->pitch,
+                                                                   SDL_PIXELFORMAT_ARGB8888);
+            SDL_Surface* to =
+                SDL_CreateRGBSurfaceWithFormatFrom(out.pixels, w, h, 32, out.pitch * 4, SDL_PIXELFORMAT_ARGB8888);
+            ok = from && to && SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE) == 0 &&
+                 SDL_BlitScaled(from, nullptr, to, nullptr) == 0;
+            if (from) SDL_FreeSurface(from);
+            if (to) SDL_FreeSurface(to);
+            if (placement & FlipX)
+                for (int y = 0; y < h; ++y) std::reverse(row(y), row(y) + w);
+            if (placement & FlipY)
+                for (int y = 0; y < h / 2; ++y) std::swap_ranges(row(y), row(y) + w, row(h - 1 - y));
+        }
+        SDL_UnlockTexture(image);
+        if (!ok) {
+            SDL_DestroyTexture(image);
+            return nullptr;
+        }
+        return image;
+    }
+
+    // The queued quad (turned a quarter or mirrored) filled as SDL fills it
+    // into a new transparent w × h image, its corners on the image's.
+    SDL_Texture* prepareFilled(const Texture& t, int w, int h) {
+        if (!t.surface || t.surface->format->format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+        PixelTarget out;
+        SDL_Texture* image = makeImage(w, h, out);
+        if (!image) return nullptr;
+        float minX = verts_[0].position.x, minY = verts_[0].position.y;
+        for (const SDL_Vertex& v : verts_) {
+            minX = std::min(minX, v.position.x);
+            minY = std::min(minY, v.position.y);
+        }
+        std::vector<SDL_Vertex> queued = verts_;
+        for (SDL_Vertex& v : verts_) {
+            v.position.x = v.position.x - minX < 0.5f ? 0.0f : float(w);
+            v.position.y = v.position.y - minY < 0.5f ? 0.0f : float(h);
+        }
+        // The two triangles cover the whole image; cleared all the same, for
+        // a span the filler would leave out.
+        for (int y = 0; y < h; ++y) std::fill_n(out.pixels + std::ptrdiff_t(y) * out.pitch, w, Uint32(0));
+        fillQueued(*t.surface, out);
+        verts_ = std::move(queued);
+        SDL_UnlockTexture(image);
+        return image;
+    }
+
+    // The queued quad's triangles filled into `out` as SDL's software renderer
+    // fills them: its corners truncated to whole pixels, its texture
+    // coordinates to whole texels.
+    void fillQueued(const SDL_Surface& tex, const PixelTarget& out) const {
+        auto corner = [&](int k) {
+            const SDL_Vertex& v = verts_[index_[k]];
+            return std::pair{SDL_Point{int(v.tex_coord.x * float(tex.w)), int(v.tex_coord.y * float(tex.h))},
+                             SDL_Point{2 * int(v.position.x), 2 * int(v.position.y)}};
+        };
+        for (std::size_t k = 0; k + 2 < index_.size(); k += 3) {
+            auto [s0, d0] = corner(k);
+            auto [s1, d1] = corner(k + 1);
+            auto [s2, d2] = corner(k + 2);
+            fillTriangle(tex, s0, s1, s2, d0, d1, d2, out);
+        }
+    }
+
+    // SDL's software renderer blends a turned image pixel by pixel, with two
+    // divisions, unpacking and blending arithmetic for every one. Instead the
+    // image is filled, as SDL fills it but unblended, into a transparent
+    // scratch layer over the part of the screen it can cover, and that part
+    // of the layer blended onto the screen as one plain copy, tint and alpha
+    // with it. Only partly transparent pixels of an untinted image may round
+    // one step differently. False (the quad still queued) when the layer
+    // cannot be used.
+    bool drawThroughLayer(const Texture& t) {
+        if (!t.surface || t.surface->format->format != SDL_PIXELFORMAT_ARGB8888 || verts_.empty()) return false;
+        // The pixels the quad can touch: its corners truncated, and a pixel
+        // more all round. Pixels of the layer the image does not cover stay
+        // transparent and leave the screen as it is.
+        int x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+        for (const SDL_Vertex& v : verts_) {
+            int x = static_cast<int>(v.position.x), y = static_cast<int>(v.position.y);
+            x0 = std::min(x0, x - 1);
+            y0 = std::min(y0, y - 1);
+            x1 = std::max(x1, x + 2);
+            y1 = std::max(y1, y + 2);
+        }
+        SDL_Rect box{x0, y0, x1 - x0, y1 - y0}, screen{0, 0, outW_, outH_}, part;
+        if (!SDL_IntersectRect(&box, &clip_, &part) || !SDL_IntersectRect(&part, &screen, &part)) {
+            verts_.clear();
+            index_.clear();
+            return true;  // nothing of it on screen
+        }
+        if (state_.layer && (state_.layerW < outW_ || state_.layerH < outH_)) {
+            SDL_DestroyTexture(state_.layer);
+            state_.layer = nullptr;
+        }
+        if (!state_.layer) {
+            state_.layer = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, outW_, outH_);
+            if (!state_.layer) return false;
+            state_.layerW = outW_;
+            state_.layerH = outH_;
+        }
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(state_.layer, &part, &pixels, &pitch) != 0) return false;
+        PixelTarget out{static_cast<Uint32*>(pixels), pitch / 4, SDL_Point{part.x, part.y}, part};
+        for (int y = 0; y < part.h; ++y) std::fill_n(out.pixels + std::ptrdiff_t(y) * out.pitch, part.w, Uint32(0));
+        fillQueued(*t.surface, out);
+        SDL_UnlockTexture(state_.layer);
+        const SDL_Color c = verts_.front().color;
+        verts_.clear();
+        index_.clear();
+        SDL_SetTextureBlendMode(state_.layer, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(state_.layer, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(state_.layer, c.a);
+        SDL_RenderCopy(r_, state_.layer, &part, &part);
+        return true;
+    }
+
+    void drawRect(const DisplayObject& o, const Affine& m, double alpha) {
+        LocalBox b = boundsOf(o);
+        double sw = o.strokeWidth > 0 && o.stroke.a > 0 ? o.strokeWidth : 0;
+        double scale = std::sqrt(std::abs(m.a * m.d - m.b * m.c));
+        if (!onScreen(m, b, sw * scale)) return;
+
+        SDL_Color fill{channel(o.fill.r * o.tint.r), channel(o.fill.g * o.tint.g), channel(o.fill.b * o.tint.b),
+                       channel(o.fill.a * o.tint.a * alpha)};
+        SDL_BlendMode blend = sdlBlend(o.blend);
+        if (fill.a > 0) {
+            if (o.fillTexture) {
+                drawImageFill(o, m, b, fill);
+            } else if (axisAligned(m)) {
+                SDL_SetRenderDrawBlendMode(r_, blend);
+                SDL_SetRenderDrawColor(r_, fill.r, fill.g, fill.b, fill.a);
+                SDL_FRect dst{float(m.a * b.x0 + m.tx), float(m.d * b.y0 + m.ty), float(m.a * (b.x1 - b.x0)),
+                              float(m.d * (b.y1 - b.y0))};
+                SDL_RenderFillRectF(r_, &dst);
+            } else {
+                SDL_SetRenderDrawBlendMode(r_, blend);
+                quad(m, b, fill);
+                flush(nullptr);
+            }
+        }
+        if (sw > 0) {
+            SDL_Color sc{channel(o.stroke.r), channel(o.stroke.g), channel(o.stroke.b), channel(o.stroke.a * alpha)};
+            if (sc.a > 0) drawStroke(m, b, sw, sc, blend);
+        }
+    }
+
+    // A frame centred on the rectangle's edge: eight triangles, no overlap at the corners.
+    void drawStroke(const Affine& m, const LocalBox& b, double sw, SDL_Color c, SDL_BlendMode blend) {
+        double h = sw / 2;
+        LocalBox out{b.x0 - h, b.y0 - h, b.x1 + h, b.y1 + h};
+        LocalBox in{b.x0 + h, b.y0 + h, b.x1 - h, b.y1 - h};
+        SDL_SetRenderDrawBlendMode(r_, blend);
+        if (in.x0 >= in.x1 || in.y0 >= in.y1) {
+            quad(m, out, c);
+            flush(nullptr);
+            return;
+        }
+        auto put = [&](double x, double y) {
+            double px, py;
+            m.apply(x, y, px, py);
+            verts_.push_back(SDL_Vertex{SDL_FPoint{float(px), float(py)}, c, SDL_FPoint{0, 0}});
+        };
+        put(out.x0, out.y0);
+        put(out.x1, out.y0);
+        put(out.x1, out.y1);
+        put(out.x0, out.y1);
+        put(in.x0, in.y0);
+        put(in.x1, in.y0);
+        put(in.x1, in.y1);
+        put(in.x0, in.y1);
+        for (int i = 0; i < 4; ++i) {
+            int j = (i + 1) % 4;
+            for (int k : {i, j, 4 + j, i, 4 + j, 4 + i}) index_.push_back(k);
+        }
+        flush(nullptr);
+    }
+
+    // The part of local box `b` that can be on screen: the screen's corners
+    // taken back to the local frame, bounded, and cut with the box.
+    LocalBox visiblePart(const Affine& m, const LocalBox& b) const {
+        Affine inv = m.inverse();
+        double xs[4], ys[4];
+        double sx0 = clip_.x, sy0 = clip_.y, sx1 = clip_.x + clip_.w, sy1 = clip_.y + clip_.h;
+        inv.apply(sx0, sy0, xs[0], ys[0]);
+        inv.apply(sx1, sy0, xs[1], ys[1]);
+        inv.apply(sx1, sy1, xs[2], ys[2]);
+        inv.apply(sx0, sy1, xs[3], ys[3]);
+        return {std::max(b.x0, *std::min_element(xs, xs + 4)), std::max(b.y0, *std::min_element(ys, ys + 4)),
+                std::min(b.x1, *std::max_element(xs, xs + 4)), std::min(b.y1, *std::max_element(ys, ys + 4))};
+    }
+
+    // Image fill: the texture is fillScale times the rectangle's size, centred
+    // on it; repeated, or with its edge pixels stretched outside it.
+    void drawImageFill(const DisplayObject& o, const Affine& m, const LocalBox& b, SDL_Color c) {
+        SDL_Texture* tex = textureFor(o.fillTexture);
+        if (!tex) return;
+        double tw = (b.x1 - b.x0) * o.fillScaleX, th = (b.y1 - b.y0) * o.fillScaleY;
+        if (!(std::abs(tw) > 0) || !(std::abs(th) > 0)) return;
+        tw = std::abs(tw);
+        th = std::abs(th);
+        double tx0 = (b.x0 + b.x1) / 2 - tw / 2, ty0 = (b.y0 + b.y1) / 2 - th / 2;  // one tile's corner
+        SDL_SetTextureBlendMode(tex, imageBlend(*o.fillTexture, o.blend, c.a));
+        if (o.fillRepeat) {
+            LocalBox v = visiblePart(m, b);
+            if (v.x0 >= v.x1 || v.y0 >= v.y1) return;
+            long i0 = static_cast<long>(std::floor((v.x0 - tx0) / tw)),
+                 i1 = static_cast<long>(std::ceil((v.x1 - tx0) / tw));
+            long j0 = static_cast<long>(std::floor((v.y0 - ty0) / th)),
+                 j1 = static_cast<long>(std::ceil((v.y1 - ty0) / th));
+            if ((i1 - i0) * (j1 - j0) > 65536) return;  // sub-pixel tiles: nothing sensible to draw
+            // Whole tiles, cut only by the rectangle's own edges: the clip
+            // rectangle trims them at the screen's edges, and whole texture
+            // coordinates keep every renderer exact.
+            //
+            // Upright on screen, an uncut tile is one rectangle copy, its
+            // corner where the quad's would be and its size given as such.
+            // As a quad its size would be the difference of two corners
+            // rounded to floats, which can come out a little short: SDL then
+            // squeezes the tile by a pixel, through its slow scaling path,
+            // and leaves a one-pixel gap before the next tile.
+            const bool upright = axisAligned(m);
+            for (long j = j0; j < j1; ++j) {
+                double y0 = ty0 + j * th, ya = std::max(y0, b.y0), yb = std::min(y0 + th, b.y1);
+                if (ya >= yb) continue;
+                for (long i = i0; i < i1; ++i) {
+                    double x0 = tx0 + i * tw, xa = std::max(x0, b.x0), xb = std::min(x0 + tw, b.x1);
+                    if (xa >= xb) continue;
+                    if (upright && xa == x0 && xb == x0 + tw && ya == y0 && yb == y0 + th) {
+                        flush(tex);  // cut tiles before this one keep their order
+                        double px, py;
+                        m.apply(x0, y0, px, py);
+                        SDL_FRect dst{float(px), float(py), float(m.a * tw), float(m.d * th)};
+                        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+                        SDL_SetTextureAlphaMod(tex, c.a);
+                        SDL_RenderCopyF(r_, tex, nullptr, &dst);
+                        continue;
+                    }
+                    quad(m, {xa, ya, xb, yb}, c, (xa - x0) / tw, (ya - y0) / th, (xb - x0) / tw, (yb - y0) / th);
+                }
+            }
+            flush(tex);
+            return;
+        }
+        // Clamped: up to three spans each way; outside the texture the edge texel repeats.
+        double xsplit[4] = {b.x0, std::clamp(tx0, b.x0, b.x1), std::clamp(tx0 + tw, b.x0, b.x1), b.x1};
+        double ysplit[4] = {b.y0, std::clamp(ty0, b.y0, b.y1), std::clamp(ty0 + th, b.y0, b.y1), b.y1};
+        int texW = 1, texH = 1;
+        SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH);
+        // Span 0 lies before the texture, 1 on it, 2 after it.
+        auto coord = [](int span, double t, double halfTexel) {
+            if (span == 0) return halfTexel;
+            if (span == 2) return 1 - halfTexel;
+            return std::clamp(t, 0.0, 1.0);
+        };
+        for (int j = 0; j < 3; ++j) {
+            if (ysplit[j + 1] <= ysplit[j]) continue;
+            double va = coord(j, (ysplit[j] - ty0) / th, 0.5 / texH),
+                   vb = coord(j, (ysplit[j + 1] - ty0) / th, 0.5 / texH);
+            for (int i = 0; i < 3; ++i) {
+                if (xsplit[i + 1] <= xsplit[i]) continue;
+                double ua = coord(i, (xsplit[i] - tx0) / tw, 0.5 / texW),
+                       ub = coord(i, (xsplit[i + 1] - tx0) / tw, 0.5 / texW);
+                quad(m, {xsplit[i], ysplit[j], xsplit[i + 1], ysplit[j + 1]}, c, ua, va, ub, vb);
+            }
+        }
+        flush(tex);
+    }
+
+    SDL_Renderer* r_;
+    RendererState& state_;
+    bool pixelExact_ = false;  // a software renderer whose pixels are worked out here as SDL does
+    int outW_ = 0, outH_ = 0;
+    Affine view_;
+    SDL_Rect clip_;
+    std::vector<SDL_Vertex> verts_;
+    std::vector<int> index_;
 };
 
-} // namespace
+}  // namespace
 
-void renderFrame(Engine &engine, SDL_Renderer *renderer, int outW, int outH) {
-  Display &d = engine.display();
-  ContentView view = ContentView::fit(d, outW, outH);
+void renderFrame(Engine& engine, SDL_Renderer* renderer, int outW, int outH) {
+    Display& d = engine.display();
+    ContentView view = ContentView::fit(d, outW, outH);
 
-  SDL_RenderSetClipRect(renderer, nullptr);
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  if (view.scale <= 0)
-    return;
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    if (view.scale <= 0) return;
 
-  RendererState &state = stateOf(renderer);
-  ++state.frame;
-  Painter painter(renderer, view);
-  SDL_RenderSetClipRect(renderer, &painter.clip());
-  SDL_SetRenderDrawColor(renderer, channel(d.background.r),
-                         channel(d.background.g), channel(d.background.b), 255);
-  SDL_RenderFillRect(renderer, &painter.clip());
-  painter.drawRoot(d.root());
-  SDL_RenderSetClipRect(renderer, nullptr);
-  state.trimPrepared();
+    RendererState& state = stateOf(renderer);
+    ++state.frame;
+    Painter painter(renderer, view);
+    SDL_RenderSetClipRect(renderer, &painter.clip());
+    SDL_SetRenderDrawColor(renderer, channel(d.background.r), channel(d.background.g), channel(d.background.b), 255);
+    SDL_RenderFillRect(renderer, &painter.clip());
+    painter.drawRoot(d.root());
+    SDL_RenderSetClipRect(renderer, nullptr);
+    state.trimPrepared();
 
-  if (const Alert *a = engine.alerts().top())
-    drawAlert(renderer, d, *a, view);
-  if (engine.ads().showing())
-    drawAdvert(renderer, d, view);
+    if (const Alert* a = engine.alerts().top()) drawAlert(renderer, d, *a, view);
+    if (engine.ads().showing()) drawAdvert(renderer, d, view);
 }
 
-void releaseRenderer(Engine &engine, SDL_Renderer *renderer) {
-  engine.display().textures().forgetRenderer(renderer);
-  auto &states = rendererStates();
-  auto it = states.find(renderer);
-  if (it != states.end()) {
-    for (auto &weak : it->second.made) {
-      auto t = weak.lock();
-      if (!t)
-        continue;
-      auto pr = t->perRenderer.find(renderer);
-      if (pr == t->perRenderer.end())
-        continue;
-      if (pr->second)
-        SDL_DestroyTexture(pr->second);
-      t->perRenderer.erase(pr);
+void releaseRenderer(Engine& engine, SDL_Renderer* renderer) {
+    engine.display().textures().forgetRenderer(renderer);
+    auto& states = rendererStates();
+    auto it = states.find(renderer);
+    if (it != states.end()) {
+        for (auto& weak : it->second.made) {
+            auto t = weak.lock();
+            if (!t) continue;
+            auto pr = t->perRenderer.find(renderer);
+            if (pr == t->perRenderer.end()) continue;
+            if (pr->second) SDL_DestroyTexture(pr->second);
+            t->perRenderer.erase(pr);
+        }
+        it->second.release();
+        states.erase(it);
     }
-    it->second.release();
-    states.erase(it);
-  }
-  forgetOverlayRenderer(renderer);
+    forgetOverlayRenderer(renderer);
 }
 
-bool renderShot(Engine &engine, const std::string &path, std::string &error) {
-  int w = engine.display().screenWidthPx(),
-      h = engine.display().screenHeightPx();
-  SDL_Surface *surface =
-      SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!surface) {
-    error = SDL_GetError();
-    return false;
-  }
-  SDL_Renderer *r = SDL_CreateSoftwareRenderer(surface);
-  if (!r) {
-    error = SDL_GetError();
+bool renderShot(Engine& engine, const std::string& path, std::string& error) {
+    int w = engine.display().screenWidthPx(), h = engine.display().screenHeightPx();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    if (!r) {
+        error = SDL_GetError();
+        SDL_FreeSurface(surface);
+        return false;
+    }
+    renderFrame(engine, r, w, h);
+    SDL_RenderFlush(r);
+    releaseRenderer(engine, r);
+    SDL_DestroyRenderer(r);
+    bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    if (!ok) error = IMG_GetError();
     SDL_FreeSurface(surface);
-    return false;
-  }
-  renderFrame(engine, r, w, h);
-  SDL_RenderFlush(r);
-  releaseRenderer(engine, r);
-  SDL_DestroyRenderer(r);
-  bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
-  if (!ok)
-    error = IMG_GetError();
-  SDL_FreeSurface(surface);
-  return ok;
+    return ok;
 }
 
-} // namespace plat
+}  // namespace plat

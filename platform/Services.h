@@ -19,94 +19,92 @@ namespace plat {
 class Timers;
 
 struct AdEvent {
-  std::string provider; // "vungle", "admob"
-  std::string type;     // "cachedAdAvailable", "adStart", "adView", "adEnd"
-  bool isError = false;
+    std::string provider;  // "vungle", "admob"
+    std::string type;      // "cachedAdAvailable", "adStart", "adView", "adEnd"
+    bool isError = false;
+};
+
+// How an advert is shown.
+struct AdvertOptions {
+    bool backKeyEnabled = true;  // false: the device's back key cannot close it
 };
 
 class Ads {
 public:
-  explicit Ads(Timers &timers, bool autoReady)
-      : timers_(timers), autoReady_(autoReady) {}
-  void init(const std::string &provider, const std::string &appId,
-            std::function<void(const AdEvent &)> listener = {});
-  void load(const std::string &kind, const std::string &appId, bool testMode);
-  bool isLoaded(const std::string &kind);
-  void setCurrentProvider(const std::string &provider);
-  // Shows an advert of the current provider ("interstitial", "incentivized").
-  void show(const std::string &kind, const nlohmann::json &params = nullptr);
-  // Driven by the script ("ads ready PROVIDER") or by the window's timer.
-  void makeReady(const std::string &provider);
-  // The full-screen placeholder being shown, if any (window backend).
-  bool showing() const { return showing_; }
-  void closeShown();
-  nlohmann::json takeCalls();
+    explicit Ads(Timers& timers, bool autoReady) : timers_(timers), autoReady_(autoReady) {}
+    void init(const std::string& provider, const std::string& appId, std::function<void(const AdEvent&)> listener = {});
+    void load(const std::string& kind, const std::string& appId, bool testMode);
+    bool isLoaded(const std::string& kind);
+    void setCurrentProvider(const std::string& provider);
+    // Shows an advert of the current provider ("interstitial", "incentivized").
+    void show(const std::string& kind, AdvertOptions options = {});
+    // Driven by the script ("ads ready PROVIDER") or by the window's timer.
+    void makeReady(const std::string& provider);
+    // The full-screen placeholder being shown, if any (window backend).
+    bool showing() const { return showing_; }
+    void closeShown();
+    nlohmann::json takeCalls();
 
 private:
-  void record(nlohmann::json call);
-  Timers &timers_;
-  bool autoReady_;
-  std::map<std::string, std::function<void(const AdEvent &)>> listeners_;
-  std::set<std::string> initialised_;
-  bool interstitialLoaded_ = false;
-  std::string current_;
-  bool showing_ = false;
-  nlohmann::json calls_ = nlohmann::json::array();
+    void record(nlohmann::json call);
+    Timers& timers_;
+    bool autoReady_;
+    std::map<std::string, std::function<void(const AdEvent&)>> listeners_;
+    std::set<std::string> initialised_;
+    bool interstitialLoaded_ = false;
+    std::string current_;
+    bool showing_ = false;
+    nlohmann::json calls_ = nlohmann::json::array();
 };
 
 class Push {
 public:
-  using NotificationHandler =
-      std::function<void(const std::string &message,
-                         const nlohmann::json &additionalData, bool isActive)>;
-  using IdsHandler = std::function<void(
-      const std::string &playerId, const std::optional<std::string> &token)>;
+    using NotificationHandler =
+        std::function<void(const std::string& message, const nlohmann::json& additionalData, bool isActive)>;
+    using IdsHandler = std::function<void(const std::string& playerId, const std::optional<std::string>& token)>;
 
-  void init(const std::string &appId, const std::string &senderNumber,
-            NotificationHandler handler);
-  void sendTag(const std::string &key, const std::string &value);
-  void idsAvailableCallback(IdsHandler handler);
-  // Script: "push ids PLAYERID [TOKEN]", "push notify MESSAGE [JSON]".
-  void deliverIds(const std::string &playerId,
-                  const std::optional<std::string> &token);
-  void deliverNotification(const std::string &message,
-                           const nlohmann::json &additionalData);
-  nlohmann::json takeCalls();
+    void init(const std::string& appId, const std::string& senderNumber, NotificationHandler handler);
+    void sendTag(const std::string& key, const std::string& value);
+    void idsAvailableCallback(IdsHandler handler);
+    // Script: "push ids PLAYERID [TOKEN]", "push notify MESSAGE [JSON]".
+    void deliverIds(const std::string& playerId, const std::optional<std::string>& token);
+    void deliverNotification(const std::string& message, const nlohmann::json& additionalData);
+    nlohmann::json takeCalls();
 
 private:
-  void record(nlohmann::json call);
-  NotificationHandler notify_;
-  IdsHandler ids_;
-  nlohmann::json calls_ = nlohmann::json::array();
+    void record(nlohmann::json call);
+    NotificationHandler notify_;
+    IdsHandler ids_;
+    nlohmann::json calls_ = nlohmann::json::array();
 };
 
 struct GamePlayer {
-  std::string alias, playerId;
+    std::string alias, playerId;
 };
 
 class GameNet {
 public:
-  using InitCallback = std::function<void()>;
-  using LoginListener = std::function<bool(bool ok)>;
-  using PlayerListener = std::function<void(const std::optional<GamePlayer> &)>;
+    using InitCallback = std::function<void()>;
+    using LoginListener = std::function<bool(bool ok)>;
+    using PlayerListener = std::function<void(const std::optional<GamePlayer>&)>;
 
-  void init(InitCallback onInit);
-  void login(bool userInitiated, LoginListener listener);
-  void loadLocalPlayer(PlayerListener listener);
-  // Script: "gamenet init" completes the initialisation; "gamenet player
-  // ALIAS ID" signs that player in and answers pending and later requests.
-  void completeInit();
-  void signIn(GamePlayer player);
-  void poll(); // answers pending requests once a player is signed in
-  nlohmann::json takeCalls();
+    void init(InitCallback onInit);
+    void login(bool userInitiated, LoginListener listener);
+    void loadLocalPlayer(PlayerListener listener);
+    // Script: "gamenet init" completes the initialisation; "gamenet player
+    // ALIAS ID" signs that player in and answers pending and later requests.
+    void completeInit();
+    void signIn(GamePlayer player);
+    void poll();  // answers pending requests once a player is signed in
+    nlohmann::json takeCalls();
 
 private:
-  void record(nlohmann::json call);
-  InitCallback onInit_;
-  std::optional<GamePlayer> player_;
-  std::vector<LoginListener> pendingLogins_;
-  std::vector<PlayerListener> pendingLoads_;
-  nlohmann::json calls_ = nlohmann::json::array();
+    void record(nlohmann::json call);
+    InitCallback onInit_;
+    std::optional<GamePlayer> player_;
+    std::vector<LoginListener> pendingLogins_;
+    std::vector<PlayerListener> pendingLoads_;
+    nlohmann::json calls_ = nlohmann::json::array();
 };
 
-} // namespace plat
+}  // namespace plat

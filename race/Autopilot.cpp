@@ -8,7 +8,7 @@
 
 #include "platform/Physics.h"
 #include "race/Opponent.h"
-#include "race/play.h"
+#include "race/RaceScene.h"
 #include "shell/NumberFormat.h"
 
 namespace apex::race {
@@ -16,378 +16,329 @@ namespace apex::race {
 namespace {
 
 constexpr double kRaceTimeLimitMs = 15 * 60 * 1000;
-constexpr double kReachedPoint = 200; // a point counts as passed this close
-constexpr double kLookAhead =
-    500; // from here on the aim slides towards the point after
-constexpr double kStuckAfterMs =
-    1200; // nearly standing with the pedal down this long
+constexpr double kReachedPoint = 200;   // a point counts as passed this close
+constexpr double kLookAhead = 500;      // from here on the aim slides towards the point after
+constexpr double kStuckAfterMs = 1200;  // nearly standing with the pedal down this long
 constexpr double kBackOffMs = 900;
-constexpr double kHairpin = 100;   // degrees of turn at a point
-constexpr double kHeldWithin = 60; // moved less than this: held
-constexpr double kCell = 20;       // road map resolution
-constexpr double kProbeStep = 40;  // along a straight ahead
+constexpr double kHairpin = 100;    // degrees of turn at a point
+constexpr double kHeldWithin = 60;  // moved less than this: held
+constexpr double kCell = 20;        // road map resolution
+constexpr double kProbeStep = 40;   // along a straight ahead
 constexpr double kDegToRad = std::numbers::pi / 180;
 
 struct Pt {
-  double x = 0, y = 0;
+    double x = 0, y = 0;
 };
 double dist(Pt a, Pt b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-} // namespace
+}  // namespace
 
-// ---- The road map
-// ---------------------------------------------------------------
+// ---- The road map ---------------------------------------------------------------
 
-void AutopilotDriver::mapRoad(Race &race) {
-  roadMapped_ = true;
-  levels::Layer *layer = race.myLevel->layer(2);
-  if (!layer || !race.worldGroup)
-    return;
-  // Track coordinates: the display's, less the camera's shift so far.
-  const double offX = race.worldGroup->x() - race.game.screen.centerX;
-  const double offY = race.worldGroup->y() - race.game.screen.centerY;
-  constexpr double k = plat::Physics::kUnitsPerMetre;
-  struct Piece {
-    const b2Shape *shape; // in the piece's own frame
-    b2Transform xf;       // in metres, track coordinates
-    b2AABB box;
-  };
-  std::vector<Piece> pieces;
-  b2AABB all;
-  all.lowerBound.Set(1e9f, 1e9f);
-  all.upperBound.Set(-1e9f, -1e9f);
-  for (levels::TrackObject *o : layer->objects) {
-    const plat::BodyHandle *h = o->display->body();
-    if (!h || !h->body)
-      continue;
-    b2Transform xf(b2Vec2(float((o->display->x() - offX) / k),
-                          float((o->display->y() - offY) / k)),
-                   b2Rot(float(o->display->rotation() * kDegToRad)));
-    for (std::size_t i = 0; i < h->fixtures.size(); ++i) {
-      const b2Shape *shape = &h->localShape(i);
-      for (int child = 0; child < shape->GetChildCount(); ++child) {
-        Piece p{shape, xf, {}};
-        shape->ComputeAABB(&p.box, xf, child);
-        all.Combine(p.box);
-        pieces.push_back(p);
-      }
+void AutopilotDriver::mapRoad(Race& race) {
+    roadMapped_ = true;
+    levels::Layer* layer = race.loadedTrack->layer(2);
+    if (!layer || !race.worldGroup) return;
+    // Track coordinates: the display's, less the camera's shift so far.
+    const double offX = race.worldGroup->x() - race.game.screen.centerX;
+    const double offY = race.worldGroup->y() - race.game.screen.centerY;
+    constexpr double k = plat::Physics::kUnitsPerMetre;
+    struct Piece {
+        const b2Shape* shape;  // in the piece's own frame
+        b2Transform xf;        // in metres, track coordinates
+        b2AABB box;
+    };
+    std::vector<Piece> pieces;
+    b2AABB all;
+    all.lowerBound.Set(1e9f, 1e9f);
+    all.upperBound.Set(-1e9f, -1e9f);
+    for (levels::TrackObject* o : layer->objects) {
+        const plat::BodyHandle* h = o->display->body();
+        if (!h || !h->body) continue;
+        b2Transform xf(b2Vec2(float((o->display->x() - offX) / k), float((o->display->y() - offY) / k)),
+                       b2Rot(float(o->display->rotation() * kDegToRad)));
+        for (std::size_t i = 0; i < h->fixtures.size(); ++i) {
+            const b2Shape* shape = &h->localShape(i);
+            for (int child = 0; child < shape->GetChildCount(); ++child) {
+                Piece p{shape, xf, {}};
+                shape->ComputeAABB(&p.box, xf, child);
+                all.Combine(p.box);
+                pieces.push_back(p);
+            }
+        }
     }
-  }
-  if (pieces.empty())
-    return;
-  roadX0_ = all.lowerBound.x * k - kCell;
-  roadY0_ = all.lowerBound.y * k - kCell;
-  roadW_ = static_cast<int>((all.upperBound.x * k - roadX0_) / kCell) + 2;
-  roadH_ = static_cast<int>((all.upperBound.y * k - roadY0_) / kCell) + 2;
-  road_.assign(static_cast<std::size_t>(roadW_) * roadH_, 0);
-  for (const Piece &p : pieces) {
-    int i0 = std::max(
-        0, static_cast<int>((p.box.lowerBound.x * k - roadX0_) / kCell));
-    int i1 =
-        std::min(roadW_ - 1,
-                 static_cast<int>((p.box.upperBound.x * k - roadX0_) / kCell));
-    int j0 = std::max(
-        0, static_cast<int>((p.box.lowerBound.y * k - roadY0_) / kCell));
-    int j1 =
-        std::min(roadH_ - 1,
-                 static_cast<int>((p.box.upperBound.y * k - roadY0_) / kCell));
-    for (int j = j0; j <= j1; ++j)
-      for (int i = i0; i <= i1; ++i) {
-        unsigned char &cell = road_[static_cast<std::size_t>(j) * roadW_ + i];
-        if (cell)
-          continue;
-        b2Vec2 at(float((roadX0_ + (i + 0.5) * kCell) / k),
-                  float((roadY0_ + (j + 0.5) * kCell) / k));
-        if (p.shape->TestPoint(p.xf, at))
-          cell = 1;
-      }
-  }
+    if (pieces.empty()) return;
+    roadX0_ = all.lowerBound.x * k - kCell;
+    roadY0_ = all.lowerBound.y * k - kCell;
+    roadW_ = static_cast<int>((all.upperBound.x * k - roadX0_) / kCell) + 2;
+    roadH_ = static_cast<int>((all.upperBound.y * k - roadY0_) / kCell) + 2;
+    road_.assign(static_cast<std::size_t>(roadW_) * roadH_, 0);
+    for (const Piece& p : pieces) {
+        int i0 = std::max(0, static_cast<int>((p.box.lowerBound.x * k - roadX0_) / kCell));
+        int i1 = std::min(roadW_ - 1, static_cast<int>((p.box.upperBound.x * k - roadX0_) / kCell));
+        int j0 = std::max(0, static_cast<int>((p.box.lowerBound.y * k - roadY0_) / kCell));
+        int j1 = std::min(roadH_ - 1, static_cast<int>((p.box.upperBound.y * k - roadY0_) / kCell));
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i) {
+                unsigned char& cell = road_[static_cast<std::size_t>(j) * roadW_ + i];
+                if (cell) continue;
+                b2Vec2 at(float((roadX0_ + (i + 0.5) * kCell) / k), float((roadY0_ + (j + 0.5) * kCell) / k));
+                if (p.shape->TestPoint(p.xf, at)) cell = 1;
+            }
+    }
 }
 
 bool AutopilotDriver::onRoad(double x, double y) const {
-  int i = static_cast<int>(std::floor((x - roadX0_) / kCell));
-  int j = static_cast<int>(std::floor((y - roadY0_) / kCell));
-  if (i < 0 || j < 0 || i >= roadW_ || j >= roadH_)
-    return false;
-  return road_[static_cast<std::size_t>(j) * roadW_ + i] != 0;
+    int i = static_cast<int>(std::floor((x - roadX0_) / kCell));
+    int j = static_cast<int>(std::floor((y - roadY0_) / kCell));
+    if (i < 0 || j < 0 || i >= roadW_ || j >= roadH_) return false;
+    return road_[static_cast<std::size_t>(j) * roadW_ + i] != 0;
 }
 
-bool AutopilotDriver::clearAhead(double x, double y, double b,
-                                 double length) const {
-  double sx = std::sin(b * kDegToRad), sy = -std::cos(b * kDegToRad);
-  for (double s = kProbeStep; s <= length; s += kProbeStep)
-    if (!onRoad(x + sx * s, y + sy * s))
-      return false;
-  return true;
+bool AutopilotDriver::clearAhead(double x, double y, double b, double length) const {
+    double sx = std::sin(b * kDegToRad), sy = -std::cos(b * kDegToRad);
+    for (double s = kProbeStep; s <= length; s += kProbeStep)
+        if (!onRoad(x + sx * s, y + sy * s)) return false;
+    return true;
 }
 
-// ---- Driving
-// ------------------------------------------------------------------
+// ---- Driving ------------------------------------------------------------------
 
 void AutopilotDriver::reset() { *this = AutopilotDriver{}; }
 
-void AutopilotDriver::drive(Race &race) {
-  RaceState &st = race.st;
-  if (!race.trackReady || !race.playerCar)
-    return;
-  const std::string &state = race.game.gameState;
-  if (state == "waiting") {
-    // Foot down from "1" on, as a player would.
-    pressControl(st, Control::Accelerator, st.countdownShown[2]);
-    return;
-  }
-  if (state != "playing")
-    return;
-  if (!st.playerFinished && st.raceTime > kRaceTimeLimitMs && race.run) {
-    race.run->raceUnfinished(race);
-    return;
-  }
-  follow(race);
+void AutopilotDriver::drive(Race& race) {
+    RaceState& st = race.st;
+    if (!race.trackReady || !race.playerCar) return;
+    const std::string& state = race.game.gameState;
+    if (state == "waiting") {
+        // Foot down from "1" on, as a player would.
+        pressControl(st, Control::Accelerator, st.countdownShown[2]);
+        return;
+    }
+    if (state != "playing") return;
+    if (!st.playerFinished && st.raceTime > kRaceTimeLimitMs && race.run) {
+        race.run->raceUnfinished(race);
+        return;
+    }
+    follow(race);
 }
 
-void AutopilotDriver::follow(Race &race) {
-  RaceState &st = race.st;
-  const int N = race.pathPoints;
-  if (N < 1)
-    return;
-  // The path points' images, looked up once a race: they move with the
-  // camera, so their places are read afresh every frame.
-  if (static_cast<int>(points_.size()) != N) {
-    points_.clear();
-    for (int k = 1; k <= N; ++k) {
-      levels::TrackObject *p =
-          race.myLevel->findObject("path", "p" + std::to_string(k));
-      points_.push_back(p ? p->display.get() : nullptr);
+void AutopilotDriver::follow(Race& race) {
+    RaceState& st = race.st;
+    const int N = race.pathPoints;
+    if (N < 1) return;
+    // The path points' images, looked up once a race: they move with the
+    // camera, so their places are read afresh every frame.
+    if (static_cast<int>(points_.size()) != N) {
+        points_.clear();
+        for (int k = 1; k <= N; ++k) {
+            levels::TrackObject* p = race.loadedTrack->findObject("path", "p" + std::to_string(k));
+            points_.push_back(p ? p->display.get() : nullptr);
+        }
     }
-  }
-  auto point = [&](int i) -> Pt {
-    const plat::DisplayObject *p = points_[(i - 1) % N];
-    return p ? Pt{p->x(), p->y()} : Pt{};
-  };
-  auto next = [&](int i) { return i % N + 1; };
-  const plat::DisplayObject &car = *race.playerCar;
-  Pt c{car.x(), car.y()};
-  const double v = st.carSpeed, dt = st.frameDelta, T = st.carTopSpeed;
+    auto point = [&](int i) -> Pt {
+        const plat::DisplayObject* p = points_[(i - 1) % N];
+        return p ? Pt{p->x(), p->y()} : Pt{};
+    };
+    auto next = [&](int i) { return i % N + 1; };
+    const plat::DisplayObject& car = *race.playerCar;
+    Pt c{car.x(), car.y()};
+    const double v = st.carSpeed, dt = st.frameDelta, T = st.carTopSpeed;
 
-  if (!roadMapped_)
-    mapRoad(race);
-  // Track coordinates of the car, for the road map.
-  const double tx = c.x - (race.worldGroup->x() - race.game.screen.centerX);
-  const double ty = c.y - (race.worldGroup->y() - race.game.screen.centerY);
-  auto clearTo = [&](Pt to) {
-    return road_.empty() ||
-           clearAhead(tx, ty, bearing(to.x - c.x, to.y - c.y), dist(c, to));
-  };
+    if (!roadMapped_) mapRoad(race);
+    // Track coordinates of the car, for the road map.
+    const double tx = c.x - (race.worldGroup->x() - race.game.screen.centerX);
+    const double ty = c.y - (race.worldGroup->y() - race.game.screen.centerY);
+    auto clearTo = [&](Pt to) {
+        return road_.empty() || clearAhead(tx, ty, bearing(to.x - c.x, to.y - c.y), dist(c, to));
+    };
 
-  // Pass the points reached, and those the car has gone by: near, and
-  // either beyond the point as seen along the stretch that leads into it,
-  // or nearer the point after than the point itself is with the road
-  // straight to it, unless the road doubles back there (in a hairpin the
-  // point after is near all along).
-  auto prev = [&](int i) { return (i + N - 2) % N + 1; };
-  for (int k = 0; k < 3; ++k) {
-    Pt o = point(prev(target_)), p = point(target_), q = point(next(target_));
+    // Pass the points reached, and those the car has gone by: near, and
+    // either beyond the point as seen along the stretch that leads into it,
+    // or nearer the point after than the point itself is with the road
+    // straight to it, unless the road doubles back there (in a hairpin the
+    // point after is near all along).
+    auto prev = [&](int i) { return (i + N - 2) % N + 1; };
+    for (int k = 0; k < 3; ++k) {
+        Pt o = point(prev(target_)), p = point(target_), q = point(next(target_));
+        double dp = dist(c, p);
+        bool beyond = (c.x - p.x) * (p.x - o.x) + (c.y - p.y) * (p.y - o.y) > 0;
+        double bend = std::fabs(turnTowards(bearing(q.x - p.x, q.y - p.y), bearing(p.x - o.x, p.y - o.y)));
+        bool cutting = dp < 900 && bend < kHairpin && dist(c, q) < dist(p, q) && clearTo(q);
+        if (dp < kReachedPoint || (dp < 900 && beyond) || cutting)
+            target_ = next(target_);
+        else
+            break;
+    }
+    Pt p = point(target_), q = point(next(target_));
     double dp = dist(c, p);
-    bool beyond = (c.x - p.x) * (p.x - o.x) + (c.y - p.y) * (p.y - o.y) > 0;
-    double bend = std::fabs(turnTowards(bearing(q.x - p.x, q.y - p.y),
-                                        bearing(p.x - o.x, p.y - o.y)));
-    bool cutting =
-        dp < 900 && bend < kHairpin && dist(c, q) < dist(p, q) && clearTo(q);
-    if (dp < kReachedPoint || (dp < 900 && beyond) || cutting)
-      target_ = next(target_);
-    else
-      break;
-  }
-  Pt p = point(target_), q = point(next(target_));
-  double dp = dist(c, p);
-  Pt aim = p;
-  if (dp < kLookAhead) {
-    double w = 0.6 * (kLookAhead - dp) / kLookAhead;
-    aim = {p.x + (q.x - p.x) * w, p.y + (q.y - p.y) * w};
-  }
-  double d = 0;
-  double aimBearing = car.rotation();
-  if (aim.x != c.x || aim.y != c.y)
-    aimBearing = bearing(aim.x - c.x, aim.y - c.y);
-  // Where the straight to the aim leaves the road (inside a bend), the
-  // heading nearest to it that stays on the road a while longer instead.
-  double offset = 0;
-  if (!road_.empty()) {
-    const double reach = std::min(
-        dist(c, aim), std::clamp(200 + 1.5 * std::max(v, 0.0), 250.0, 600.0));
-    if (onRoad(tx, ty) && !clearAhead(tx, ty, aimBearing, reach)) {
-      for (int step = 1; step <= 12; ++step) {
-        double o = step * 7.5;
-        if (clearAhead(tx, ty, aimBearing + o, reach)) {
-          offset = o;
-          break;
-        }
-        if (clearAhead(tx, ty, aimBearing - o, reach)) {
-          offset = -o;
-          break;
-        }
-      }
+    Pt aim = p;
+    if (dp < kLookAhead) {
+        double w = 0.6 * (kLookAhead - dp) / kLookAhead;
+        aim = {p.x + (q.x - p.x) * w, p.y + (q.y - p.y) * w};
     }
-  }
-  d = turnTowards(std::fmod(aimBearing + offset + 360, 360), car.rotation());
-  double corner = 0;
-  if (dp > 0 && (q.x != p.x || q.y != p.y))
-    corner = std::fabs(turnTowards(bearing(q.x - p.x, q.y - p.y),
-                                   bearing(p.x - c.x, p.y - c.y)));
+    double d = 0;
+    double aimBearing = car.rotation();
+    if (aim.x != c.x || aim.y != c.y) aimBearing = bearing(aim.x - c.x, aim.y - c.y);
+    // Where the straight to the aim leaves the road (inside a bend), the
+    // heading nearest to it that stays on the road a while longer instead.
+    double offset = 0;
+    if (!road_.empty()) {
+        const double reach = std::min(dist(c, aim), std::clamp(200 + 1.5 * std::max(v, 0.0), 250.0, 600.0));
+        if (onRoad(tx, ty) && !clearAhead(tx, ty, aimBearing, reach)) {
+            for (int step = 1; step <= 12; ++step) {
+                double o = step * 7.5;
+                if (clearAhead(tx, ty, aimBearing + o, reach)) {
+                    offset = o;
+                    break;
+                }
+                if (clearAhead(tx, ty, aimBearing - o, reach)) {
+                    offset = -o;
+                    break;
+                }
+            }
+        }
+    }
+    d = turnTowards(std::fmod(aimBearing + offset + 360, 360), car.rotation());
+    double corner = 0;
+    if (dp > 0 && (q.x != p.x || q.y != p.y))
+        corner = std::fabs(turnTowards(bearing(q.x - p.x, q.y - p.y), bearing(p.x - c.x, p.y - c.y)));
 
-  // Backing away from whatever holds the car.
-  if (reverseFor_ > 0) {
-    reverseFor_ -= dt;
-    pressControl(st, Control::Accelerator, false);
-    pressControl(st, Control::Brake, true);
-    pressControl(st, reverseRight_ ? Control::Right : Control::Left, true);
-    return;
-  }
-  // Held: hardly moved for a while with the pedal down (against a wall the
-  // speed may stay up while the car goes nowhere).
-  if (!st.accelHeld || std::hypot(tx - heldX_, ty - heldY_) > kHeldWithin) {
-    heldX_ = tx;
-    heldY_ = ty;
-    slowFor_ = 0;
-  } else {
-    slowFor_ += dt;
-  }
-  if (slowFor_ > kStuckAfterMs) {
-    slowFor_ = 0;
-    reverseFor_ = kBackOffMs;
-    reverseRight_ =
-        d > 0; // backing up, the nose still turns the way it is steered
-    return;
-  }
+    // Backing away from whatever holds the car.
+    if (reverseFor_ > 0) {
+        reverseFor_ -= dt;
+        pressControl(st, Control::Accelerator, false);
+        pressControl(st, Control::Brake, true);
+        pressControl(st, reverseRight_ ? Control::Right : Control::Left, true);
+        return;
+    }
+    // Held: hardly moved for a while with the pedal down (against a wall the
+    // speed may stay up while the car goes nowhere).
+    if (!st.accelHeld || std::hypot(tx - heldX_, ty - heldY_) > kHeldWithin) {
+        heldX_ = tx;
+        heldY_ = ty;
+        slowFor_ = 0;
+    } else {
+        slowFor_ += dt;
+    }
+    if (slowFor_ > kStuckAfterMs) {
+        slowFor_ = 0;
+        reverseFor_ = kBackOffMs;
+        reverseRight_ = d > 0;  // backing up, the nose still turns the way it is steered
+        return;
+    }
 
-  // Speed for the bend ahead, and for a heading still far off the aim.
-  double wanted = T;
-  if (corner > 30 && dp < 250 + 3 * std::max(v, 0.0))
-    wanted = std::max(90.0, T * (1 - (corner - 30) / 150));
-  if (std::fabs(d) > 40)
-    wanted = std::min(wanted, 100.0);
+    // Speed for the bend ahead, and for a heading still far off the aim.
+    double wanted = T;
+    if (corner > 30 && dp < 250 + 3 * std::max(v, 0.0)) wanted = std::max(90.0, T * (1 - (corner - 30) / 150));
+    if (std::fabs(d) > 40) wanted = std::min(wanted, 100.0);
 
-  if (d < -2)
-    pressControl(st, Control::Left, true);
-  else if (d > 2)
-    pressControl(st, Control::Right, true);
-  else {
-    pressControl(st, Control::Left, false);
-    pressControl(st, Control::Right, false);
-  }
-  if (v < wanted - 5) {
-    pressControl(st, Control::Accelerator, true);
-  } else if (v > wanted + 20) {
-    pressControl(st, Control::Accelerator, false);
-    pressControl(st, Control::Brake, true);
-  } else {
-    pressControl(st, Control::Accelerator, false);
-    pressControl(st, Control::Brake, false);
-  }
+    if (d < -2)
+        pressControl(st, Control::Left, true);
+    else if (d > 2)
+        pressControl(st, Control::Right, true);
+    else {
+        pressControl(st, Control::Left, false);
+        pressControl(st, Control::Right, false);
+    }
+    if (v < wanted - 5) {
+        pressControl(st, Control::Accelerator, true);
+    } else if (v > wanted + 20) {
+        pressControl(st, Control::Accelerator, false);
+        pressControl(st, Control::Brake, true);
+    } else {
+        pressControl(st, Control::Accelerator, false);
+        pressControl(st, Control::Brake, false);
+    }
 }
 
-// ---- The run of races
-// ---------------------------------------------------------
+// ---- The run of races ---------------------------------------------------------
 
-AutopilotRun::AutopilotRun(Game &game) : game_(game) {}
+AutopilotRun::AutopilotRun(Game& game) : game_(game) {}
 
 std::string AutopilotRun::selection() const {
-  return "track=" + std::to_string(track_) + " tier=" + std::to_string(tier_) +
-         " car=" + std::to_string(car_);
+    return "track=" + std::to_string(track_) + " tier=" + std::to_string(tier_) + " car=" + std::to_string(car_);
 }
 
 void AutopilotRun::onFrame() {
-  if (done_)
-    return;
-  if (started_ == 0) {
-    PlayerData &pd = game_.playerData;
-    savedTrack_ = pd.trackchosen;
-    savedTier_ = pd.difficulty;
-    savedCar_ = pd.chosen;
-    const plat::Settings &set = game_.engine.settings();
-    auto pick = [&](const char *name, int record, int lo, int hi) {
-      int value = record;
-      std::string error;
-      set.apply(name, value, &error);
-      if (!error.empty() || value < lo || value > hi) {
-        game_.log("autopilot: " + std::string(name) + " must be " +
-                  std::to_string(lo) + " to " + std::to_string(hi) +
-                  "; using " + std::to_string(record));
-        value = record;
-      }
-      return value;
-    };
-    track_ = pick("track", pd.trackchosen, 1, game_.config.max_missions);
-    tier_ = pick("tier", pd.difficulty, 1, 3);
-    car_ = pick("car", pd.chosen, 1, kCars);
-    races_ = pick("races", 1, 1, 1000000);
-    startRace();
-    return;
-  }
-  if (racing_ && finished_ == started_ &&
-      game_.engine.scenes().currentName() == "tracks") {
-    racing_ = false;
-    if (started_ < races_)
-      startRace();
-    else
-      end(0);
-  }
+    if (done_) return;
+    if (started_ == 0) {
+        PlayerData& pd = game_.playerData;
+        savedTrack_ = pd.selectedTrack;
+        savedTier_ = pd.difficulty;
+        savedCar_ = pd.chosen;
+        const plat::Settings& set = game_.engine.settings();
+        auto pick = [&](const char* name, int record, int lo, int hi) {
+            int value = record;
+            std::string error;
+            set.apply(name, value, &error);
+            if (!error.empty() || value < lo || value > hi) {
+                game_.log("autopilot: " + std::string(name) + " must be " + std::to_string(lo) + " to " +
+                          std::to_string(hi) + "; using " + std::to_string(record));
+                value = record;
+            }
+            return value;
+        };
+        track_ = pick("track", pd.selectedTrack, 1, game_.config.max_missions);
+        tier_ = pick("tier", pd.difficulty, 1, 3);
+        car_ = pick("car", pd.chosen, 1, kCars);
+        races_ = pick("races", 1, 1, 1000000);
+        startRace();
+        return;
+    }
+    if (racing_ && finished_ == started_ && game_.engine.scenes().currentName() == "tracks") {
+        racing_ = false;
+        if (started_ < races_)
+            startRace();
+        else
+            end(0);
+    }
 }
 
 void AutopilotRun::startRace() {
-  // A rating prompt or the last race's alert left open: answered as a player
-  // would.
-  while (game_.engine.alerts().isOpen())
-    game_.engine.alerts().answer(1);
-  PlayerData &pd = game_.playerData;
-  pd.trackchosen = track_;
-  pd.difficulty = tier_;
-  pd.chosen = car_;
-  ++started_;
-  racing_ = true;
-  game_.log("autopilot: race " + std::to_string(started_) + " of " +
-            std::to_string(races_) + ", " + selection());
-  game_.engine.scenes().gotoScene("play");
+    // A rating prompt or the last race's alert left open: answered as a player would.
+    while (game_.engine.alerts().isOpen()) game_.engine.alerts().answer(1);
+    PlayerData& pd = game_.playerData;
+    pd.selectedTrack = track_;
+    pd.difficulty = tier_;
+    pd.chosen = car_;
+    ++started_;
+    racing_ = true;
+    game_.log("autopilot: race " + std::to_string(started_) + " of " + std::to_string(races_) + ", " + selection());
+    game_.engine.scenes().change("play");
 }
 
 void AutopilotRun::end(int status) {
-  done_ = true;
-  PlayerData &pd = game_.playerData;
-  pd.trackchosen = savedTrack_;
-  pd.difficulty = savedTier_;
-  pd.chosen = savedCar_;
-  game_.savePlayerData();
-  game_.engine.requestExit(status);
+    done_ = true;
+    PlayerData& pd = game_.playerData;
+    pd.selectedTrack = savedTrack_;
+    pd.difficulty = savedTier_;
+    pd.chosen = savedCar_;
+    game_.savePlayerData();
+    game_.engine.requestExit(status);
 }
 
-void AutopilotRun::raceEnded(Race &race, double time, long long coinsWon) {
-  if (done_)
-    return;
-  ++finished_;
-  const PlayerData &pd = game_.playerData;
-  std::string best = pd.trackchosen >= 1 && pd.trackchosen <= kBestSlots
-                         ? formatNumber(pd.best[pd.trackchosen])
-                         : "-";
-  game_.log("race result: " + selection() +
-            " outcome=" + (race.st.opponentWon ? "lost" : "won") +
-            " time=" + formatNumber(time) + " best=" + best + " coins=+" +
-            std::to_string(coinsWon));
+void AutopilotRun::raceEnded(Race& race, double time, long long coinsWon) {
+    if (done_) return;
+    ++finished_;
+    const PlayerData& pd = game_.playerData;
+    std::string best =
+        pd.selectedTrack >= 1 && pd.selectedTrack <= kBestSlots ? formatNumber(pd.best[pd.selectedTrack]) : "-";
+    game_.log("race result: " + selection() + " outcome=" + (race.st.opponentWon ? "lost" : "won") +
+              " time=" + formatNumber(time) + " best=" + best + " coins=+" + std::to_string(coinsWon));
 }
 
-void AutopilotRun::raceFailed(const std::string &why) {
-  if (done_)
-    return;
-  game_.log("race result: " + selection() + " outcome=failed (" + why + ")");
-  end(1);
+void AutopilotRun::raceFailed(const std::string& why) {
+    if (done_) return;
+    game_.log("race result: " + selection() + " outcome=failed (" + why + ")");
+    end(1);
 }
 
-void AutopilotRun::raceUnfinished(Race &race) {
-  if (done_)
-    return;
-  game_.log("race result: " + selection() + " outcome=unfinished laps=" +
-            std::to_string(race.st.playerLap - 1) +
-            " time=" + formatNumber(std::floor(race.st.raceTime / 100) / 10));
-  end(1);
+void AutopilotRun::raceUnfinished(Race& race) {
+    if (done_) return;
+    game_.log("race result: " + selection() + " outcome=unfinished laps=" + std::to_string(race.st.playerLap - 1) +
+              " time=" + formatNumber(std::floor(race.st.raceTime / 100) / 10));
+    end(1);
 }
 
-} // namespace apex::race
+}  // namespace apex::race

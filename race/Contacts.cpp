@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "race/play.h"
+#include "race/RaceScene.h"
+#include "shell/Feedback.h"
 #include "shell/NumberFormat.h"
-#include "shell/feedback.h"
 
 namespace apex::race {
 
@@ -15,179 +15,159 @@ constexpr double kRatingAccepted = -6000000000.0;
 constexpr double kBlockadeDelayMs = 50;
 constexpr double kReturnMs = 3500;
 
-bool isTagged(const levels::TrackObject *o) { return o && !o->qqq.empty(); }
-bool isRoad(const levels::TrackObject *o) {
-  return isTagged(o) && o->qqq == "road";
-}
-bool named(const levels::TrackObject *o, const std::string &name) {
-  return o && o->name == name;
-}
+bool isTagged(const levels::TrackObject* o) { return o && o->tag != levels::ObjectTag::None; }
+bool isRoad(const levels::TrackObject* o) { return o && o->tag == levels::ObjectTag::Road; }
+bool named(const levels::TrackObject* o, const std::string& name) { return o && o->name == name; }
 
-void resultText(Race &race, GlyphSlot &slot, const std::string &text, double y,
-                double scale) {
-  TextOptions o;
-  o.scale = scale;
-  o.align = "center";
-  o.style = 4;
-  race.game.displayText(text, slot, race.game.screen.centerX, y, o);
+void resultText(Race& race, GlyphSlot& slot, const std::string& text, double y, double scale) {
+    TextOptions o;
+    o.scale = scale;
+    o.align = "center";
+    o.style = 4;
+    race.game.displayText(text, slot, race.game.screen.centerX, y, o);
 }
 
 // The player's crossing of the finish line.
-void playerCrossing(Race &race) {
-  RaceState &st = race.st;
-  st.playerLap += 1;
-  if (st.playerLap == 2 && race.finishLine) {
-    // Shown ten seconds after the first crossing, and it stays.
-    plat::TweenParams p;
-    p.delay = 10000;
-    p.time = 500;
-    p.alpha = 1;
-    race.game.engine.tweens().to(race.finishLine, std::move(p));
-  } else if (st.playerLap == 3 && !st.playerFinished) {
-    endRace(race);
-  }
-}
-
-void ratingPrompt(Game &game) {
-  game.engine.alerts().show("Do you like this game?",
-                            "It seems you've really enjoyed playing. Why don't "
-                            "you download more Games? :-)",
-                            {"later", "LET'S DO IT!"}, [&game](int button) {
-                              if (button == 1) {
-                                game.playerData.ratetime = 0;
-                                game.savePlayerData();
-                              } else if (button == 2) {
-                                game.playerData.ratetime = kRatingAccepted;
-                                game.savePlayerData();
-                                game.engine.openUrl(game.config.appUrl);
-                              }
-                            });
-}
-
-} // namespace
-
-bool isObstacle(const levels::TrackObject &other) {
-  return other.qqq == "obstacle" && other.name != "unlock" &&
-         other.name != "blockade" && other.name != "finish";
-}
-
-void onPlayerContact(Race &race, plat::ContactPhase phase,
-                     const levels::TrackObject *other) {
-  RaceState &st = race.st;
-  if (phase == plat::ContactPhase::Began) {
-    if (isTagged(other)) {
-      if (isRoad(other))
-        st.carRoadContacts += 1;
-      else if (isObstacle(*other))
-        st.carOnObstacle = true;
+void playerCrossing(Race& race) {
+    RaceState& st = race.st;
+    st.playerLap += 1;
+    if (st.playerLap == 2 && race.finishLine) {
+        // Shown ten seconds after the first crossing, and it stays.
+        plat::TweenParams p;
+        p.delay = 10000;
+        p.time = 500;
+        p.alpha = 1;
+        race.game.engine.tweens().to(race.finishLine, std::move(p));
+    } else if (st.playerLap == 3 && !st.playerFinished) {
+        endRace(race);
     }
-    if (named(other, "unlock"))
-      openBlockadeLater(race);
-    else if (named(other, "finish"))
-      playerCrossing(race);
-  } else if (isTagged(other)) {
-    if (isRoad(other))
-      st.carRoadContacts -= 1;
-    else if (isObstacle(*other))
-      st.carOnObstacle = false;
-  }
-  st.carOnRoad = st.carRoadContacts > 0;
 }
 
-void onOpponentContact(Race &race, plat::ContactPhase phase,
-                       const levels::TrackObject *other) {
-  RaceState &st = race.st;
-  if (phase == plat::ContactPhase::Began) {
-    // An obstacle is recognised here but slows nothing (see RaceState).
-    if (isRoad(other))
-      st.opponentRoadContacts += 1;
-    if (named(other, "p" + std::to_string(st.nextPoint))) {
-      st.nextPoint += 1;
-    } else if (named(other, "unlock")) {
-      openBlockadeLater(race);
-    } else if (named(other, "finish")) {
-      st.opponentLap += 1;
-      if (st.opponentLap == 3 && !st.playerFinished) {
-        st.opponentWon = true;
-        resultText(race, race.opponentWinsSlot, "your opponent wins...",
-                   race.game.screen.centerY - 200, 0.8);
-      }
-    }
-    return;
-  }
-  if (isTagged(other)) {
-    if (isRoad(other))
-      st.opponentRoadContacts -= 1;
-    else if (isObstacle(*other))
-      st.opponentOnObstacle = false;
-  }
-  // Recomputed only when a contact ends.
-  st.opponentOnRoad = st.opponentRoadContacts > 0;
+void ratingPrompt(Game& game) {
+    game.engine.alerts().show("Do you like this game?",
+                              "It seems you've really enjoyed playing. Why don't you download more Games? :-)",
+                              {"later", "LET'S DO IT!"}, [&game](int button) {
+                                  if (button == 1) {
+                                      game.playerData.ratingTimeMs = 0;
+                                      game.savePlayerData();
+                                  } else if (button == 2) {
+                                      game.playerData.ratingTimeMs = kRatingAccepted;
+                                      game.savePlayerData();
+                                      game.engine.openUrl(game.config.appUrl);
+                                  }
+                              });
 }
 
-void openBlockadeLater(Race &race) {
-  Race *r = &race;
-  race.after(kBlockadeDelayMs, [r] {
-    if (r->blockade && r->blockade->hasBody())
-      r->game.engine.physics().removeBody(*r->blockade);
-  });
+}  // namespace
+
+bool isObstacle(const levels::TrackObject& other) {
+    return other.tag == levels::ObjectTag::Obstacle && other.name != "unlock" && other.name != "blockade" &&
+           other.name != "finish";
 }
 
-void endRace(Race &race) {
-  Game &game = race.game;
-  RaceState &st = race.st;
-  PlayerData &pd = game.playerData;
-  const Config &cfg = game.config;
-  const ScreenMetrics &s = game.screen;
-  long long coinsBefore = pd.coins;
-
-  // 1. Race time, ratetime and the engine volume stand still from now on.
-  st.playerFinished = true;
-  // 2. The rating prompt, when enough racing has been done since the last
-  // answer.
-  if (pd.ratetime >= kRatingPromptMs)
-    ratingPrompt(game);
-  // 3. The best time of the track, cut down to tenths.
-  double t = std::floor(st.raceTime / 100) / 10;
-  int track = pd.trackchosen;
-  if (track >= 1 && track <= kBestSlots && t < pd.best[track]) {
-    pd.best[track] = t;
-    long long bonus = std::llround(cfg.coins_modifier * 1000);
-    pd.coins += bonus;
-    resultText(race, race.bestSlot,
-               "new best score! coins +" + formatNumber(double(bonus)),
-               s.centerY + 150, 0.7);
-  }
-  // 4. A win unlocks the next race, paying for it the first time.
-  if (!st.opponentWon) {
-    int r = race.raceIndex();
-    int n = r + 1;
-    if (n >= 1 && n <= kRaceFlags) {
-      if (pd.var[n] == 0) {
-        long long w = std::llround(cfg.coins_modifier *
-                                   (5000 + 500 * (5.0 / cfg.max_missions) * r));
-        if (r == cfg.max_missions * 3) {
-          game.engine.alerts().show(
-              "ALL OPPONENTS BEATEN!",
-              "You have beaten all opponents and tracks! Congratulations!",
-              {"OK"});
-        } else {
-          resultText(race, race.unlockedSlot,
-                     "unlocked new race! coins +" + formatNumber(double(w)),
-                     s.centerY - 150, 0.7);
+void onPlayerContact(Race& race, plat::ContactPhase phase, const levels::TrackObject* other) {
+    RaceState& st = race.st;
+    if (phase == plat::ContactPhase::Began) {
+        if (isTagged(other)) {
+            if (isRoad(other))
+                st.carRoadContacts += 1;
+            else if (isObstacle(*other))
+                st.carOnObstacle = true;
         }
-        pd.coins += w;
-      }
-      pd.var[n] = 1;
+        if (named(other, "unlock"))
+            openBlockadeLater(race);
+        else if (named(other, "finish"))
+            playerCrossing(race);
+    } else if (isTagged(other)) {
+        if (isRoad(other))
+            st.carRoadContacts -= 1;
+        else if (isObstacle(*other))
+            st.carOnObstacle = false;
     }
-    resultText(race, race.winSlot, "you win!", s.centerY, 1);
-  }
-  // 5-6. Fade to black, and back to the track selection.
-  fadeOut(game, kSlowFadeMs);
-  race.after(kReturnMs, [&game] { game.engine.scenes().gotoScene("tracks"); });
-
-  if (race.run)
-    race.run->raceEnded(race, t, pd.coins - coinsBefore);
+    st.carOnRoad = st.carRoadContacts > 0;
 }
 
-} // namespace apex::race
+void onOpponentContact(Race& race, plat::ContactPhase phase, const levels::TrackObject* other) {
+    RaceState& st = race.st;
+    if (phase == plat::ContactPhase::Began) {
+        // An obstacle is recognised here but slows nothing (see RaceState).
+        if (isRoad(other)) st.opponentRoadContacts += 1;
+        if (named(other, "p" + std::to_string(st.nextPoint))) {
+            st.nextPoint += 1;
+        } else if (named(other, "unlock")) {
+            openBlockadeLater(race);
+        } else if (named(other, "finish")) {
+            st.opponentLap += 1;
+            if (st.opponentLap == 3 && !st.playerFinished) {
+                st.opponentWon = true;
+                resultText(race, race.opponentWinsSlot, "your opponent wins...", race.game.screen.centerY - 200, 0.8);
+            }
+        }
+        return;
+    }
+    if (isTagged(other)) {
+        if (isRoad(other))
+            st.opponentRoadContacts -= 1;
+        else if (isObstacle(*other))
+            st.opponentOnObstacle = false;
+    }
+    // Recomputed only when a contact ends.
+    st.opponentOnRoad = st.opponentRoadContacts > 0;
+}
+
+void openBlockadeLater(Race& race) {
+    Race* r = &race;
+    race.after(kBlockadeDelayMs, [r] {
+        if (r->blockade && r->blockade->hasBody()) r->game.engine.physics().removeBody(*r->blockade);
+    });
+}
+
+void endRace(Race& race) {
+    Game& game = race.game;
+    RaceState& st = race.st;
+    PlayerData& pd = game.playerData;
+    const Config& cfg = game.config;
+    const ScreenMetrics& s = game.screen;
+    long long coinsBefore = pd.coins;
+
+    // 1. Race time, ratingTimeMs and the engine volume stand still from now on.
+    st.playerFinished = true;
+    // 2. The rating prompt, when enough racing has been done since the last answer.
+    if (pd.ratingTimeMs >= kRatingPromptMs) ratingPrompt(game);
+    // 3. The best time of the track, cut down to tenths.
+    double t = std::floor(st.raceTime / 100) / 10;
+    int track = pd.selectedTrack;
+    if (track >= 1 && track <= kBestSlots && t < pd.best[track]) {
+        pd.best[track] = t;
+        long long bonus = std::llround(cfg.coins_modifier * 1000);
+        pd.coins += bonus;
+        resultText(race, race.bestSlot, "new best score! coins +" + formatNumber(double(bonus)), s.centerY + 150, 0.7);
+    }
+    // 4. A win unlocks the next race, paying for it the first time.
+    if (!st.opponentWon) {
+        int r = race.raceIndex();
+        int n = r + 1;
+        if (n >= 1 && n <= kRaceFlags) {
+            if (pd.unlockedRaces[n] == 0) {
+                long long w = std::llround(cfg.coins_modifier * (5000 + 500 * (5.0 / cfg.max_missions) * r));
+                if (r == cfg.max_missions * 3) {
+                    game.engine.alerts().show("ALL OPPONENTS BEATEN!",
+                                              "You have beaten all opponents and tracks! Congratulations!", {"OK"});
+                } else {
+                    resultText(race, race.unlockedSlot, "unlocked new race! coins +" + formatNumber(double(w)),
+                               s.centerY - 150, 0.7);
+                }
+                pd.coins += w;
+            }
+            pd.unlockedRaces[n] = 1;
+        }
+        resultText(race, race.winSlot, "you win!", s.centerY, 1);
+    }
+    // 5-6. Fade to black, and back to the track selection.
+    fadeOut(game, kSlowFadeMs);
+    race.after(kReturnMs, [&game] { game.engine.scenes().change("tracks"); });
+
+    if (race.run) race.run->raceEnded(race, t, pd.coins - coinsBefore);
+}
+
+}  // namespace apex::race

@@ -1,142 +1,119 @@
 #include "screens/MenuScreen.h"
 
+#include "shell/Feedback.h"
 #include "shell/Game.h"
-#include "shell/feedback.h"
 
 namespace apex {
 
-MenuScreen::MenuScreen(Game &g, std::string name)
-    : game(g), screenName(std::move(name)) {}
+MenuScreen::MenuScreen(Game& g, std::string name) : game(g), screenName(std::move(name)) {}
 
 // The engine and the game may be gone when a scene object is deleted (at the
 // end of the run); destroy() is where a screen lets go of them.
 MenuScreen::~MenuScreen() = default;
 
-plat::Obj MenuScreen::picture(const std::string &path, double x, double y,
-                              double fallbackW, double fallbackH) {
-  plat::Obj o = game.engine.display().newImage(path, x, y, &view());
-  if (o)
+plat::Obj MenuScreen::picture(const std::string& path, double x, double y, double fallbackW, double fallbackH) {
+    plat::Obj o = game.engine.display().makeImage(path, x, y, &view());
+    if (o) return o;
+    game.log(screenName + ": " + path + " is missing; showing a plain box in its place");
+    o = game.engine.display().makeRect(x, y, fallbackW, fallbackH, &view());
+    o->fill = {0.35, 0.35, 0.38, 1};
+    o->name = path;
     return o;
-  game.log(screenName + ": " + path +
-           " is missing; showing a plain box in its place");
-  o = game.engine.display().newRect(x, y, fallbackW, fallbackH, &view());
-  o->fill = {0.35, 0.35, 0.38, 1};
-  o->name = path;
-  return o;
 }
 
 plat::Obj MenuScreen::blackBackground() {
-  const auto &s = game.screen;
-  plat::Obj o = game.engine.display().newRect(
-      s.centerX, s.centerY, s.screenWidth, s.screenHeight, &view());
-  o->fill = {0, 0, 0, 1};
-  return o;
+    const auto& s = game.screen;
+    plat::Obj o = game.engine.display().makeRect(s.centerX, s.centerY, s.screenWidth, s.screenHeight, &view());
+    o->fill = {0, 0, 0, 1};
+    return o;
 }
 
 void MenuScreen::beginVisit() {
-  endVisit();
-  visit_ = std::make_shared<int>(0);
-  leaving_ = false;
+    endVisit();
+    visit_ = std::make_shared<int>(0);
+    leaving_ = false;
 }
 
 void MenuScreen::endVisit() {
-  for (auto &[weak, id] : objectListeners_)
-    if (auto o = weak.lock())
-      o->removeListener(id);
-  objectListeners_.clear();
-  for (auto id : engineListeners_)
-    game.engine.removeListener(id);
-  engineListeners_.clear();
-  keys_.clear();
-  back_ = nullptr;
-  keyListenerAttached_ = false;
-  visit_.reset();
+    for (auto& [weak, id] : objectListeners_)
+        if (auto o = weak.lock()) o->removeListener(id);
+    objectListeners_.clear();
+    for (auto id : engineListeners_) game.engine.removeListener(id);
+    engineListeners_.clear();
+    keys_.clear();
+    back_ = nullptr;
+    keyListenerAttached_ = false;
+    visit_.reset();
 }
 
-void MenuScreen::onTap(const plat::Obj &target, std::function<void()> fn) {
-  if (!target)
-    return;
-  auto id = target->addTapListener(
-      [this, fn = std::move(fn)](const plat::TapEvent &) {
-        if (!leaving_)
-          fn();
+void MenuScreen::onTap(const plat::Obj& target, std::function<void()> fn) {
+    if (!target) return;
+    auto id = target->addTapListener([this, fn = std::move(fn)](const plat::TapEvent&) {
+        if (!leaving_) fn();
         return true;
-      });
-  objectListeners_.emplace_back(target, id);
+    });
+    objectListeners_.emplace_back(target, id);
 }
 
 void MenuScreen::onAnyTap(std::function<void()> fn) {
-  engineListeners_.push_back(game.engine.addRuntimeTapListener(
-      [this, fn = std::move(fn)](const plat::TapEvent &) {
-        if (!leaving_)
-          fn();
+    engineListeners_.push_back(game.engine.addScreenTapListener([this, fn = std::move(fn)](const plat::TapEvent&) {
+        if (!leaving_) fn();
         return true;
-      }));
+    }));
 }
 
 void MenuScreen::onFrame(std::function<void(double)> fn) {
-  engineListeners_.push_back(game.engine.addFrameListener(
-      [fn = std::move(fn)](const plat::FrameEvent &e) { fn(e.time); }));
+    engineListeners_.push_back(
+        game.engine.addFrameListener([fn = std::move(fn)](const plat::FrameEvent& e) { fn(e.time); }));
 }
 
-void MenuScreen::onKey(const std::string &keyName, std::function<void()> fn) {
-  keys_[keyName] = std::move(fn);
-  attachKeys();
+void MenuScreen::onKey(const std::string& keyName, std::function<void()> fn) {
+    keys_[keyName] = std::move(fn);
+    attachKeys();
 }
 
 void MenuScreen::onBackKey(std::function<void()> fn) {
-  back_ = std::move(fn);
-  attachKeys();
+    back_ = std::move(fn);
+    attachKeys();
 }
 
 void MenuScreen::attachKeys() {
-  if (keyListenerAttached_)
-    return;
-  keyListenerAttached_ = true;
-  engineListeners_.push_back(
-      game.engine.addKeyListener([this](const plat::KeyEvent &e) {
+    if (keyListenerAttached_) return;
+    keyListenerAttached_ = true;
+    engineListeners_.push_back(game.engine.addKeyListener([this](const plat::KeyEvent& e) {
         if (e.keyName == "back") {
-          if (e.phase == "up" && back_)
-            back_();
-          return false; // the shell's handler sees it too
+            if (e.phase == "up" && back_) back_();
+            return false;  // the shell's handler sees it too
         }
-        if (e.phase != "down" || leaving_)
-          return false;
+        if (e.phase != "down" || leaving_) return false;
         auto it = keys_.find(e.keyName);
-        if (it == keys_.end())
-          return false;
-        auto fn = it->second; // the action may change the key table
+        if (it == keys_.end()) return false;
+        auto fn = it->second;  // the action may change the key table
         fn();
         return true;
-      }));
+    }));
 }
 
 std::function<void()> MenuScreen::duringVisit(std::function<void()> fn) {
-  std::weak_ptr<int> visit = visit_;
-  return [visit, fn = std::move(fn)] {
-    if (!visit.expired() && fn)
-      fn();
-  };
+    std::weak_ptr<int> visit = visit_;
+    return [visit, fn = std::move(fn)] {
+        if (!visit.expired() && fn) fn();
+    };
 }
 
 void MenuScreen::after(double ms, std::function<void()> fn) {
-  game.engine.timers().after(ms, duringVisit(std::move(fn)));
+    game.engine.timers().after(ms, duringVisit(std::move(fn)));
 }
 
-void MenuScreen::press(const plat::Obj &button, bool withClick,
-                       std::function<void()> done) {
-  if (withClick)
-    click(game);
-  pressAnimation(game, button, duringVisit(std::move(done)));
+void MenuScreen::press(const plat::Obj& button, bool withClick, std::function<void()> done) {
+    if (withClick) click(game);
+    pressAnimation(game, button, duringVisit(std::move(done)));
 }
 
-void MenuScreen::leaveTo(const std::string &scene) {
-  if (leaving_)
-    return;
-  leaving_ = true;
-  fadeOut(game, kFadeMs, duringVisit([this, scene] {
-            game.engine.scenes().gotoScene(scene);
-          }));
+void MenuScreen::leaveTo(const std::string& scene) {
+    if (leaving_) return;
+    leaving_ = true;
+    fadeOut(game, kFadeMs, duringVisit([this, scene] { game.engine.scenes().change(scene); }));
 }
 
-} // namespace apex
+}  // namespace apex

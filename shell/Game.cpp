@@ -1,114 +1,97 @@
 #include "shell/Game.h"
 
+#include "shell/AppSettings.h"
 #include "shell/BackKey.h"
-#include "shell/edit.h"
 
 namespace apex {
 
 using nlohmann::json;
 
-Game::Game(plat::Engine &e, GameOptions o) : engine(e), options(o), text(e) {}
+Game::Game(plat::Engine& e, GameOptions o) : engine(e), options(o), text(e) {}
 
 Game::~Game() = default;
 
 void Game::playSound(plat::SoundId sound, int channel, int loops) {
-  if (config.soundsEnabled)
-    engine.audio().play(sound, channel, loops);
+    if (config.soundsEnabled) engine.audio().play(sound, channel, loops);
 }
 
-bool Game::savePlayerData() {
-  return engine.store().save(kPlayerRecordName, playerData.toJson());
-}
+bool Game::savePlayerData() { return engine.store().save(kPlayerRecordName, playerData.toJson()); }
 
 void Game::start() {
-  if (started_)
-    return;
-  started_ = true;
-  // 1-2. The platform has applied the application settings and offers the
-  // advertising client.
-  log("start-up: application settings applied (content " +
-      std::to_string(int(edit::contentWidth)) + "x" +
-      std::to_string(int(edit::contentHeight)) + ", " +
-      std::to_string(edit::fps) + " fps)");
-  // 3. Configuration.
-  config = Config{};
-  for (auto &error : config.applyOverrides(engine.settings()))
-    log(error);
-  log("start-up: configuration set");
-  // 4.
-  vungleAvailable = false;
-  ads_timer = 0;
-  // 5.
-  engine.hideStatusBar();
-  // 6. Sounds: two whole, the music streamed.
-  sndEngine = engine.audio().load("sounds/engine.mp3", false);
-  sndClick = engine.audio().load("sounds/click.mp3", false);
-  sndMusic = engine.audio().load("sounds/music.mp3", true);
-  log("start-up: sounds loaded");
-  // 7. The player record, with the first-run test.
-  OpenedRecord opened = openPlayerRecord(engine.store().load(kPlayerRecordName),
-                                         config.max_missions);
-  playerData = opened.data;
-  for (auto &line : opened.repairs)
-    log(line);
-  log(opened.firstRun ? "start-up: player record created with defaults"
-                      : "start-up: player record loaded");
-  // 8. Saved on every launch.
-  savePlayerData();
-  // 9.
-  car.clear();
-  installDumpSections();
-  // 10. The first screen; loading it computes the screen metrics.
-  if (registerScreens)
-    registerScreens(*this);
-  log("start-up: first screen requested");
-  engine.scenes().gotoScene("menu");
-  // 11.
-  engine.audio().setVolume(kEngineChannel, 0.6);
-  engine.audio().setMasterVolume(1);
-  // 12.
-  if (startServices)
-    startServices(*this);
-  // 13.
-  installBackKeyHandler();
-  // 14. Nothing stops or restarts the music afterwards.
-  if (config.musicEnabled)
-    engine.audio().play(sndMusic, kMusicChannel, -1);
-  log("start-up: done");
+    if (started_) return;
+    started_ = true;
+    // 1-2. The platform has applied the application settings and offers the
+    // advertising client.
+    log("start-up: application settings applied (content " + std::to_string(int(app::kCanvasWidth)) + "x" +
+        std::to_string(int(app::kCanvasHeight)) + ", " + std::to_string(app::kFramesPerSecond) + " fps)");
+    // 3. Configuration.
+    config = Config{};
+    for (auto& error : config.applyOverrides(engine.settings())) log(error);
+    log("start-up: configuration set");
+    // 4.
+    vungleAvailable = false;
+    raceTimeSinceInterstitialMs = 0;
+    // 5.
+    engine.hideSystemBars();
+    // 6. Sounds: two whole, the music streamed.
+    sndEngine = engine.audio().load("sounds/engine.mp3", false);
+    sndClick = engine.audio().load("sounds/click.mp3", false);
+    sndMusic = engine.audio().load("sounds/music.mp3", true);
+    log("start-up: sounds loaded");
+    // 7. The player record, with the first-run test.
+    OpenedRecord opened = openPlayerRecord(engine.store().load(kPlayerRecordName), config.max_missions);
+    playerData = opened.data;
+    for (auto& line : opened.repairs) log(line);
+    log(opened.firstRun ? "start-up: player record created with defaults" : "start-up: player record loaded");
+    // 8. Saved on every launch.
+    savePlayerData();
+    // 9.
+    car.clear();
+    installDumpSections();
+    // 10. The first screen; loading it computes the screen metrics.
+    if (registerScreens) registerScreens(*this);
+    log("start-up: first screen requested");
+    engine.scenes().change("menu");
+    // 11.
+    engine.audio().setVolume(kEngineChannel, 0.6);
+    engine.audio().setMasterVolume(1);
+    // 12.
+    if (startServices) startServices(*this);
+    // 13.
+    installBackKeyHandler();
+    // 14. Nothing stops or restarts the music afterwards.
+    if (config.musicEnabled) engine.audio().play(sndMusic, kMusicChannel, -1);
+    log("start-up: done");
 }
 
 void Game::installBackKeyHandler() {
-  engine.addKeyListener(
-      [this](const plat::KeyEvent &e) { return onBackKey(*this, e); });
+    engine.addKeyListener([this](const plat::KeyEvent& e) { return onBackKey(*this, e); });
 }
 
 json Game::globalsJson() const {
-  json g = config.toJson();
-  g["vungleAvailable"] = vungleAvailable;
-  g["ads_timer"] = ads_timer;
-  g["tarnixInitialized"] = tarnixInitialized;
-  g["gameState"] = gameState.empty() ? json(nullptr) : json(gameState);
-  g["car"] = car.size();
-  g["fader"] = fader ? json{{"alpha", fader->alpha}} : json(nullptr);
-  json metrics = screen.toJson();
-  for (auto &[k, v] : metrics.items())
-    g[k] = v;
-  return g;
+    json g = config.toJson();
+    g["vungleAvailable"] = vungleAvailable;
+    g["ads_timer"] = raceTimeSinceInterstitialMs;
+    g["tarnixInitialized"] = tarnixInitialized;
+    g["gameState"] = gameState.empty() ? json(nullptr) : json(gameState);
+    g["car"] = car.size();
+    g["fader"] = fader ? json{{"alpha", fader->alpha}} : json(nullptr);
+    json metrics = screen.toJson();
+    for (auto& [k, v] : metrics.items()) g[k] = v;
+    return g;
 }
 
 void Game::installDumpSections() {
-  engine.addDumpSection("texts", [this] { return text.dump(); });
-  engine.addDumpSection("playerData", [this] { return playerData.toJson(); });
-  engine.addDumpSection("globals", [this] { return globalsJson(); });
-  engine.addDumpSection(
-      "race", [this] { return raceDump ? raceDump() : json(nullptr); });
-  engine.addDumpSection("screens", [this] {
-    json s = json::object();
-    for (auto &[name, fn] : screenDumps)
-      if (engine.scenes().exists(name))
-        s[name] = fn();
-    return s;
-  });
+    engine.addDumpSection("texts", [this] { return text.dump(); });
+    engine.addDumpSection("playerData", [this] { return playerData.toJson(); });
+    engine.addDumpSection("globals", [this] { return globalsJson(); });
+    engine.addDumpSection("race", [this] { return raceDump ? raceDump() : json(nullptr); });
+    engine.addDumpSection("screens", [this] {
+        json s = json::object();
+        for (auto& [name, fn] : screenDumps)
+            if (engine.scenes().exists(name)) s[name] = fn();
+        return s;
+    });
 }
 
-} // namespace apex
+}  // namespace apex

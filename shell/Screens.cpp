@@ -1,23 +1,14 @@
 #include "shell/Screens.h"
 
-#include "race/register.h"
-#include "screens/register.h"
 #include "shell/Game.h"
 
 namespace apex {
 
-void addScreen(Game &game, const std::string &name, ScreenFactory factory) {
-  game.engine.scenes().registerScene(
-      name, [&game, factory = std::move(factory)] {
-        if (!game.screen.computed)
-          game.screen = ScreenMetrics::compute(game.engine.display());
+void addScreen(Game& game, const std::string& name, ScreenFactory factory) {
+    game.engine.scenes().registerScene(name, [&game, factory = std::move(factory)] {
+        if (!game.screen.computed) game.screen = ScreenMetrics::compute(game.engine.display());
         return factory(game);
-      });
+    });
 }
 
-void registerAllScreens(Game &game) {
-  registerMenuScreens(game);
-  registerRaceScreen(game);
-}
-
-} // namespace apex
+}  // namespace apex

@@ -12,13 +12,10 @@ namespace apex {
 
 class Game;
 
-using ScreenFactory = std::function<std::unique_ptr<plat::Scene>(Game &)>;
-void addScreen(Game &game, const std::string &name, ScreenFactory factory);
-
-// "menu", "menu2", "tracks", "garage" and "play".
-void registerAllScreens(Game &game);
+using ScreenFactory = std::function<std::unique_ptr<plat::Scene>(Game&)>;
+void addScreen(Game& game, const std::string& name, ScreenFactory factory);
 
 // A blank screen: stands in for a screen in tests.
 class StandInScene : public plat::Scene {};
 
-} // namespace apex
+}  // namespace apex

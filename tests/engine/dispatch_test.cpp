@@ -8,80 +8,74 @@ using namespace plat;
 using testing_support::TestEngine;
 
 TEST(Dispatch, FrameHandlersRemovingAndAddingDuringAFrame) {
-  TestEngine t;
-  std::vector<std::string> calls;
-  ListenerId b = 0, c = 0;
-  t->addFrameListener([&](const FrameEvent &) {
-    calls.push_back("a");
-    if (b)
-      t->removeListener(b), b = 0; // removes the next one: it must not run
-    t->addFrameListener([&](const FrameEvent &) { calls.push_back("late"); });
-  });
-  b = t->addFrameListener([&](const FrameEvent &) { calls.push_back("b"); });
-  c = t->addFrameListener([&](const FrameEvent &) {
-    calls.push_back("c");
-    t->removeListener(c); // removes itself
-  });
-  t.frames(1);
-  EXPECT_EQ(calls, (std::vector<std::string>{"a", "c"}));
-  calls.clear();
-  t.frames(1);
-  EXPECT_EQ(calls, (std::vector<std::string>{"a", "late"}));
+    TestEngine t;
+    std::vector<std::string> calls;
+    ListenerId b = 0, c = 0;
+    t->addFrameListener([&](const FrameEvent&) {
+        calls.push_back("a");
+        if (b) t->removeListener(b), b = 0;  // removes the next one: it must not run
+        t->addFrameListener([&](const FrameEvent&) { calls.push_back("late"); });
+    });
+    b = t->addFrameListener([&](const FrameEvent&) { calls.push_back("b"); });
+    c = t->addFrameListener([&](const FrameEvent&) {
+        calls.push_back("c");
+        t->removeListener(c);  // removes itself
+    });
+    t.frames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "c"}));
+    calls.clear();
+    t.frames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "late"}));
 }
 
 TEST(Dispatch, ObjectRemovedByItsOwnTapHandler) {
-  TestEngine t;
-  auto under = t->display().newRect(100, 100, 50, 50);
-  auto o = t->display().newRect(100, 100, 50, 50);
-  std::vector<std::string> calls;
-  under->addTapListener(
-      [&](const TapEvent &) { return calls.push_back("under"), false; });
-  o->addTapListener([&](const TapEvent &) {
-    calls.push_back("first");
-    o->removeSelf();
-    o->removeSelf(); // twice is harmless
-    return false;
-  });
-  o->addTapListener(
-      [&](const TapEvent &) { return calls.push_back("second"), false; });
-  t.run("tap 100 100");
-  EXPECT_EQ(calls, (std::vector<std::string>{"first", "under"}));
-  EXPECT_TRUE(o->isRemoved());
+    TestEngine t;
+    auto under = t->display().makeRect(100, 100, 50, 50);
+    auto o = t->display().makeRect(100, 100, 50, 50);
+    std::vector<std::string> calls;
+    under->addTapListener([&](const TapEvent&) { return calls.push_back("under"), false; });
+    o->addTapListener([&](const TapEvent&) {
+        calls.push_back("first");
+        o->destroy();
+        o->destroy();  // twice is harmless
+        return false;
+    });
+    o->addTapListener([&](const TapEvent&) { return calls.push_back("second"), false; });
+    t.run("tap 100 100");
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "under"}));
+    EXPECT_TRUE(o->isRemoved());
 }
 
 TEST(Dispatch, RemovingAGroupRemovesItsChildrenAndCounts) {
-  TestEngine t;
-  long before = Display::liveObjects();
-  {
-    auto g = t->display().newGroup();
-    for (int i = 0; i < 10; ++i)
-      t->display().newRect(i, i, 5, 5, g.get());
-    EXPECT_EQ(Display::liveObjects(), before + 11);
-    g->removeSelf();
-  }
-  EXPECT_EQ(Display::liveObjects(), before);
+    TestEngine t;
+    long before = Display::liveObjects();
+    {
+        auto g = t->display().makeGroup();
+        for (int i = 0; i < 10; ++i) t->display().makeRect(i, i, 5, 5, g.get());
+        EXPECT_EQ(Display::liveObjects(), before + 11);
+        g->destroy();
+    }
+    EXPECT_EQ(Display::liveObjects(), before);
 }
 
 TEST(Dispatch, AnErrorInAHandlerIsReportedAndTheGameGoesOn) {
-  TestEngine t;
-  int frames = 0;
-  t->addFrameListener([&](const FrameEvent &) {
-    if (++frames == 2)
-      throw std::runtime_error("bad frame");
-  });
-  auto o = t->display().newRect(100, 100, 50, 50);
-  int taps = 0;
-  o->addTapListener(
-      [&](const TapEvent &) -> bool { throw std::out_of_range("bad tap"); });
-  o->addTapListener([&](const TapEvent &) { return ++taps, true; });
-  t.frames(3);
-  EXPECT_EQ(frames, 3);
-  auto alert = t->alerts().dump();
-  ASSERT_FALSE(alert.is_null());
-  EXPECT_EQ(alert["title"], "Runtime error");
-  EXPECT_EQ(alert["message"], "bad frame");
-  t.run("alert 1");
-  t.run("tap 100 100");
-  t.run("tap 100 100"); // the listener list is still consistent
-  EXPECT_EQ(t->alerts().dump()["message"], "bad tap");
+    TestEngine t;
+    int frames = 0;
+    t->addFrameListener([&](const FrameEvent&) {
+        if (++frames == 2) throw std::runtime_error("bad frame");
+    });
+    auto o = t->display().makeRect(100, 100, 50, 50);
+    int taps = 0;
+    o->addTapListener([&](const TapEvent&) -> bool { throw std::out_of_range("bad tap"); });
+    o->addTapListener([&](const TapEvent&) { return ++taps, true; });
+    t.frames(3);
+    EXPECT_EQ(frames, 3);
+    auto alert = t->alerts().dump();
+    ASSERT_FALSE(alert.is_null());
+    EXPECT_EQ(alert["title"], "Runtime error");
+    EXPECT_EQ(alert["message"], "bad frame");
+    t.run("alert 1");
+    t.run("tap 100 100");
+    t.run("tap 100 100");  // the listener list is still consistent
+    EXPECT_EQ(t->alerts().dump()["message"], "bad tap");
 }

@@ -13,101 +13,100 @@ constexpr double kFrame = 1000.0 / 60.0;
 }
 
 TEST(Tweens, LinearWithDelayAndStartValuesTakenAtStart) {
-  TestEngine t;
-  auto o = t->display().newRect(0, 0, 10, 10);
-  o->alpha = 0;
-  TweenParams p;
-  p.delay = 100;
-  p.time = 200;
-  p.alpha = 1;
-  bool done = false;
-  p.onComplete = [&] { done = true; };
-  t->tweens().to(o, p);
-  o->alpha = 0.5; // changed before the tween starts: the tween starts from here
-  // Frames land at multiples of 1000/60; compare with the linear value there.
-  struct Probe {
-    double at;
-  } probes[] = {{50}, {150}, {200}, {299}, {320}};
-  for (auto pr : probes) {
-    t.wait(pr.at - t.script->virtualNow());
-    double now = t.script->virtualNow();
-    double f = std::clamp((now - 100) / 200, 0.0, 1.0);
-    double expected = now < 100 ? 0.5 : 0.5 + 0.5 * f;
-    EXPECT_NEAR(o->alpha, expected, 1e-9) << "at " << now;
-  }
-  EXPECT_TRUE(done);
+    TestEngine t;
+    auto o = t->display().makeRect(0, 0, 10, 10);
+    o->alpha = 0;
+    TweenParams p;
+    p.delay = 100;
+    p.time = 200;
+    p.alpha = 1;
+    bool done = false;
+    p.onComplete = [&] { done = true; };
+    t->tweens().to(o, p);
+    o->alpha = 0.5;  // changed before the tween starts: the tween starts from here
+    // Frames land at multiples of 1000/60; compare with the linear value there.
+    struct Probe {
+        double at;
+    } probes[] = {{50}, {150}, {200}, {299}, {320}};
+    for (auto pr : probes) {
+        t.wait(pr.at - t.script->virtualNow());
+        double now = t.script->virtualNow();
+        double f = std::clamp((now - 100) / 200, 0.0, 1.0);
+        double expected = now < 100 ? 0.5 : 0.5 + 0.5 * f;
+        EXPECT_NEAR(o->alpha, expected, 1e-9) << "at " << now;
+    }
+    EXPECT_TRUE(done);
 }
 
 TEST(Tweens, CancelAndRemovedTargetEndSilently) {
-  TestEngine t;
-  auto a = t->display().newRect(0, 0, 10, 10);
-  auto b = t->display().newRect(0, 0, 10, 10);
-  int completions = 0;
-  TweenParams p;
-  p.time = 100;
-  p.xScale = 2;
-  p.onComplete = [&] { ++completions; };
-  t->tweens().to(a, p);
-  t->tweens().to(a, p);
-  t->tweens().to(b, p);
-  t.wait(50);
-  t->tweens().cancelAll(a.get());
-  double frozen = a->xScale;
-  b->removeSelf();
-  t.wait(200);
-  EXPECT_EQ(completions, 0);
-  EXPECT_EQ(a->xScale, frozen);
+    TestEngine t;
+    auto a = t->display().makeRect(0, 0, 10, 10);
+    auto b = t->display().makeRect(0, 0, 10, 10);
+    int completions = 0;
+    TweenParams p;
+    p.time = 100;
+    p.xScale = 2;
+    p.onComplete = [&] { ++completions; };
+    t->tweens().to(a, p);
+    t->tweens().to(a, p);
+    t->tweens().to(b, p);
+    t.wait(50);
+    t->tweens().cancelAll(a.get());
+    double frozen = a->xScale;
+    b->destroy();
+    t.wait(200);
+    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(a->xScale, frozen);
 }
 
 TEST(Tweens, CompletionMayStartTheNextTween) {
-  TestEngine t;
-  auto o = t->display().newRect(0, 0, 10, 10);
-  TweenParams up;
-  up.time = 100;
-  up.xScale = 1.2;
-  up.onComplete = [&] {
-    TweenParams back;
-    back.time = 100;
-    back.xScale = 1;
-    t->tweens().to(o, back);
-  };
-  t->tweens().to(o, up);
-  t.wait(50);
-  EXPECT_NEAR(o->xScale, 1.1, 1e-9);
-  t.wait(100); // 150 ms: halfway back, give or take the frame the first one
-               // ended in
-  EXPECT_NEAR(o->xScale, 1.1, 0.2 * kFrame / 100 + 1e-9);
-  t.wait(100);
-  EXPECT_DOUBLE_EQ(o->xScale, 1.0);
+    TestEngine t;
+    auto o = t->display().makeRect(0, 0, 10, 10);
+    TweenParams up;
+    up.time = 100;
+    up.xScale = 1.2;
+    up.onComplete = [&] {
+        TweenParams back;
+        back.time = 100;
+        back.xScale = 1;
+        t->tweens().to(o, back);
+    };
+    t->tweens().to(o, up);
+    t.wait(50);
+    EXPECT_NEAR(o->xScale, 1.1, 1e-9);
+    t.wait(100);  // 150 ms: halfway back, give or take the frame the first one ended in
+    EXPECT_NEAR(o->xScale, 1.1, 0.2 * kFrame / 100 + 1e-9);
+    t.wait(100);
+    EXPECT_DOUBLE_EQ(o->xScale, 1.0);
 }
 
 TEST(Timers, EarliestFirstTiesInCreationOrderCancelWorks) {
-  TestEngine t;
-  std::vector<int> order;
-  t->timers().after(50, [&] { order.push_back(2); });
-  t->timers().after(10, [&] { order.push_back(1); });
-  TimerId gone = t->timers().after(10, [&] { order.push_back(99); });
-  t->timers().after(50, [&] { order.push_back(3); });
-  t->timers().after(10, [&] {
-    order.push_back(4);
-    // Added while firing: waits for a later frame even at delay 0.
-    t->timers().after(0, [&] { order.push_back(5); });
-  });
-  t->timers().cancel(gone);
-  t.frames(1);
-  EXPECT_EQ(order, (std::vector<int>{1, 4}));
-  t.frames(1);
-  EXPECT_EQ(order, (std::vector<int>{1, 4, 5}));
-  t.frames(4);
-  EXPECT_EQ(order, (std::vector<int>{1, 4, 5, 2, 3}));
+    TestEngine t;
+    std::vector<int> order;
+    t->timers().after(50, [&] { order.push_back(2); });
+    t->timers().after(10, [&] { order.push_back(1); });
+    TimerId gone = t->timers().after(10, [&] { order.push_back(99); });
+    t->timers().after(50, [&] { order.push_back(3); });
+    t->timers().after(10, [&] {
+        order.push_back(4);
+        // Added while firing: waits for a later frame even at delay 0.
+        t->timers().after(0, [&] { order.push_back(5); });
+    });
+    t->timers().cancel(gone);
+    t.frames(1);
+    EXPECT_EQ(order, (std::vector<int>{1, 4}));
+    t.frames(1);
+    EXPECT_EQ(order, (std::vector<int>{1, 4, 5}));
+    t.frames(4);
+    EXPECT_EQ(order, (std::vector<int>{1, 4, 5, 2, 3}));
 }
 
 TEST(Timers, ATimerCancelledByAnotherDueInTheSameFrameDoesNotRun) {
-  TestEngine t;
-  bool ran = false;
-  TimerId second = 0;
-  t->timers().after(5, [&] { t->timers().cancel(second); });
-  second = t->timers().after(6, [&] { ran = true; });
-  t.frames(1);
-  EXPECT_FALSE(ran);
+    TestEngine t;
+    bool ran = false;
+    TimerId second = 0;
+    t->timers().after(5, [&] { t->timers().cancel(second); });
+    second = t->timers().after(6, [&] { ran = true; });
+    t.frames(1);
+    EXPECT_FALSE(ran);
 }

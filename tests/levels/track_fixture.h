@@ -18,57 +18,49 @@ namespace levels_test {
 
 using nlohmann::json;
 
-inline std::string fixtureDir() {
-  return std::string(APEX_SOURCE_DIR) + "/tests/fixtures/levels";
-}
+inline std::string fixtureDir() { return std::string(APEX_SOURCE_DIR) + "/tests/fixtures/levels"; }
 inline std::string fixtureImages() { return fixtureDir() + "/Images"; }
 
-inline json fixtureTrack(const std::string &name = "circuit") {
-  std::ifstream f(fixtureDir() + "/" + name + ".json");
-  return json::parse(f);
+inline json fixtureTrack(const std::string& name = "circuit") {
+    std::ifstream f(fixtureDir() + "/" + name + ".json");
+    return json::parse(f);
 }
 
 struct TrackTest : ::testing::Test {
-  testing_support::TestEngine t;
-  levels::LevelLoader loader{*t, fixtureDir(), fixtureImages()};
+    testing_support::TestEngine t;
+    levels::LevelLoader loader{*t, fixtureDir(), fixtureImages()};
 
-  std::unique_ptr<levels::LoadedTrack>
-  load(const std::string &name = "circuit") {
-    std::string error;
-    auto track = loader.loadTrack(name, &error);
-    EXPECT_TRUE(track) << error;
-    return track;
-  }
-  plat::Physics &physics() { return t->physics(); }
-  plat::Display &display() { return t->display(); }
-  std::vector<std::string> consoleLines() {
-    return t->dump()["log"].get<std::vector<std::string>>();
-  }
+    std::unique_ptr<levels::LoadedTrack> load(const std::string& name = "circuit") {
+        std::string error;
+        auto track = loader.loadTrack(name, &error);
+        EXPECT_TRUE(track) << error;
+        return track;
+    }
+    plat::Physics& physics() { return t->physics(); }
+    plat::Display& display() { return t->display(); }
+    std::vector<std::string> consoleLines() { return t->dump()["log"].get<std::vector<std::string>>(); }
 };
 
 // The fixtures of an object's body in the order they were made.
-inline std::vector<b2Fixture *> fixturesOf(const plat::DisplayObject &o) {
-  if (!o.hasBody())
-    return {};
-  return o.body()->fixtures;
+inline std::vector<b2Fixture*> fixturesOf(const plat::DisplayObject& o) {
+    if (!o.hasBody()) return {};
+    return o.body()->fixtures;
 }
 
 // Fixture i's polygon corners in content units, relative to the object.
-inline std::vector<std::pair<double, double>>
-cornersOf(const plat::DisplayObject &o, std::size_t i) {
-  std::vector<std::pair<double, double>> out;
-  auto *p = static_cast<const b2PolygonShape *>(&o.body()->localShape(i));
-  for (int i = 0; i < p->m_count; ++i)
-    out.emplace_back(p->m_vertices[i].x * plat::Physics::kUnitsPerMetre,
-                     p->m_vertices[i].y * plat::Physics::kUnitsPerMetre);
-  return out;
+inline std::vector<std::pair<double, double>> cornersOf(const plat::DisplayObject& o, std::size_t i) {
+    std::vector<std::pair<double, double>> out;
+    auto* p = static_cast<const b2PolygonShape*>(&o.body()->localShape(i));
+    for (int i = 0; i < p->m_count; ++i)
+        out.emplace_back(p->m_vertices[i].x * plat::Physics::kUnitsPerMetre,
+                         p->m_vertices[i].y * plat::Physics::kUnitsPerMetre);
+    return out;
 }
 
-inline std::vector<std::string> names(const levels::Layer &layer) {
-  std::vector<std::string> out;
-  for (auto *o : layer.objects)
-    out.push_back(o->name);
-  return out;
+inline std::vector<std::string> names(const levels::Layer& layer) {
+    std::vector<std::string> out;
+    for (auto* o : layer.objects) out.push_back(o->name);
+    return out;
 }
 
-} // namespace levels_test
+}  // namespace levels_test

@@ -1,8 +1,8 @@
 // The HTTP client against a small server on 127.0.0.1.
 #include <gtest/gtest.h>
 
-#include "support/Ports.h"
 #include <httplib.h>
+#include "support/Ports.h"
 
 #include <algorithm>
 #include <cctype>

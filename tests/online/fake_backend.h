@@ -27,183 +27,164 @@ namespace online_test {
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
 // Form body back into its fields, in order.
-inline Fields decodeForm(const std::string &body) {
-  Fields out;
-  if (body.empty())
-    return out;
-  auto decode = [](const std::string &s) {
-    std::string r;
-    for (size_t i = 0; i < s.size(); ++i) {
-      if (s[i] == '+')
-        r += ' ';
-      else if (s[i] == '%' && i + 2 < s.size()) {
-        r += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-        i += 2;
-      } else
-        r += s[i];
+inline Fields decodeForm(const std::string& body) {
+    Fields out;
+    if (body.empty()) return out;
+    auto decode = [](const std::string& s) {
+        std::string r;
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (s[i] == '+')
+                r += ' ';
+            else if (s[i] == '%' && i + 2 < s.size()) {
+                r += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else
+                r += s[i];
+        }
+        return r;
+    };
+    size_t start = 0;
+    for (;;) {
+        size_t amp = body.find('&', start);
+        std::string part = body.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
+        size_t eq = part.find('=');
+        out.emplace_back(decode(part.substr(0, eq)),
+                         eq == std::string::npos ? "<no '='>" : decode(part.substr(eq + 1)));
+        if (amp == std::string::npos) break;
+        start = amp + 1;
     }
-    return r;
-  };
-  size_t start = 0;
-  for (;;) {
-    size_t amp = body.find('&', start);
-    std::string part = body.substr(
-        start, amp == std::string::npos ? std::string::npos : amp - start);
-    size_t eq = part.find('=');
-    out.emplace_back(decode(part.substr(0, eq)),
-                     eq == std::string::npos ? "<no '='>"
-                                             : decode(part.substr(eq + 1)));
-    if (amp == std::string::npos)
-      break;
-    start = amp + 1;
-  }
-  return out;
+    return out;
 }
 
-inline std::vector<std::string> keys(const Fields &f) {
-  std::vector<std::string> k;
-  for (auto &[key, value] : f)
-    k.push_back(key);
-  return k;
+inline std::vector<std::string> keys(const Fields& f) {
+    std::vector<std::string> k;
+    for (auto& [key, value] : f) k.push_back(key);
+    return k;
 }
 
-inline std::string field(const Fields &f, const std::string &key) {
-  for (auto &[k, v] : f)
-    if (k == key)
-      return v;
-  return "<missing>";
+inline std::string field(const Fields& f, const std::string& key) {
+    for (auto& [k, v] : f)
+        if (k == key) return v;
+    return "<missing>";
 }
 
 struct Received {
-  std::string kind; // "create", "login", "update"
-  std::string path;
-  std::string body;
-  Fields fields;
-  bool hasCookie = false;
-  std::string cookie;
-  std::string contentType;
+    std::string kind;  // "create", "login", "update"
+    std::string path;
+    std::string body;
+    Fields fields;
+    bool hasCookie = false;
+    std::string cookie;
+    std::string contentType;
 };
 
 struct Answer {
-  std::string body;
-  std::string setCookie = ""; // "" = no set-cookie header
-  int status = 200;
-  bool never = false; // hold the request until the server stops
+    std::string body;
+    std::string setCookie = "";  // "" = no set-cookie header
+    int status = 200;
+    bool never = false;  // hold the request until the server stops
 };
 
 class FakeBackend {
 public:
-  static constexpr const char *kCookieValue =
-      "Qm9vdGhfY29va2llX3ZhbHVlXzEyMzQ1Njc4OQ";
-  static inline const std::string kCookie =
-      std::string("tarnix.sid=s.") + kCookieValue + "; Path=/; HttpOnly";
+    static constexpr const char* kCookieValue = "Qm9vdGhfY29va2llX3ZhbHVlXzEyMzQ1Njc4OQ";
+    static inline const std::string kCookie = std::string("tarnix.sid=s.") + kCookieValue + "; Path=/; HttpOnly";
 
-  using Answerer = std::function<Answer(const Received &)>;
+    using Answerer = std::function<Answer(const Received&)>;
 
-  FakeBackend() {
-    answers_["create"] = [](const Received &) {
-      return Answer{
-          R"({"status":"success","userId":"5f0c1a2b3c4d5e6f70819203","userName":"Guest 4711"})"};
-    };
-    answers_["login"] = [](const Received &) {
-      return Answer{R"({"status":"success"})", kCookie};
-    };
-    answers_["update"] = [](const Received &) {
-      return Answer{
-          R"({"status":"success","newUserId":"6a1b2c3d4e5f60718293a4b5"})"};
-    };
-    route(R"(/api/apps/([^/]*)/user)", "create");
-    route("/api/apps/user/login", "login");
-    route("/api/apps/user", "update");
-    port = svr_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { svr_.listen_after_bind(); });
-    while (!svr_.is_running())
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~FakeBackend() {
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      stopping_ = true;
+    FakeBackend() {
+        answers_["create"] = [](const Received&) {
+            return Answer{R"({"status":"success","userId":"5f0c1a2b3c4d5e6f70819203","userName":"Guest 4711"})"};
+        };
+        answers_["login"] = [](const Received&) { return Answer{R"({"status":"success"})", kCookie}; };
+        answers_["update"] = [](const Received&) {
+            return Answer{R"({"status":"success","newUserId":"6a1b2c3d4e5f60718293a4b5"})"};
+        };
+        route(R"(/api/apps/([^/]*)/user)", "create");
+        route("/api/apps/user/login", "login");
+        route("/api/apps/user", "update");
+        port = svr_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { svr_.listen_after_bind(); });
+        while (!svr_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    cv_.notify_all();
-    svr_.stop();
-    thread_.join();
-  }
+    ~FakeBackend() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stopping_ = true;
+        }
+        cv_.notify_all();
+        svr_.stop();
+        thread_.join();
+    }
 
-  // What the backend answers to "create", "login" or "update" from now on.
-  void answer(const std::string &kind, Answerer fn) {
-    std::lock_guard<std::mutex> lock(m_);
-    answers_[kind] = std::move(fn);
-  }
-  void answer(const std::string &kind, Answer fixed) {
-    answer(kind, [fixed](const Received &) { return fixed; });
-  }
+    // What the backend answers to "create", "login" or "update" from now on.
+    void answer(const std::string& kind, Answerer fn) {
+        std::lock_guard<std::mutex> lock(m_);
+        answers_[kind] = std::move(fn);
+    }
+    void answer(const std::string& kind, Answer fixed) {
+        answer(kind, [fixed](const Received&) { return fixed; });
+    }
 
-  std::string baseUrl() const {
-    return "http://127.0.0.1:" + std::to_string(port) + "/api/";
-  }
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port) + "/api/"; }
 
-  std::vector<Received> requests() {
-    std::lock_guard<std::mutex> lock(m_);
-    return requests_;
-  }
-  std::vector<std::string> kinds() {
-    std::vector<std::string> k;
-    for (auto &r : requests())
-      k.push_back(r.kind);
-    return k;
-  }
+    std::vector<Received> requests() {
+        std::lock_guard<std::mutex> lock(m_);
+        return requests_;
+    }
+    std::vector<std::string> kinds() {
+        std::vector<std::string> k;
+        for (auto& r : requests()) k.push_back(r.kind);
+        return k;
+    }
 
-  int port = 0;
+    int port = 0;
 
 private:
-  void route(const std::string &pattern, std::string kind) {
-    svr_.Post(pattern, [this, kind](const httplib::Request &req,
-                                    httplib::Response &res) {
-      Received r;
-      r.kind = kind;
-      r.path = req.path;
-      r.body = req.body;
-      r.fields = decodeForm(req.body);
-      r.hasCookie = req.has_header("Cookie");
-      r.cookie = req.get_header_value("Cookie");
-      r.contentType = req.get_header_value("Content-Type");
-      Answerer fn;
-      {
-        std::lock_guard<std::mutex> lock(m_);
-        requests_.push_back(r);
-        fn = answers_[kind];
-      }
-      Answer a = fn(r);
-      if (a.never) {
-        std::unique_lock<std::mutex> lock(m_);
-        cv_.wait(lock, [this] { return stopping_; });
-      }
-      res.status = a.status;
-      if (!a.setCookie.empty())
-        res.set_header("Set-Cookie", a.setCookie);
-      res.set_content(a.body, "application/json");
-    });
-  }
+    void route(const std::string& pattern, std::string kind) {
+        svr_.Post(pattern, [this, kind](const httplib::Request& req, httplib::Response& res) {
+            Received r;
+            r.kind = kind;
+            r.path = req.path;
+            r.body = req.body;
+            r.fields = decodeForm(req.body);
+            r.hasCookie = req.has_header("Cookie");
+            r.cookie = req.get_header_value("Cookie");
+            r.contentType = req.get_header_value("Content-Type");
+            Answerer fn;
+            {
+                std::lock_guard<std::mutex> lock(m_);
+                requests_.push_back(r);
+                fn = answers_[kind];
+            }
+            Answer a = fn(r);
+            if (a.never) {
+                std::unique_lock<std::mutex> lock(m_);
+                cv_.wait(lock, [this] { return stopping_; });
+            }
+            res.status = a.status;
+            if (!a.setCookie.empty()) res.set_header("Set-Cookie", a.setCookie);
+            res.set_content(a.body, "application/json");
+        });
+    }
 
-  httplib::Server svr_;
-  std::thread thread_;
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool stopping_ = false;
-  std::vector<Received> requests_;
-  std::map<std::string, Answerer> answers_;
+    httplib::Server svr_;
+    std::thread thread_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool stopping_ = false;
+    std::vector<Received> requests_;
+    std::map<std::string, Answerer> answers_;
 };
 
 using testing_support::RefusingPort;
 
 // No console line shows a whole push token or the backend's session cookie.
-inline void expectNoSecretsIn(const std::vector<std::string> &console,
-                              const std::string &token) {
-  for (const auto &line : console) {
-    EXPECT_EQ(line.find(token), std::string::npos) << line;
-    EXPECT_EQ(line.find(FakeBackend::kCookieValue), std::string::npos) << line;
-  }
+inline void expectNoSecretsIn(const std::vector<std::string>& console, const std::string& token) {
+    for (const auto& line : console) {
+        EXPECT_EQ(line.find(token), std::string::npos) << line;
+        EXPECT_EQ(line.find(FakeBackend::kCookieValue), std::string::npos) << line;
+    }
 }
 
-} // namespace online_test
+}  // namespace online_test

@@ -17,177 +17,148 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const std::string kToken =
-    "dGhpcy1pcy1hLWZha2UtcmVnaXN0cmF0aW9uLXRva2Vu:APA91bF";
+const std::string kToken = "dGhpcy1pcy1hLWZha2UtcmVnaXN0cmF0aW9uLXRva2Vu:APA91bF";
 
 class UserProfileTest : public ::testing::Test {
 protected:
-  testing_support::TempDir tmp;
-  std::vector<std::string> log;
-  plat::Files files{tmp.path(),
-                    [this](const std::string &l) { log.push_back(l); }};
-  apex::UserProfile profile{files,
-                            [this](const std::string &l) { log.push_back(l); }};
+    testing_support::TempDir tmp;
+    std::vector<std::string> log;
+    plat::Files files{tmp.path(), [this](const std::string& l) { log.push_back(l); }};
+    apex::UserProfile profile{files, [this](const std::string& l) { log.push_back(l); }};
 
-  std::string file() const { return files.path("UserProfile.txt"); }
-  void put(const std::string &content) {
-    std::ofstream(file(), std::ios::binary) << content;
-  }
-  std::string stored() const {
-    std::ifstream in(file(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::vector<std::string> fields(const apex::UserProfile &p) const {
-    return {p.getId(), p.getUserName(), p.getPushId(), p.getPushRegId(),
-            p.getGoogleId()};
-  }
-  void setAll(const std::vector<std::string> &v) {
-    profile.setId(v[0]);
-    profile.setUserName(v[1]);
-    profile.setPushId(v[2]);
-    profile.setPushRegId(v[3]);
-    profile.setGoogleId(v[4]);
-  }
-  bool logged(const std::string &line) const {
-    return std::find(log.begin(), log.end(), line) != log.end();
-  }
+    std::string file() const { return files.path("UserProfile.txt"); }
+    void put(const std::string& content) { std::ofstream(file(), std::ios::binary) << content; }
+    std::string stored() const {
+        std::ifstream in(file(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<std::string> fields(const apex::UserProfile& p) const {
+        return {p.getId(), p.getUserName(), p.getPushId(), p.getPushRegId(), p.getGoogleId()};
+    }
+    void setAll(const std::vector<std::string>& v) {
+        profile.setId(v[0]);
+        profile.setUserName(v[1]);
+        profile.setPushId(v[2]);
+        profile.setPushRegId(v[3]);
+        profile.setGoogleId(v[4]);
+    }
+    bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
 };
 
 TEST_F(UserProfileTest, FirstLaunchWithoutAFileLeavesEveryFieldEmpty) {
-  profile.init();
-  EXPECT_EQ(fields(profile), std::vector<std::string>(5, ""));
-  EXPECT_EQ(log,
-            (std::vector<std::string>{"File error: No such file or directory",
-                                      "File Contents : ", ""}));
-  EXPECT_EQ(profile.load(), "");
+    profile.init();
+    EXPECT_EQ(fields(profile), std::vector<std::string>(5, ""));
+    EXPECT_EQ(log, (std::vector<std::string>{"File error: No such file or directory", "File Contents : ", ""}));
+    EXPECT_EQ(profile.load(), "");
 }
 
 TEST_F(UserProfileTest, InitReadsTheFileWithItsConsoleLines) {
-  const std::string content =
-      R"({"googleId":"g-17","id":"5f0c1a2b","pushId":"p-1","pushRegId":"r-1","userName":"Guest 4711"})";
-  put(content);
-  profile.init();
-  EXPECT_EQ(fields(profile), (std::vector<std::string>{"5f0c1a2b", "Guest 4711",
-                                                       "p-1", "r-1", "g-17"}));
-  EXPECT_EQ(log, (std::vector<std::string>{
-                     "Contents of " + file() + "\n" + content,
-                     "File Contents : " + content, content, "Filing profile"}));
+    const std::string content =
+        R"({"googleId":"g-17","id":"5f0c1a2b","pushId":"p-1","pushRegId":"r-1","userName":"Guest 4711"})";
+    put(content);
+    profile.init();
+    EXPECT_EQ(fields(profile), (std::vector<std::string>{"5f0c1a2b", "Guest 4711", "p-1", "r-1", "g-17"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Contents of " + file() + "\n" + content, "File Contents : " + content,
+                                             content, "Filing profile"}));
 }
 
 TEST_F(UserProfileTest, SavedFileHoldsExactlyTheFiveKeys) {
-  setAll({"u1", "Ann", "p", "r", "g"});
-  profile.saveData();
-  std::string text = stored();
-  ASSERT_FALSE(text.empty());
-  EXPECT_EQ(text.front(), '{');
-  EXPECT_EQ(text.back(), '}') << "nothing after the object";
-  json j = json::parse(text);
-  EXPECT_EQ(j, (json{{"id", "u1"},
-                     {"userName", "Ann"},
-                     {"pushId", "p"},
-                     {"pushRegId", "r"},
-                     {"googleId", "g"}}));
-  EXPECT_EQ(log.back(), "Writing to the file");
+    setAll({"u1", "Ann", "p", "r", "g"});
+    profile.saveData();
+    std::string text = stored();
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.front(), '{');
+    EXPECT_EQ(text.back(), '}') << "nothing after the object";
+    json j = json::parse(text);
+    EXPECT_EQ(j, (json{{"id", "u1"}, {"userName", "Ann"}, {"pushId", "p"}, {"pushRegId", "r"}, {"googleId", "g"}}));
+    EXPECT_EQ(log.back(), "Writing to the file");
 
-  apex::UserProfile empty(files, nullptr);
-  empty.saveData();
-  EXPECT_EQ(json::parse(stored()), (json{{"id", ""},
-                                         {"userName", ""},
-                                         {"pushId", ""},
-                                         {"pushRegId", ""},
-                                         {"googleId", ""}}));
-  apex::UserProfile next(files, nullptr);
-  next.setId("unsaved");
-  next.init();
-  EXPECT_EQ(next.getId(), "") << "an all-empty file still means no account";
+    apex::UserProfile empty(files, nullptr);
+    empty.saveData();
+    EXPECT_EQ(json::parse(stored()),
+              (json{{"id", ""}, {"userName", ""}, {"pushId", ""}, {"pushRegId", ""}, {"googleId", ""}}));
+    apex::UserProfile next(files, nullptr);
+    next.setId("unsaved");
+    next.init();
+    EXPECT_EQ(next.getId(), "") << "an all-empty file still means no account";
 }
 
 TEST_F(UserProfileTest, AwkwardValuesComeBackUnchanged) {
-  const std::vector<std::string> values = {
-      "id \"quoted\"", "Zo\xc3\xab \\ J\xc3\xbcrgen & Co = 1+1", "tab\there",
-      "line\nbreak", "\xe5\xa4\xaa\xe9\x83\x8e"};
-  setAll(values);
-  profile.saveData();
-  apex::UserProfile next(files, nullptr);
-  next.init();
-  EXPECT_EQ(fields(next), values);
+    const std::vector<std::string> values = {"id \"quoted\"", "Zo\xc3\xab \\ J\xc3\xbcrgen & Co = 1+1", "tab\there",
+                                             "line\nbreak", "\xe5\xa4\xaa\xe9\x83\x8e"};
+    setAll(values);
+    profile.saveData();
+    apex::UserProfile next(files, nullptr);
+    next.init();
+    EXPECT_EQ(fields(next), values);
 }
 
 TEST_F(UserProfileTest, MissingKeyGivesEmptyAndTheNextSaveWritesAllFive) {
-  put(R"({"id":"u1","userName":"Ann","pushId":"p","pushRegId":"r"})");
-  profile.setGoogleId("stale");
-  profile.init();
-  EXPECT_EQ(fields(profile),
-            (std::vector<std::string>{"u1", "Ann", "p", "r", ""}));
-  profile.saveData();
-  EXPECT_EQ(json::parse(stored()).size(), 5u);
-  EXPECT_EQ(json::parse(stored())["googleId"], "");
+    put(R"({"id":"u1","userName":"Ann","pushId":"p","pushRegId":"r"})");
+    profile.setGoogleId("stale");
+    profile.init();
+    EXPECT_EQ(fields(profile), (std::vector<std::string>{"u1", "Ann", "p", "r", ""}));
+    profile.saveData();
+    EXPECT_EQ(json::parse(stored()).size(), 5u);
+    EXPECT_EQ(json::parse(stored())["googleId"], "");
 }
 
 TEST_F(UserProfileTest, UnsavedFieldIsReplacedOnlyByAUsableFile) {
-  struct Case {
-    const char *what;
-    bool write;
-    std::string content;
-    std::string idAfterInit;
-    bool filing; // "Filing profile" on the console
-  };
-  const Case cases[] = {
-      {"stored profile", true,
-       R"({"id":"stored","userName":"","pushId":"","pushRegId":"","googleId":""})",
-       "stored", true},
-      {"no file", false, "", "unsaved", false},
-      {"empty file", true, "", "unsaved", false},
-      {"not JSON", true, "id=stored", "unsaved", false},
-      {"JSON but no object", true, R"(["stored"])", "unsaved", false},
-      {"a value that is no text", true, R"({"id":"stored","userName":7})",
-       "unsaved", false},
-      {"cut off", true, R"({"id":"sto)", "unsaved", false},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    fs::remove(file());
-    if (c.write)
-      put(c.content);
-    log.clear();
-    apex::UserProfile p(files,
-                        [this](const std::string &l) { log.push_back(l); });
-    p.setId("unsaved");
-    p.init();
-    EXPECT_EQ(p.getId(), c.idAfterInit);
-    EXPECT_EQ(logged("Filing profile"), c.filing);
-    EXPECT_EQ(logged("File error: No such file or directory"), !c.write);
-  }
+    struct Case {
+        const char* what;
+        bool write;
+        std::string content;
+        std::string idAfterInit;
+        bool filing;  // "Filing profile" on the console
+    };
+    const Case cases[] = {
+        {"stored profile", true, R"({"id":"stored","userName":"","pushId":"","pushRegId":"","googleId":""})", "stored",
+         true},
+        {"no file", false, "", "unsaved", false},
+        {"empty file", true, "", "unsaved", false},
+        {"not JSON", true, "id=stored", "unsaved", false},
+        {"JSON but no object", true, R"(["stored"])", "unsaved", false},
+        {"a value that is no text", true, R"({"id":"stored","userName":7})", "unsaved", false},
+        {"cut off", true, R"({"id":"sto)", "unsaved", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(file());
+        if (c.write) put(c.content);
+        log.clear();
+        apex::UserProfile p(files, [this](const std::string& l) { log.push_back(l); });
+        p.setId("unsaved");
+        p.init();
+        EXPECT_EQ(p.getId(), c.idAfterInit);
+        EXPECT_EQ(logged("Filing profile"), c.filing);
+        EXPECT_EQ(logged("File error: No such file or directory"), !c.write);
+    }
 }
 
 TEST_F(UserProfileTest, FileThatCannotBeWrittenLeavesEverythingAsItWas) {
-  fs::create_directory(file());
-  setAll({"u1", "Ann", "p", "r", "g"});
-  profile.saveData();
-  EXPECT_TRUE(logged("File error: Is a directory"));
-  EXPECT_FALSE(logged("Writing to the file"));
-  EXPECT_EQ(fields(profile),
-            (std::vector<std::string>{"u1", "Ann", "p", "r", "g"}));
-  EXPECT_TRUE(fs::is_directory(file()));
-  // The next save tries again.
-  fs::remove(file());
-  profile.saveData();
-  EXPECT_EQ(json::parse(stored())["id"], "u1");
+    fs::create_directory(file());
+    setAll({"u1", "Ann", "p", "r", "g"});
+    profile.saveData();
+    EXPECT_TRUE(logged("File error: Is a directory"));
+    EXPECT_FALSE(logged("Writing to the file"));
+    EXPECT_EQ(fields(profile), (std::vector<std::string>{"u1", "Ann", "p", "r", "g"}));
+    EXPECT_TRUE(fs::is_directory(file()));
+    // The next save tries again.
+    fs::remove(file());
+    profile.saveData();
+    EXPECT_EQ(json::parse(stored())["id"], "u1");
 }
 
 TEST_F(UserProfileTest, RegistrationTokenNeverReachesTheConsoleWhole) {
-  profile.setPushRegId(kToken);
-  profile.saveData();
-  apex::UserProfile next(files,
-                         [this](const std::string &l) { log.push_back(l); });
-  next.init();
-  EXPECT_EQ(next.getPushRegId(), kToken);
-  ASSERT_FALSE(log.empty());
-  for (const auto &line : log)
-    EXPECT_EQ(line.find(kToken), std::string::npos) << line;
-  EXPECT_TRUE(logged("Filing profile"));
-  EXPECT_NE(log[0].find(kToken.substr(0, 4)), std::string::npos)
-      << "a few characters stay to tell tokens apart";
+    profile.setPushRegId(kToken);
+    profile.saveData();
+    apex::UserProfile next(files, [this](const std::string& l) { log.push_back(l); });
+    next.init();
+    EXPECT_EQ(next.getPushRegId(), kToken);
+    ASSERT_FALSE(log.empty());
+    for (const auto& line : log) EXPECT_EQ(line.find(kToken), std::string::npos) << line;
+    EXPECT_TRUE(logged("Filing profile"));
+    EXPECT_NE(log[0].find(kToken.substr(0, 4)), std::string::npos) << "a few characters stay to tell tokens apart";
 }
 
-} // namespace
+}  // namespace

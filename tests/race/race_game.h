@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "race/play.h"
-#include "race/register.h"
+#include "race/RaceScene.h"
+#include "race/Registration.h"
 #include "shell/Game.h"
 #include "shell/Screens.h"
 #include "support/TestGame.h"
@@ -24,27 +24,24 @@ using apex::race::RaceState;
 using nlohmann::json;
 using Settings = std::map<std::string, std::string>;
 
-inline std::string fixturePath() {
-  return std::string(APEX_SOURCE_DIR) + "/tests/fixtures/race/level1.json";
-}
+inline std::string fixturePath() { return std::string(APEX_SOURCE_DIR) + "/tests/fixtures/race/level1.json"; }
 
 inline json fixtureTrack() {
-  std::ifstream f(fixturePath());
-  return json::parse(f);
+    std::ifstream f(fixturePath());
+    return json::parse(f);
 }
 
 // Removes the object of that name from the named layer of a track description.
-inline void removeObject(json &track, const std::string &layer,
-                         const std::string &name) {
-  for (auto &l : track["layers"])
-    if (l["name"] == layer) {
-      auto &objs = l["objects"];
-      for (auto it = objs.begin(); it != objs.end(); ++it)
-        if ((*it)["name"] == name) {
-          objs.erase(it);
-          return;
+inline void removeObject(json& track, const std::string& layer, const std::string& name) {
+    for (auto& l : track["layers"])
+        if (l["name"] == layer) {
+            auto& objs = l["objects"];
+            for (auto it = objs.begin(); it != objs.end(); ++it)
+                if ((*it)["name"] == name) {
+                    objs.erase(it);
+                    return;
+                }
         }
-    }
 }
 
 // Who drives the player's car: the test, the autopilot in every race entered,
@@ -52,125 +49,109 @@ inline void removeObject(json &track, const std::string &layer,
 enum class Pilot { Test, Autopilot, Run };
 
 struct RaceGame {
-  testing_support::TempDir tracks; // the five tracks of this game
-  testing_support::TestGame g;
-  double now = 0; // time stamp of the last frame run by step()
+    testing_support::TempDir tracks;  // the five tracks of this game
+    testing_support::TestGame g;
+    double now = 0;  // time stamp of the last frame run by step()
 
-  explicit RaceGame(std::map<std::string, std::string> settings = {},
-                    Pilot pilot = Pilot::Test)
-      : g(options(std::move(settings)), screens, false) {
-    writeTracks([](int, json &) {});
-    g.game->options.autopilot = pilot == Pilot::Run;
-    g.game->start();
-    g.game->options.autopilot = pilot != Pilot::Test;
-    // The title screen makes the fader; the stand-in does not.
-    auto &d = g.t.engine->display();
-    g.game->fader = d.newRect(640, 360, 1280, 720);
-    g.game->fader->fill = {0, 0, 0, 1};
-    g.game->fader->alpha = 0;
-  }
-
-  static plat::EngineOptions
-  options(std::map<std::string, std::string> settings) {
-    plat::EngineOptions o = testing_support::TestGame::offlineOptions();
-    for (auto &[k, v] : settings)
-      o.settings[k] = v;
-    return o;
-  }
-  static void screens(apex::Game &game) {
-    for (const char *name : {"menu", "menu2", "tracks", "garage"})
-      apex::addScreen(game, name, [](apex::Game &) {
-        return std::make_unique<apex::StandInScene>();
-      });
-    apex::registerRaceScreen(game);
-  }
-
-  // The five tracks, each the fixture, changed by `edit` (track number,
-  // description).
-  template <class Edit> void writeTracks(Edit edit) {
-    const std::string &dir = tracks.path();
-    for (int n = 1; n <= 5; ++n) {
-      json t = fixtureTrack();
-      t["name"] = "level" + std::to_string(n);
-      edit(n, t);
-      std::ofstream(dir + "/level" + std::to_string(n) + ".json") << t.dump(1);
+    explicit RaceGame(std::map<std::string, std::string> settings = {}, Pilot pilot = Pilot::Test)
+        : g(options(std::move(settings)), screens, false) {
+        writeTracks([](int, json&) {});
+        g.game->options.autopilot = pilot == Pilot::Run;
+        g.game->start();
+        g.game->options.autopilot = pilot != Pilot::Test;
+        // The title screen makes the fader; the stand-in does not.
+        auto& d = g.t.engine->display();
+        g.game->fader = d.makeRect(640, 360, 1280, 720);
+        g.game->fader->fill = {0, 0, 0, 1};
+        g.game->fader->alpha = 0;
     }
-    levels::LevelLoader::setTracksFolder(g.t.engine->settings(), dir);
-  }
-  void writeTrackText(int n, const std::string &text) {
-    std::ofstream(tracks.path() + "/level" + std::to_string(n) + ".json")
-        << text;
-  }
 
-  apex::Game &game() { return *g.game; }
-  plat::Engine &engine() { return *g.t.engine; }
-  apex::PlayerData &record() { return g.game->playerData; }
+    static plat::EngineOptions options(std::map<std::string, std::string> settings) {
+        plat::EngineOptions o = testing_support::TestGame::offlineOptions();
+        for (auto& [k, v] : settings) o.settings[k] = v;
+        return o;
+    }
+    static void screens(apex::Game& game) {
+        for (const char* name : {"menu", "menu2", "tracks", "garage"})
+            apex::addScreen(game, name, [](apex::Game&) { return std::make_unique<apex::StandInScene>(); });
+        apex::registerRaceScreen(game);
+    }
 
-  void select(int track, int tier, int car) {
-    record().trackchosen = track;
-    record().difficulty = tier;
-    record().chosen = car;
-  }
-  // Enters the race at the current time stamp.
-  void enter() {
-    engine().scenes().gotoScene("play");
-    ASSERT_EQ(engine().scenes().currentName(), "play");
-  }
-  apex::race::PlayScene *scene() {
-    return dynamic_cast<apex::race::PlayScene *>(
-        engine().scenes().find("play"));
-  }
-  Race &race() { return scene()->race(); }
-  RaceState &st() { return race().st; }
-  std::string state() { return game().gameState; }
-  // An input line of the script (touch, tap, key, alert); frames run by step().
-  void run(const std::string &line) { g.t.run(line); }
+    // The five tracks, each the fixture, changed by `edit` (track number, description).
+    template <class Edit>
+    void writeTracks(Edit edit) {
+        const std::string& dir = tracks.path();
+        for (int n = 1; n <= 5; ++n) {
+            json t = fixtureTrack();
+            t["name"] = "level" + std::to_string(n);
+            edit(n, t);
+            std::ofstream(dir + "/level" + std::to_string(n) + ".json") << t.dump(1);
+        }
+        levels::LevelLoader::setTracksFolder(g.t.engine->settings(), dir);
+    }
+    void writeTrackText(int n, const std::string& text) {
+        std::ofstream(tracks.path() + "/level" + std::to_string(n) + ".json") << text;
+    }
 
-  // One frame, `dt` ms after the last one this helper ran.
-  void step(double dt) {
-    now += dt;
-    engine().runFrame(now);
-  }
-  void steps(int n, double dt) {
-    for (int i = 0; i < n; ++i)
-      step(dt);
-  }
-  // Frames of 1000/60 ms until the race runs (at most 5 s).
-  void untilPlaying() {
-    for (int i = 0; i < 300 && state() != "playing"; ++i)
-      step(1000.0 / 60);
-    ASSERT_EQ(state(), "playing");
-  }
-  void enterAndStart() {
-    enter();
-    untilPlaying();
-  }
+    apex::Game& game() { return *g.game; }
+    plat::Engine& engine() { return *g.t.engine; }
+    apex::PlayerData& record() { return g.game->playerData; }
 
-  // Track objects by layer and name.
-  levels::TrackObject *object(const std::string &layer,
-                              const std::string &name) {
-    return race().myLevel->findObject(layer, name);
-  }
-  // Where the player's car stands on the track, as the track description
-  // counts.
-  std::pair<double, double> carOnTrack() {
-    auto &r = race();
-    return {r.playerCar->x() - (r.worldGroup->x() - game().screen.centerX),
-            r.playerCar->y() - (r.worldGroup->y() - game().screen.centerY)};
-  }
+    void select(int track, int tier, int car) {
+        record().selectedTrack = track;
+        record().difficulty = tier;
+        record().chosen = car;
+    }
+    // Enters the race at the current time stamp.
+    void enter() {
+        engine().scenes().change("play");
+        ASSERT_EQ(engine().scenes().currentName(), "play");
+    }
+    apex::race::PlayScene* scene() { return dynamic_cast<apex::race::PlayScene*>(engine().scenes().find("play")); }
+    Race& race() { return scene()->race(); }
+    RaceState& st() { return race().st; }
+    std::string state() { return game().gameState; }
+    // An input line of the script (touch, tap, key, alert); frames run by step().
+    void run(const std::string& line) { g.t.run(line); }
 
-  json texts() { return game().text.dump(); }
-  // The shown text with these characters, or null.
-  json text(const std::string &s) {
-    for (auto &t : texts())
-      if (t["text"] == s)
-        return t;
-    return nullptr;
-  }
-  json alert() { return engine().alerts().dump(); }
-  std::vector<std::string> log() {
-    return engine().dump()["log"].get<std::vector<std::string>>();
-  }
+    // One frame, `dt` ms after the last one this helper ran.
+    void step(double dt) {
+        now += dt;
+        engine().runFrame(now);
+    }
+    void steps(int n, double dt) {
+        for (int i = 0; i < n; ++i) step(dt);
+    }
+    // Frames of 1000/60 ms until the race runs (at most 5 s).
+    void untilPlaying() {
+        for (int i = 0; i < 300 && state() != "playing"; ++i) step(1000.0 / 60);
+        ASSERT_EQ(state(), "playing");
+    }
+    void enterAndStart() {
+        enter();
+        untilPlaying();
+    }
+
+    // Track objects by layer and name.
+    levels::TrackObject* object(const std::string& layer, const std::string& name) {
+        return race().loadedTrack->findObject(layer, name);
+    }
+    // Where the player's car stands on the track, as the track description counts.
+    std::pair<double, double> carOnTrack() {
+        auto& r = race();
+        return {r.playerCar->x() - (r.worldGroup->x() - game().screen.centerX),
+                r.playerCar->y() - (r.worldGroup->y() - game().screen.centerY)};
+    }
+
+    json texts() { return game().text.dump(); }
+    // The shown text with these characters, or null.
+    json text(const std::string& s) {
+        for (auto& t : texts())
+            if (t["text"] == s) return t;
+        return nullptr;
+    }
+    json alert() { return engine().alerts().dump(); }
+    std::vector<std::string> log() { return engine().dump()["log"].get<std::vector<std::string>>(); }
 };
 
-} // namespace race_test
+}  // namespace race_test

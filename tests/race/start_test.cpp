@@ -5,261 +5,242 @@
 using namespace race_test;
 
 TEST(RaceStart, StartValuesFollowTheRaceIndexAndTheCar) {
-  struct Case {
-    int track, tier, car;
-    int raceIndex;
-    double oppAccel, oppCornerBraking, oppTopSpeed;
-    double carAccel, carBraking, carTopSpeed, carSteering;
-  } cases[] = {
-      {1, 1, 1, 1, 100, 85, 110, 145, 105, 235, 0.96},
-      {5, 1, 11, 5, 140, 145, 150, 280, 330, 370, 1.6},
-      {1, 2, 1, 6, 150, 160, 160, 145, 105, 235, 0.96},
-      {5, 2, 11, 10, 190, 220, 200, 280, 330, 370, 1.6},
-      {1, 3, 11, 11, 200, 235, 210, 280, 330, 370, 1.6},
-      {5, 3, 1, 15, 240, 295, 250, 145, 105, 235, 0.96},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE("race " + std::to_string(c.raceIndex) + ", car " +
-                 std::to_string(c.car));
-    RaceGame rg;
-    rg.select(c.track, c.tier, c.car);
-    rg.enter();
-    const RaceState &s = rg.st();
-    EXPECT_EQ(rg.race().raceIndex(), c.raceIndex);
-    EXPECT_DOUBLE_EQ(s.opponentAccel, c.oppAccel);
-    EXPECT_DOUBLE_EQ(s.opponentCornerBraking, c.oppCornerBraking);
-    EXPECT_DOUBLE_EQ(s.opponentTopSpeed, c.oppTopSpeed);
-    EXPECT_DOUBLE_EQ(s.opponentSteering, 1.3);
-    EXPECT_DOUBLE_EQ(s.carAccel, c.carAccel);
-    EXPECT_DOUBLE_EQ(s.carBraking, c.carBraking);
-    EXPECT_DOUBLE_EQ(s.carTopSpeed, c.carTopSpeed);
-    EXPECT_DOUBLE_EQ(s.carSteering, c.carSteering);
-    // The rest starts the same in every race.
-    EXPECT_EQ(rg.state(), "waiting");
-    EXPECT_EQ(s.carSpeed, 0);
-    EXPECT_EQ(s.opponentSpeed, 0);
-    EXPECT_EQ(s.nextPoint, 1);
-    EXPECT_EQ(s.playerLap, 1);
-    EXPECT_EQ(s.opponentLap, 1);
-    EXPECT_TRUE(s.carOnRoad);
-    EXPECT_TRUE(s.opponentOnRoad);
-    EXPECT_FALSE(s.carOnObstacle);
-    EXPECT_FALSE(s.countdownArmed);
-    EXPECT_EQ(s.markTimer, 200);
-    EXPECT_EQ(s.readoutTimer, 200);
-    EXPECT_EQ(s.engineVolume, 0.1);
-    EXPECT_FALSE(s.accelHeld || s.brakeHeld || s.leftHeld || s.rightHeld);
-  }
+    struct Case {
+        int track, tier, car;
+        int raceIndex;
+        double oppAccel, oppCornerBraking, oppTopSpeed;
+        double carAccel, carBraking, carTopSpeed, carSteering;
+    } cases[] = {
+        {1, 1, 1, 1, 100, 85, 110, 145, 105, 235, 0.96},   {5, 1, 11, 5, 140, 145, 150, 280, 330, 370, 1.6},
+        {1, 2, 1, 6, 150, 160, 160, 145, 105, 235, 0.96},  {5, 2, 11, 10, 190, 220, 200, 280, 330, 370, 1.6},
+        {1, 3, 11, 11, 200, 235, 210, 280, 330, 370, 1.6}, {5, 3, 1, 15, 240, 295, 250, 145, 105, 235, 0.96},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("race " + std::to_string(c.raceIndex) + ", car " + std::to_string(c.car));
+        RaceGame rg;
+        rg.select(c.track, c.tier, c.car);
+        rg.enter();
+        const RaceState& s = rg.st();
+        EXPECT_EQ(rg.race().raceIndex(), c.raceIndex);
+        EXPECT_DOUBLE_EQ(s.opponentAccel, c.oppAccel);
+        EXPECT_DOUBLE_EQ(s.opponentCornerBraking, c.oppCornerBraking);
+        EXPECT_DOUBLE_EQ(s.opponentTopSpeed, c.oppTopSpeed);
+        EXPECT_DOUBLE_EQ(s.opponentSteering, 1.3);
+        EXPECT_DOUBLE_EQ(s.carAccel, c.carAccel);
+        EXPECT_DOUBLE_EQ(s.carBraking, c.carBraking);
+        EXPECT_DOUBLE_EQ(s.carTopSpeed, c.carTopSpeed);
+        EXPECT_DOUBLE_EQ(s.carSteering, c.carSteering);
+        // The rest starts the same in every race.
+        EXPECT_EQ(rg.state(), "waiting");
+        EXPECT_EQ(s.carSpeed, 0);
+        EXPECT_EQ(s.opponentSpeed, 0);
+        EXPECT_EQ(s.nextPoint, 1);
+        EXPECT_EQ(s.playerLap, 1);
+        EXPECT_EQ(s.opponentLap, 1);
+        EXPECT_TRUE(s.carOnRoad);
+        EXPECT_TRUE(s.opponentOnRoad);
+        EXPECT_FALSE(s.carOnObstacle);
+        EXPECT_FALSE(s.countdownArmed);
+        EXPECT_EQ(s.markTimer, 200);
+        EXPECT_EQ(s.readoutTimer, 200);
+        EXPECT_EQ(s.engineVolume, 0.1);
+        EXPECT_FALSE(s.accelHeld || s.brakeHeld || s.leftHeld || s.rightHeld);
+    }
 }
 
 TEST(RaceStart, TheTrackIsSetUpForTheRace) {
-  RaceGame rg;
-  rg.select(3, 1, 4);
-  rg.enter();
-  Race &r = rg.race();
-  EXPECT_EQ(r.trackName, "level3");
-  // Tags on the road and the objects layer (the three lines included), none
-  // elsewhere.
-  for (auto *o : r.myLevel->layer("road")->objects)
-    EXPECT_EQ(o->qqq, "road") << o->name;
-  for (auto *o : r.myLevel->layer("objects")->objects)
-    EXPECT_EQ(o->qqq, "obstacle") << o->name;
-  EXPECT_EQ(rg.object("enemy", "enemy")->qqq, "");
-  for (auto *o : r.myLevel->layer("path")->objects)
-    EXPECT_EQ(o->display->alpha, 0) << o->name;
-  EXPECT_EQ(r.pathPoints, 11);
-  EXPECT_EQ(r.startMarker->alpha, 0);
-  EXPECT_EQ(r.blockade->alpha, 0);
-  EXPECT_EQ(r.unlock->alpha, 0);
-  EXPECT_TRUE(r.blockade->hasBody());
-  EXPECT_DOUBLE_EQ(r.finishLine->alpha, 0.01);
-  EXPECT_DOUBLE_EQ(r.pauseArea->alpha, 0.01);
-  EXPECT_EQ(r.pauseArea->width, 300);
-  EXPECT_EQ(r.pauseArea->y(), rg.game().screen.screenTop);
-  // The car: the chosen car's picture at 64 × 128 on the start marker, heading
-  // up.
-  EXPECT_EQ(r.playerCar->width, 64);
-  EXPECT_EQ(r.playerCar->height, 128);
-  EXPECT_EQ(r.playerCar->x(), r.startMarker->x());
-  EXPECT_EQ(r.playerCar->y(), r.startMarker->y());
-  EXPECT_EQ(r.playerCar->rotation(), 0);
-  if (r.playerCar->texture) {
-    EXPECT_EQ(r.playerCar->texture->path, "Images/car13.png");
-  }
-  // The ground: 20480 square, 32 × 32 tiles of the track's picture.
-  EXPECT_EQ(r.groundFill->width, 20480);
-  EXPECT_EQ(r.groundFill->fillScaleX, 0.03125);
-  EXPECT_TRUE(r.groundFill->fillRepeat);
-  ASSERT_TRUE(r.groundFill->fillTexture);
-  EXPECT_EQ(r.groundFill->fillTexture->path, "Images/bg1.png");
-  EXPECT_EQ(r.groundFill->parent(), r.worldGroup.get());
-  // The physics world runs with the track's iterations.
-  EXPECT_EQ(rg.engine().physics().positionIterations(), 8);
-  EXPECT_EQ(rg.engine().physics().velocityIterations(), 3);
-  // Channel 5 plays the engine without end.
-  json ch = rg.engine().audio().dump()["channels"]["5"];
-  EXPECT_EQ(ch["sound"], "sounds/engine.mp3");
-  EXPECT_EQ(ch["loops"], -1);
+    RaceGame rg;
+    rg.select(3, 1, 4);
+    rg.enter();
+    Race& r = rg.race();
+    EXPECT_EQ(r.trackName, "level3");
+    // Tags on the road and the objects layer (the three lines included), none elsewhere.
+    for (auto* o : r.loadedTrack->layer("road")->objects) EXPECT_EQ(o->tag, levels::ObjectTag::Road) << o->name;
+    for (auto* o : r.loadedTrack->layer("objects")->objects) EXPECT_EQ(o->tag, levels::ObjectTag::Obstacle) << o->name;
+    EXPECT_EQ(rg.object("enemy", "enemy")->tag, levels::ObjectTag::None);
+    for (auto* o : r.loadedTrack->layer("path")->objects) EXPECT_EQ(o->display->alpha, 0) << o->name;
+    EXPECT_EQ(r.pathPoints, 11);
+    EXPECT_EQ(r.startMarker->alpha, 0);
+    EXPECT_EQ(r.blockade->alpha, 0);
+    EXPECT_EQ(r.unlock->alpha, 0);
+    EXPECT_TRUE(r.blockade->hasBody());
+    EXPECT_DOUBLE_EQ(r.finishLine->alpha, 0.01);
+    EXPECT_DOUBLE_EQ(r.pauseArea->alpha, 0.01);
+    EXPECT_EQ(r.pauseArea->width, 300);
+    EXPECT_EQ(r.pauseArea->y(), rg.game().screen.screenTop);
+    // The car: the chosen car's picture at 64 × 128 on the start marker, heading up.
+    EXPECT_EQ(r.playerCar->width, 64);
+    EXPECT_EQ(r.playerCar->height, 128);
+    EXPECT_EQ(r.playerCar->x(), r.startMarker->x());
+    EXPECT_EQ(r.playerCar->y(), r.startMarker->y());
+    EXPECT_EQ(r.playerCar->rotation(), 0);
+    if (r.playerCar->texture) {
+        EXPECT_EQ(r.playerCar->texture->path, "Images/car13.png");
+    }
+    // The ground: 20480 square, 32 × 32 tiles of the track's picture.
+    EXPECT_EQ(r.groundFill->width, 20480);
+    EXPECT_EQ(r.groundFill->fillScaleX, 0.03125);
+    EXPECT_TRUE(r.groundFill->fillRepeat);
+    ASSERT_TRUE(r.groundFill->fillTexture);
+    EXPECT_EQ(r.groundFill->fillTexture->path, "Images/bg1.png");
+    EXPECT_EQ(r.groundFill->parent(), r.worldGroup.get());
+    // The physics world runs with the track's iterations.
+    EXPECT_EQ(rg.engine().physics().positionIterations(), 8);
+    EXPECT_EQ(rg.engine().physics().velocityIterations(), 3);
+    // Channel 5 plays the engine without end.
+    json ch = rg.engine().audio().dump()["channels"]["5"];
+    EXPECT_EQ(ch["sound"], "sounds/engine.mp3");
+    EXPECT_EQ(ch["loops"], -1);
 }
 
 TEST(RaceStart, DrawOrderFromTheWorldUpToTheFader) {
-  RaceGame rg;
-  rg.enter();
-  Race &r = rg.race();
-  auto &kids = rg.engine().display().root().children();
-  auto at = [&](const plat::Obj &o) {
-    return std::find(kids.begin(), kids.end(), o) - kids.begin();
-  };
-  auto road = rg.object("road", "img_1")->display;
-  EXPECT_LT(at(r.worldGroup), at(road));
-  EXPECT_LT(at(road), at(r.playerCar));
-  EXPECT_LT(at(r.playerCar), at(r.finishLine));
-  EXPECT_LT(at(r.finishLine), at(r.controls.acc));
-  EXPECT_LT(at(r.controls.rightArrow), at(r.controls.acc_area));
-  // Hit areas in the order accelerator, right, left, brake.
-  EXPECT_LT(at(r.controls.acc_area), at(r.controls.right_area));
-  EXPECT_LT(at(r.controls.right_area), at(r.controls.left_area));
-  EXPECT_LT(at(r.controls.left_area), at(r.controls.brake));
-  EXPECT_LT(at(r.controls.brake), at(r.pauseArea));
-  EXPECT_LT(at(r.pauseArea), at(rg.game().fader));
+    RaceGame rg;
+    rg.enter();
+    Race& r = rg.race();
+    auto& kids = rg.engine().display().root().children();
+    auto at = [&](const plat::Obj& o) { return std::find(kids.begin(), kids.end(), o) - kids.begin(); };
+    auto road = rg.object("road", "img_1")->display;
+    EXPECT_LT(at(r.worldGroup), at(road));
+    EXPECT_LT(at(road), at(r.playerCar));
+    EXPECT_LT(at(r.playerCar), at(r.finishLine));
+    EXPECT_LT(at(r.finishLine), at(r.controls.acc));
+    EXPECT_LT(at(r.controls.rightArrow), at(r.controls.accelArea));
+    // Hit areas in the order accelerator, right, left, brake.
+    EXPECT_LT(at(r.controls.accelArea), at(r.controls.rightArea));
+    EXPECT_LT(at(r.controls.rightArea), at(r.controls.leftArea));
+    EXPECT_LT(at(r.controls.leftArea), at(r.controls.brake));
+    EXPECT_LT(at(r.controls.brake), at(r.pauseArea));
+    EXPECT_LT(at(r.pauseArea), at(rg.game().fader));
 }
 
 TEST(RaceStart, TheFirstFrameCarriesTheWholeTimeStamp) {
-  RaceGame rg;
-  rg.step(150000); // 150 s on the menus before the race
-  rg.game().ads_timer = 0;
-  rg.enter();
-  rg.steps(1, 16); // the race's first frame
-  const RaceState &s = rg.st();
-  EXPECT_EQ(s.frameDelta, 150016);
-  EXPECT_EQ(rg.game().ads_timer, 150016);
-  EXPECT_EQ(s.raceTime, 0);
-  EXPECT_EQ(s.countdownClock, 0); // not armed yet
-  EXPECT_EQ(rg.record().ratetime, 0);
-  // The first delta made a skid mark and drew both read-outs.
-  EXPECT_EQ(rg.race().skidMarks(), 1);
-  EXPECT_FALSE(rg.text("v: 0 km/h").is_null());
-  EXPECT_FALSE(rg.text("time: 0").is_null());
+    RaceGame rg;
+    rg.step(150000);  // 150 s on the menus before the race
+    rg.game().raceTimeSinceInterstitialMs = 0;
+    rg.enter();
+    rg.steps(1, 16);  // the race's first frame
+    const RaceState& s = rg.st();
+    EXPECT_EQ(s.frameDelta, 150016);
+    EXPECT_EQ(rg.game().raceTimeSinceInterstitialMs, 150016);
+    EXPECT_EQ(s.raceTime, 0);
+    EXPECT_EQ(s.countdownClock, 0);  // not armed yet
+    EXPECT_EQ(rg.record().ratingTimeMs, 0);
+    // The first delta made a skid mark and drew both read-outs.
+    EXPECT_EQ(rg.race().skidMarks(), 1);
+    EXPECT_FALSE(rg.text("v: 0 km/h").is_null());
+    EXPECT_FALSE(rg.text("time: 0").is_null());
 }
 
 TEST(RaceStart, CountdownShowsOneStepPerFrameAndStartsAt1500) {
-  // Frame deltas after arming, and what each frame shows.
-  struct Case {
-    const char *name;
-    std::vector<double> deltas;
-    std::vector<std::string>
-        shown; // text of the countdown slot after each frame
-    std::vector<std::string> states;
-  } cases[] = {
-      {"even frames",
-       {100, 400, 500, 499, 1},
-       {"3", "2", "1", "1", "go!"},
-       {"waiting", "waiting", "waiting", "waiting", "playing"}},
-      {"one long frame", {1200, 400}, {"3", "2"}, {"waiting", "playing"}},
-      {"late arming frame", {2000}, {"3"}, {"playing"}},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    RaceGame rg;
-    rg.enter();
-    rg.step(16);
-    rg.step(150); // the arming timer fires before this frame's handlers
-    Race &r = rg.race();
-    ASSERT_TRUE(r.st.countdownArmed);
-    // The arming frame already counted its delta and showed "3".
-    r.st.countdownClock = 0;
-    r.st.countdownShown = {};
-    for (std::size_t i = 0; i < c.deltas.size(); ++i) {
-      r.st.frameDelta = c.deltas[i];
-      apex::race::runCountdown(r);
-      EXPECT_EQ(r.countdownSlot.text(), c.shown[i]) << "frame " << i;
-      EXPECT_EQ(rg.state(), c.states[i]) << "frame " << i;
+    // Frame deltas after arming, and what each frame shows.
+    struct Case {
+        const char* name;
+        std::vector<double> deltas;
+        std::vector<std::string> shown;  // text of the countdown slot after each frame
+        std::vector<std::string> states;
+    } cases[] = {
+        {"even frames",
+         {100, 400, 500, 499, 1},
+         {"3", "2", "1", "1", "go!"},
+         {"waiting", "waiting", "waiting", "waiting", "playing"}},
+        {"one long frame", {1200, 400}, {"3", "2"}, {"waiting", "playing"}},
+        {"late arming frame", {2000}, {"3"}, {"playing"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaceGame rg;
+        rg.enter();
+        rg.step(16);
+        rg.step(150);  // the arming timer fires before this frame's handlers
+        Race& r = rg.race();
+        ASSERT_TRUE(r.st.countdownArmed);
+        // The arming frame already counted its delta and showed "3".
+        r.st.countdownClock = 0;
+        r.st.countdownShown = {};
+        for (std::size_t i = 0; i < c.deltas.size(); ++i) {
+            r.st.frameDelta = c.deltas[i];
+            apex::race::runCountdown(r);
+            EXPECT_EQ(r.countdownSlot.text(), c.shown[i]) << "frame " << i;
+            EXPECT_EQ(rg.state(), c.states[i]) << "frame " << i;
+        }
     }
-  }
 }
 
 TEST(RaceStart, NoCarMovesBeforeGoAndTheRaceStarts1500AfterArming) {
-  RaceGame rg;
-  rg.enter();
-  rg.run("key up down");
-  double armedAt = -1, playingAt = -1;
-  auto carStart = rg.carOnTrack();
-  auto opp = rg.race().opponentCar;
-  double oppX = opp->x() - rg.race().worldGroup->x(),
-         oppY = opp->y() - rg.race().worldGroup->y();
-  std::vector<std::string> steps;
-  for (int i = 0; i < 200 && playingAt < 0; ++i) {
-    rg.step(10);
-    const RaceState &s = rg.st();
-    if (s.countdownArmed && armedAt < 0)
-      armedAt = rg.now;
-    if (rg.race().countdownSlot.text() != (steps.empty() ? "" : steps.back()))
-      steps.push_back(rg.race().countdownSlot.text());
-    if (rg.state() == "playing")
-      playingAt = rg.now;
-    if (playingAt < 0) {
-      EXPECT_EQ(s.carSpeed, 0);
-      EXPECT_EQ(rg.carOnTrack(), carStart);
-      EXPECT_EQ(opp->x() - rg.race().worldGroup->x(), oppX);
-      EXPECT_EQ(opp->y() - rg.race().worldGroup->y(), oppY);
+    RaceGame rg;
+    rg.enter();
+    rg.run("key up down");
+    double armedAt = -1, playingAt = -1;
+    auto carStart = rg.carOnTrack();
+    auto opp = rg.race().opponentCar;
+    double oppX = opp->x() - rg.race().worldGroup->x(), oppY = opp->y() - rg.race().worldGroup->y();
+    std::vector<std::string> steps;
+    for (int i = 0; i < 200 && playingAt < 0; ++i) {
+        rg.step(10);
+        const RaceState& s = rg.st();
+        if (s.countdownArmed && armedAt < 0) armedAt = rg.now;
+        if (rg.race().countdownSlot.text() != (steps.empty() ? "" : steps.back()))
+            steps.push_back(rg.race().countdownSlot.text());
+        if (rg.state() == "playing") playingAt = rg.now;
+        if (playingAt < 0) {
+            EXPECT_EQ(s.carSpeed, 0);
+            EXPECT_EQ(rg.carOnTrack(), carStart);
+            EXPECT_EQ(opp->x() - rg.race().worldGroup->x(), oppX);
+            EXPECT_EQ(opp->y() - rg.race().worldGroup->y(), oppY);
+        }
     }
-  }
-  EXPECT_EQ(steps, (std::vector<std::string>{"3", "2", "1", "go!"}));
-  EXPECT_NEAR(playingAt - armedAt, 1500, 10);
-  auto t = rg.text("go!");
-  ASSERT_FALSE(t.is_null());
-  EXPECT_EQ(t["scale"], 2);
-  EXPECT_EQ(t["style"], 1);
-  EXPECT_EQ(t["y"], rg.game().screen.centerY - 200);
-  // The pedal held through the countdown acts in the first "playing" frame.
-  rg.step(10);
-  EXPECT_GT(rg.st().carSpeed, 0);
+    EXPECT_EQ(steps, (std::vector<std::string>{"3", "2", "1", "go!"}));
+    EXPECT_NEAR(playingAt - armedAt, 1500, 10);
+    auto t = rg.text("go!");
+    ASSERT_FALSE(t.is_null());
+    EXPECT_EQ(t["scale"], 2);
+    EXPECT_EQ(t["style"], 1);
+    EXPECT_EQ(t["y"], rg.game().screen.centerY - 200);
+    // The pedal held through the countdown acts in the first "playing" frame.
+    rg.step(10);
+    EXPECT_GT(rg.st().carSpeed, 0);
 }
 
 TEST(RacePause, TheBackKeyPausesInAnyStateAndResumeStartsAtOnce) {
-  RaceGame rg;
-  rg.enter();
-  rg.steps(30, 10); // armed, "3" shown
-  ASSERT_EQ(rg.state(), "waiting");
-  // The pause area does nothing during the countdown.
-  auto &s = rg.game().screen;
-  rg.run("tap " + std::to_string(s.centerX) + " " +
-         std::to_string(s.screenTop + 20));
-  EXPECT_TRUE(rg.alert().is_null());
-  EXPECT_EQ(rg.state(), "waiting");
+    RaceGame rg;
+    rg.enter();
+    rg.steps(30, 10);  // armed, "3" shown
+    ASSERT_EQ(rg.state(), "waiting");
+    // The pause area does nothing during the countdown.
+    auto& s = rg.game().screen;
+    rg.run("tap " + std::to_string(s.centerX) + " " + std::to_string(s.screenTop + 20));
+    EXPECT_TRUE(rg.alert().is_null());
+    EXPECT_EQ(rg.state(), "waiting");
 
-  rg.run("key back up");
-  EXPECT_EQ(rg.state(), "paused");
-  EXPECT_EQ(rg.alert()["title"], "GAME PAUSED");
-  double clock = rg.st().countdownClock, raceTime = rg.st().raceTime,
-         ads = rg.game().ads_timer;
-  rg.steps(50, 10);
-  EXPECT_EQ(rg.st().countdownClock,
-            clock); // the countdown does not run while paused
-  EXPECT_EQ(rg.st().raceTime, raceTime);
-  EXPECT_EQ(rg.game().ads_timer, ads + 500);
-  rg.run("alert 1"); // RESUME
-  EXPECT_EQ(rg.state(), "playing");
-  EXPECT_FALSE(rg.st().countdownShown[3]); // "go!" never comes
-  rg.steps(10, 10);
-  EXPECT_EQ(rg.st().raceTime, 100);
-  EXPECT_FALSE(rg.st().countdownShown[3]);
+    rg.run("key back up");
+    EXPECT_EQ(rg.state(), "paused");
+    EXPECT_EQ(rg.alert()["title"], "GAME PAUSED");
+    double clock = rg.st().countdownClock, raceTime = rg.st().raceTime, ads = rg.game().raceTimeSinceInterstitialMs;
+    rg.steps(50, 10);
+    EXPECT_EQ(rg.st().countdownClock, clock);  // the countdown does not run while paused
+    EXPECT_EQ(rg.st().raceTime, raceTime);
+    EXPECT_EQ(rg.game().raceTimeSinceInterstitialMs, ads + 500);
+    rg.run("alert 1");  // RESUME
+    EXPECT_EQ(rg.state(), "playing");
+    EXPECT_FALSE(rg.st().countdownShown[3]);  // "go!" never comes
+    rg.steps(10, 10);
+    EXPECT_EQ(rg.st().raceTime, 100);
+    EXPECT_FALSE(rg.st().countdownShown[3]);
 }
 
 TEST(RacePause, ThePauseAreaWhilePlayingAndQuit) {
-  RaceGame rg;
-  rg.enterAndStart();
-  auto &s = rg.game().screen;
-  rg.run("tap " + std::to_string(s.centerX + 140) + " " +
-         std::to_string(s.screenTop + 40));
-  EXPECT_EQ(rg.state(), "paused");
-  json a = rg.alert();
-  EXPECT_EQ(a["title"], "GAME PAUSED");
-  EXPECT_EQ(a["message"], "Game is paused. Resume or quit?");
-  EXPECT_EQ(a["buttons"], json({"RESUME", "QUIT"}));
-  // A tap while paused goes to the dialog, not the race.
-  rg.run("alert 2"); // QUIT
-  EXPECT_EQ(rg.engine().scenes().currentName(), "tracks");
-  EXPECT_FALSE(rg.engine().scenes().exists("play"));
-  EXPECT_TRUE(rg.game().raceDump == nullptr);
+    RaceGame rg;
+    rg.enterAndStart();
+    auto& s = rg.game().screen;
+    rg.run("tap " + std::to_string(s.centerX + 140) + " " + std::to_string(s.screenTop + 40));
+    EXPECT_EQ(rg.state(), "paused");
+    json a = rg.alert();
+    EXPECT_EQ(a["title"], "GAME PAUSED");
+    EXPECT_EQ(a["message"], "Game is paused. Resume or quit?");
+    EXPECT_EQ(a["buttons"], json({"RESUME", "QUIT"}));
+    // A tap while paused goes to the dialog, not the race.
+    rg.run("alert 2");  // QUIT
+    EXPECT_EQ(rg.engine().scenes().currentName(), "tracks");
+    EXPECT_FALSE(rg.engine().scenes().exists("play"));
+    EXPECT_TRUE(rg.game().raceDump == nullptr);
 }

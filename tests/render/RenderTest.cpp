@@ -17,12 +17,10 @@ using plat::Obj;
 using testing_support::TestEngine;
 
 struct Rgb {
-  int r, g, b;
+    int r, g, b;
 };
 
-std::ostream &operator<<(std::ostream &os, const Rgb &c) {
-  return os << "(" << c.r << "," << c.g << "," << c.b << ")";
-}
+std::ostream& operator<<(std::ostream& os, const Rgb& c) { return os << "(" << c.r << "," << c.g << "," << c.b << ")"; }
 
 constexpr Rgb kBackground{40, 40, 40};
 constexpr Rgb kRed{255, 0, 0};
@@ -31,142 +29,127 @@ constexpr Rgb kGreen{0, 255, 0};
 constexpr Rgb kBlack{0, 0, 0};
 
 bool near(Rgb a, Rgb b, int tolerance = 4) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-         std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
 // A picture read back into memory.
 class Picture {
 public:
-  explicit Picture(SDL_Surface *s)
-      : s_(s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)
-             : nullptr) {}
-  ~Picture() {
-    if (s_)
-      SDL_FreeSurface(s_);
-  }
-  Picture(const Picture &) = delete;
-  Picture &operator=(const Picture &) = delete;
-  bool ok() const { return s_ != nullptr; }
-  int width() const { return s_->w; }
-  int height() const { return s_->h; }
-  Rgb at(int x, int y) const {
-    auto *row = static_cast<const Uint8 *>(s_->pixels) + y * s_->pitch;
-    Uint32 p = reinterpret_cast<const Uint32 *>(row)[x];
-    return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
-  }
+    explicit Picture(SDL_Surface* s) : s_(s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr) {}
+    ~Picture() {
+        if (s_) SDL_FreeSurface(s_);
+    }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    bool ok() const { return s_ != nullptr; }
+    int width() const { return s_->w; }
+    int height() const { return s_->h; }
+    Rgb at(int x, int y) const {
+        auto* row = static_cast<const Uint8*>(s_->pixels) + y * s_->pitch;
+        Uint32 p = reinterpret_cast<const Uint32*>(row)[x];
+        return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+    }
 
 private:
-  SDL_Surface *s_;
+    SDL_Surface* s_;
 };
 
 // An image file of w × h pixels, coloured by `paint`.
-std::string writePng(const std::string &dir, const std::string &name, int w,
-                     int h, const std::function<Rgb(int, int)> &paint) {
-  SDL_Surface *s =
-      SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      Rgb c = paint(x, y);
-      reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(s->pixels) +
-                                 y * s->pitch)[x] =
-          0xFF000000u | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | Uint32(c.b);
-    }
-  std::string path = dir + "/" + name;
-  IMG_SavePNG(s, path.c_str());
-  SDL_FreeSurface(s);
-  return path;
+std::string writePng(const std::string& dir, const std::string& name, int w, int h,
+                     const std::function<Rgb(int, int)>& paint) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Rgb c = paint(x, y);
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
+                0xFF000000u | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | Uint32(c.b);
+        }
+    std::string path = dir + "/" + name;
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    return path;
 }
 
 // An image file of w × h pixels with transparency, ARGB from `paint`.
-std::string writeArgbPng(const std::string &dir, const std::string &name, int w,
-                         int h, const std::function<Uint32(int, int)> &paint) {
-  SDL_Surface *s =
-      SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(s->pixels) +
-                                 y * s->pitch)[x] = paint(x, y);
-  std::string path = dir + "/" + name;
-  IMG_SavePNG(s, path.c_str());
-  SDL_FreeSurface(s);
-  return path;
+std::string writeArgbPng(const std::string& dir, const std::string& name, int w, int h,
+                         const std::function<Uint32(int, int)>& paint) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] = paint(x, y);
+    std::string path = dir + "/" + name;
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    return path;
 }
 
 // Left half red, right half blue.
-std::string writeHalves(const std::string &dir) {
-  return writePng(dir, "halves.png", 16, 8,
-                  [](int x, int) { return x < 8 ? kRed : kBlue; });
+std::string writeHalves(const std::string& dir) {
+    return writePng(dir, "halves.png", 16, 8, [](int x, int) { return x < 8 ? kRed : kBlue; });
 }
 
-std::unique_ptr<Picture> shot(TestEngine &t) {
-  std::string path = t.dir.path() + "/shot.png";
-  std::string error;
-  EXPECT_TRUE(plat::renderShot(*t, path, error)) << error;
-  SDL_Surface *loaded = IMG_Load(path.c_str());
-  auto p = std::make_unique<Picture>(loaded); // keeps a converted copy
-  if (loaded)
-    SDL_FreeSurface(loaded);
-  return p;
+std::unique_ptr<Picture> shot(TestEngine& t) {
+    std::string path = t.dir.path() + "/shot.png";
+    std::string error;
+    EXPECT_TRUE(plat::renderShot(*t, path, error)) << error;
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    auto p = std::make_unique<Picture>(loaded);  // keeps a converted copy
+    if (loaded) SDL_FreeSurface(loaded);
+    return p;
 }
 
 // renderFrame into an output of its own size, as after a window resize.
-std::unique_ptr<Picture> frameAt(Engine &e, int w, int h) {
-  SDL_Surface *s =
-      SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer *r = SDL_CreateSoftwareRenderer(s);
-  plat::renderFrame(e, r, w, h);
-  SDL_RenderFlush(r);
-  plat::releaseRenderer(e, r);
-  SDL_DestroyRenderer(r);
-  auto p = std::make_unique<Picture>(s);
-  SDL_FreeSurface(s);
-  return p;
+std::unique_ptr<Picture> frameAt(Engine& e, int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+    plat::renderFrame(e, r, w, h);
+    SDL_RenderFlush(r);
+    plat::releaseRenderer(e, r);
+    SDL_DestroyRenderer(r);
+    auto p = std::make_unique<Picture>(s);
+    SDL_FreeSurface(s);
+    return p;
 }
 
-void grey(Engine &e) {
-  e.display().background = {40 / 255.0, 40 / 255.0, 40 / 255.0, 1};
-}
+void grey(Engine& e) { e.display().background = {40 / 255.0, 40 / 255.0, 40 / 255.0, 1}; }
 
-Obj redRect(Engine &e, double x, double y, double w, double h,
-            plat::Group *parent = nullptr) {
-  Obj r = e.display().newRect(x, y, w, h, parent);
-  r->fill = {1, 0, 0, 1};
-  return r;
+Obj redRect(Engine& e, double x, double y, double w, double h, plat::Group* parent = nullptr) {
+    Obj r = e.display().makeRect(x, y, w, h, parent);
+    r->fill = {1, 0, 0, 1};
+    return r;
 }
 
 struct Probe {
-  int x, y;
-  Rgb expected;
+    int x, y;
+    Rgb expected;
 };
 
 struct SceneCase {
-  const char *name;
-  std::function<void(Engine &, const std::string &dir)> build;
-  std::vector<Probe> probes;
+    const char* name;
+    std::function<void(Engine&, const std::string& dir)> build;
+    std::vector<Probe> probes;
 };
 
-void PrintTo(const SceneCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.name; }
 
 class SceneShots : public ::testing::TestWithParam<SceneCase> {};
 
 TEST_P(SceneShots, PixelsShowTheScene) {
-  TestEngine t;
-  grey(*t);
-  GetParam().build(*t, t.dir.path());
-  auto pic = shot(t);
-  ASSERT_TRUE(pic->ok());
-  ASSERT_EQ(pic->width(), 1280);
-  ASSERT_EQ(pic->height(), 720);
-  for (const Probe &p : GetParam().probes)
-    EXPECT_TRUE(near(pic->at(p.x, p.y), p.expected))
-        << "pixel " << p.x << "," << p.y << " is " << pic->at(p.x, p.y)
-        << ", expected " << p.expected;
+    TestEngine t;
+    grey(*t);
+    GetParam().build(*t, t.dir.path());
+    auto pic = shot(t);
+    ASSERT_TRUE(pic->ok());
+    ASSERT_EQ(pic->width(), 1280);
+    ASSERT_EQ(pic->height(), 720);
+    for (const Probe& p : GetParam().probes)
+        EXPECT_TRUE(near(pic->at(p.x, p.y), p.expected))
+            << "pixel " << p.x << "," << p.y << " is " << pic->at(p.x, p.y) << ", expected " << p.expected;
 }
 
 const SceneCase kScenes[] = {
     {"RectWhereItWasPlaced",
-     [](Engine &e, const std::string &) { redRect(e, 300, 200, 100, 50); },
+     [](Engine& e, const std::string&) { redRect(e, 300, 200, 100, 50); },
      {{300, 200, kRed},
       {252, 177, kRed},
       {347, 223, kRed},
@@ -175,38 +158,26 @@ const SceneCase kScenes[] = {
       {300, 171, kBackground},
       {300, 229, kBackground}}},
     {"ChildOfAMovedScaledGroup",
-     [](Engine &e, const std::string &) {
-       auto g = e.display().newGroup();
-       g->setPosition(600, 300);
-       g->xScale = g->yScale = 2;
-       redRect(e, 50, 10, 20, 20, g.get());
+     [](Engine& e, const std::string&) {
+         auto g = e.display().makeGroup();
+         g->setPosition(600, 300);
+         g->xScale = g->yScale = 2;
+         redRect(e, 50, 10, 20, 20, g.get());
      },
-     {{700, 320, kRed},
-      {719, 339, kRed},
-      {660, 320, kBackground},
-      {725, 320, kBackground}}},
+     {{700, 320, kRed}, {719, 339, kRed}, {660, 320, kBackground}, {725, 320, kBackground}}},
     {"RotatedRect",
-     [](Engine &e, const std::string &) {
-       redRect(e, 640, 360, 300, 20)->setRotation(90);
-     },
-     {{640, 240, kRed},
-      {640, 480, kRed},
-      {760, 360, kBackground},
-      {520, 360, kBackground}}},
+     [](Engine& e, const std::string&) { redRect(e, 640, 360, 300, 20)->setRotation(90); },
+     {{640, 240, kRed}, {640, 480, kRed}, {760, 360, kBackground}, {520, 360, kBackground}}},
     {"RectRotated45Degrees",
-     [](Engine &e, const std::string &) {
-       redRect(e, 640, 360, 300, 10)->setRotation(45);
-     },
+     [](Engine& e, const std::string&) { redRect(e, 640, 360, 300, 10)->setRotation(45); },
      // Clockwise with y down: the long side runs from top-left to bottom-right.
-     {{640 + 80, 360 + 80, kRed},
-      {640 - 80, 360 - 80, kRed},
-      {640 + 80, 360 - 80, kBackground}}},
+     {{640 + 80, 360 + 80, kRed}, {640 - 80, 360 - 80, kRed}, {640 + 80, 360 - 80, kBackground}}},
     {"StrokeWithoutFill",
-     [](Engine &e, const std::string &) {
-       Obj r = e.display().newRect(640, 360, 200, 100);
-       r->fill = {1, 1, 1, 0};
-       r->stroke = {0, 0, 1, 1};
-       r->strokeWidth = 10;
+     [](Engine& e, const std::string&) {
+         Obj r = e.display().makeRect(640, 360, 200, 100);
+         r->fill = {1, 1, 1, 0};
+         r->stroke = {0, 0, 1, 1};
+         r->strokeWidth = 10;
      },
      {{540, 360, kBlue},
       {740, 360, kBlue},
@@ -215,15 +186,13 @@ const SceneCase kScenes[] = {
       {640, 360, kBackground},
       {530, 360, kBackground}}},
     {"ImageSizedScaledAndTinted",
-     [](Engine &e, const std::string &dir) {
-       // White left half, black right half; drawn 64×32, then scaled ×2 in x.
-       auto path = writePng(dir, "wb.png", 8, 8, [](int x, int) {
-         return x < 4 ? Rgb{255, 255, 255} : kBlack;
-       });
-       Obj img = e.display().newImage(path, 640, 360, nullptr, 64, 32);
-       ASSERT_TRUE(img);
-       img->xScale = 2;
-       img->tint = {0, 1, 0, 1};
+     [](Engine& e, const std::string& dir) {
+         // White left half, black right half; drawn 64×32, then scaled ×2 in x.
+         auto path = writePng(dir, "wb.png", 8, 8, [](int x, int) { return x < 4 ? Rgb{255, 255, 255} : kBlack; });
+         Obj img = e.display().makeImage(path, 640, 360, nullptr, 64, 32);
+         ASSERT_TRUE(img);
+         img->xScale = 2;
+         img->tint = {0, 1, 0, 1};
      },
      {{580, 360, kGreen},
       {630, 350, kGreen},
@@ -232,115 +201,86 @@ const SceneCase kScenes[] = {
       {710, 360, kBackground},
       {640, 340, kBackground}}},
     {"RotatedImageKeepsItsOrientationAndTint",
-     [](Engine &e, const std::string &dir) {
-       Obj img =
-           e.display().newImage(writeHalves(dir), 640, 360, nullptr, 200, 40);
-       ASSERT_TRUE(img);
-       img->setRotation(90); // the red left half now points up
-       img->tint = {0.5, 0.5, 0.5, 1};
+     [](Engine& e, const std::string& dir) {
+         Obj img = e.display().makeImage(writeHalves(dir), 640, 360, nullptr, 200, 40);
+         ASSERT_TRUE(img);
+         img->setRotation(90);  // the red left half now points up
+         img->tint = {0.5, 0.5, 0.5, 1};
      },
-     {{640, 300, {128, 0, 0}},
-      {640, 420, {0, 0, 128}},
-      {700, 360, kBackground}}},
+     {{640, 300, {128, 0, 0}}, {640, 420, {0, 0, 128}}, {700, 360, kBackground}}},
     {"RotatedFillAtHalfAlpha",
-     [](Engine &e, const std::string &) {
-       e.display().background = {0, 0, 0, 1};
-       Obj r = redRect(e, 640, 360, 200, 40);
-       r->setRotation(30);
-       r->alpha = 0.5;
+     [](Engine& e, const std::string&) {
+         e.display().background = {0, 0, 0, 1};
+         Obj r = redRect(e, 640, 360, 200, 40);
+         r->setRotation(30);
+         r->alpha = 0.5;
      },
      {{640, 360, {128, 0, 0}}, {640, 300, kBlack}}},
     {"OneSeeThroughPixelShowsWhatIsBelow",
-     [](Engine &e, const std::string &dir) {
-       redRect(e, 640, 360, 40, 40);
-       // Blue but for its last pixel; texel (x, y) lands on pixel (632 + x, 352
-       // + y).
-       auto path = writeArgbPng(dir, "nearly.png", 16, 16, [](int x, int y) {
-         return x == 15 && y == 15 ? 0x000000FFu : 0xFF0000FFu;
-       });
-       ASSERT_TRUE(e.display().newImage(path, 640, 360));
+     [](Engine& e, const std::string& dir) {
+         redRect(e, 640, 360, 40, 40);
+         // Blue but for its last pixel; texel (x, y) lands on pixel (632 + x, 352 + y).
+         auto path = writeArgbPng(dir, "nearly.png", 16, 16,
+                                  [](int x, int y) { return x == 15 && y == 15 ? 0x000000FFu : 0xFF0000FFu; });
+         ASSERT_TRUE(e.display().makeImage(path, 640, 360));
      },
-     {{647, 367, kRed},
-      {646, 367, kBlue},
-      {647, 366, kBlue},
-      {632, 352, kBlue}}},
+     {{647, 367, kRed}, {646, 367, kBlue}, {647, 366, kBlue}, {632, 352, kBlue}}},
     {"OneSeeThroughPixelTurnedHalfRound",
-     [](Engine &e, const std::string &dir) {
-       redRect(e, 640, 360, 40, 40);
-       auto path = writeArgbPng(dir, "nearly.png", 16, 16, [](int x, int y) {
-         return x == 15 && y == 15 ? 0x000000FFu : 0xFF0000FFu;
-       });
-       Obj img = e.display().newImage(path, 640, 360);
-       ASSERT_TRUE(img);
-       img->setRotation(180); // the last texel now on the first pixel
+     [](Engine& e, const std::string& dir) {
+         redRect(e, 640, 360, 40, 40);
+         auto path = writeArgbPng(dir, "nearly.png", 16, 16,
+                                  [](int x, int y) { return x == 15 && y == 15 ? 0x000000FFu : 0xFF0000FFu; });
+         Obj img = e.display().makeImage(path, 640, 360);
+         ASSERT_TRUE(img);
+         img->setRotation(180);  // the last texel now on the first pixel
      },
-     {{632, 352, kRed},
-      {633, 352, kBlue},
-      {632, 353, kBlue},
-      {647, 367, kBlue}}},
+     {{632, 352, kRed}, {633, 352, kBlue}, {632, 353, kBlue}, {647, 367, kBlue}}},
     {"TurnedAndMirroredImage",
-     [](Engine &e, const std::string &dir) {
-       Obj img =
-           e.display().newImage(writeHalves(dir), 640, 360, nullptr, 200, 40);
-       ASSERT_TRUE(img);
-       img->xScale = -1;     // the red half on the right
-       img->setRotation(90); // and then at the bottom
+     [](Engine& e, const std::string& dir) {
+         Obj img = e.display().makeImage(writeHalves(dir), 640, 360, nullptr, 200, 40);
+         ASSERT_TRUE(img);
+         img->xScale = -1;      // the red half on the right
+         img->setRotation(90);  // and then at the bottom
      },
-     {{640, 300, kBlue},
-      {640, 420, kRed},
-      {700, 360, kBackground},
-      {580, 360, kBackground}}},
+     {{640, 300, kBlue}, {640, 420, kRed}, {700, 360, kBackground}, {580, 360, kBackground}}},
     {"ImageFillStretchedOnce",
-     [](Engine &e, const std::string &dir) {
-       Obj r = e.display().newRect(640, 360, 400, 200);
-       std::string err;
-       r->fillTexture = e.display().textures().get(writeHalves(dir), &err);
-       ASSERT_TRUE(r->fillTexture) << err;
+     [](Engine& e, const std::string& dir) {
+         Obj r = e.display().makeRect(640, 360, 400, 200);
+         std::string err;
+         r->fillTexture = e.display().textures().get(writeHalves(dir), &err);
+         ASSERT_TRUE(r->fillTexture) << err;
      },
-     {{450, 360, kRed},
-      {620, 360, kRed},
-      {660, 360, kBlue},
-      {830, 360, kBlue},
-      {850, 360, kBackground}}},
+     {{450, 360, kRed}, {620, 360, kRed}, {660, 360, kBlue}, {830, 360, kBlue}, {850, 360, kBackground}}},
     {"GroundTilesRepeat",
-     [](Engine &e, const std::string &dir) {
-       // The ground: 20480 units with 32 × 32 tiles of 640, centred on the
-       // rectangle.
-       Obj g = e.display().newRect(640, 360, 20480, 20480);
-       g->fillTexture = e.display().textures().get(writeHalves(dir));
-       ASSERT_TRUE(g->fillTexture);
-       g->fillScaleX = g->fillScaleY = 1.0 / 32;
-       g->fillRepeat = true;
+     [](Engine& e, const std::string& dir) {
+         // The ground: 20480 units with 32 × 32 tiles of 640, centred on the rectangle.
+         Obj g = e.display().makeRect(640, 360, 20480, 20480);
+         g->fillTexture = e.display().textures().get(writeHalves(dir));
+         ASSERT_TRUE(g->fillTexture);
+         g->fillScaleX = g->fillScaleY = 1.0 / 32;
+         g->fillRepeat = true;
      },
      // One tile spans x 320..960: red 320..640, blue 640..960; then red again.
-     {{100, 360, kBlue},
-      {500, 100, kRed},
-      {700, 600, kBlue},
-      {1000, 360, kRed},
-      {1270, 10, kRed}}},
+     {{100, 360, kBlue}, {500, 100, kRed}, {700, 600, kBlue}, {1000, 360, kRed}, {1270, 10, kRed}}},
     {"GroundTilesFollowTheCamera",
-     [](Engine &e, const std::string &dir) {
-       auto camera = e.display().newGroup();
-       camera->setPosition(-5 * 640 + 100, 3000);
-       Obj g = e.display().newRect(640, -2640, 20480, 20480, camera.get());
-       g->fillTexture = e.display().textures().get(writeHalves(dir));
-       ASSERT_TRUE(g->fillTexture);
-       g->fillScaleX = g->fillScaleY = 1.0 / 32;
-       g->fillRepeat = true;
+     [](Engine& e, const std::string& dir) {
+         auto camera = e.display().makeGroup();
+         camera->setPosition(-5 * 640 + 100, 3000);
+         Obj g = e.display().makeRect(640, -2640, 20480, 20480, camera.get());
+         g->fillTexture = e.display().textures().get(writeHalves(dir));
+         ASSERT_TRUE(g->fillTexture);
+         g->fillScaleX = g->fillScaleY = 1.0 / 32;
+         g->fillRepeat = true;
      },
      // Shifted 100 to the right of the previous case.
-     {{200, 360, kBlue},
-      {600, 100, kRed},
-      {800, 600, kBlue},
-      {1100, 360, kRed}}},
+     {{200, 360, kBlue}, {600, 100, kRed}, {800, 600, kBlue}, {1100, 360, kRed}}},
     {"LargeImageTurnedAQuarter",
-     [](Engine &e, const std::string &dir) {
-       // As large as a road piece, larger than the screen is high.
-       auto path = writePng(dir, "large.png", 1000, 700,
-                            [](int x, int) { return x < 500 ? kRed : kBlue; });
-       Obj img = e.display().newImage(path, 640, 360);
-       ASSERT_TRUE(img);
-       img->setRotation(90); // the red left half now on top, over y -140 .. 360
+     [](Engine& e, const std::string& dir) {
+         // As large as a road piece, larger than the screen is high.
+         auto path = writePng(dir, "large.png", 1000, 700, [](int x, int) { return x < 500 ? kRed : kBlue; });
+         Obj img = e.display().makeImage(path, 640, 360);
+         ASSERT_TRUE(img);
+         img->setRotation(90);  // the red left half now on top, over y -140 .. 360
      },
      {{300, 10, kRed},
       {640, 200, kRed},
@@ -353,32 +293,28 @@ const SceneCase kScenes[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Render, SceneShots, ::testing::ValuesIn(kScenes),
-                         [](const auto &info) {
-                           return std::string(info.param.name);
-                         });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // An image with a transparent hole and see-through corners, every opaque
 // texel of its own colour (so that a texel out of place shows).
-std::string writePatterned(const std::string &dir, int w, int h) {
-  return writeArgbPng(dir, "patterned.png", w, h, [w, h](int x, int y) {
-    bool clear = (x > w / 3 && x < w / 2 && y > h / 4 && y < h / 2) ||
-                 (x < 5 && y < 5) || (x > w - 4 && y > h - 6);
-    return clear ? 0x00FFFFFFu
-                 : 0xFF000000u | (Uint32(x * 255 / w) << 16) |
-                       (Uint32(y * 255 / h) << 8) |
-                       Uint32((x * 7 + y * 13) & 0xFF);
-  });
+std::string writePatterned(const std::string& dir, int w, int h) {
+    return writeArgbPng(dir, "patterned.png", w, h, [w, h](int x, int y) {
+        bool clear = (x > w / 3 && x < w / 2 && y > h / 4 && y < h / 2) || (x < 5 && y < 5) || (x > w - 4 && y > h - 6);
+        return clear ? 0x00FFFFFFu
+                     : 0xFF000000u | (Uint32(x * 255 / w) << 16) | (Uint32(y * 255 / h) << 8) |
+                           Uint32((x * 7 + y * 13) & 0xFF);
+    });
 }
 
 struct PlacedImage {
-  const char *name;
-  int w, h; // image size
-  double x, y, rotation, xScale, yScale;
-  plat::Color tint;
-  double alpha;
+    const char* name;
+    int w, h;  // image size
+    double x, y, rotation, xScale, yScale;
+    plat::Color tint;
+    double alpha;
 };
 
-void PrintTo(const PlacedImage &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const PlacedImage& c, std::ostream* os) { *os << c.name; }
 
 class PlacedImages : public ::testing::TestWithParam<PlacedImage> {};
 
@@ -389,63 +325,56 @@ class PlacedImages : public ::testing::TestWithParam<PlacedImage> {};
 // picture is opaque or clear: partly transparent ones may blend a step
 // apart.)
 TEST_P(PlacedImages, ComeOutAsSdlDrawsTheirQuad) {
-  const PlacedImage &c = GetParam();
-  TestEngine t;
-  grey(*t);
-  std::string path = writePatterned(t.dir.path(), c.w, c.h);
-  Obj img = t->display().newImage(path, c.x, c.y);
-  ASSERT_TRUE(img);
-  img->setRotation(c.rotation);
-  img->xScale = c.xScale;
-  img->yScale = c.yScale;
-  img->tint = c.tint;
-  img->alpha = c.alpha;
-  auto pic = shot(t);
-  ASSERT_TRUE(pic->ok());
+    const PlacedImage& c = GetParam();
+    TestEngine t;
+    grey(*t);
+    std::string path = writePatterned(t.dir.path(), c.w, c.h);
+    Obj img = t->display().makeImage(path, c.x, c.y);
+    ASSERT_TRUE(img);
+    img->setRotation(c.rotation);
+    img->xScale = c.xScale;
+    img->yScale = c.yScale;
+    img->tint = c.tint;
+    img->alpha = c.alpha;
+    auto pic = shot(t);
+    ASSERT_TRUE(pic->ok());
 
-  SDL_Surface *expected = SDL_CreateRGBSurfaceWithFormat(
-      0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_FillRect(expected, nullptr,
-               SDL_MapRGB(expected->format, kBackground.r, kBackground.g,
-                          kBackground.b));
-  SDL_Renderer *r = SDL_CreateSoftwareRenderer(expected);
-  SDL_Surface *loaded = IMG_Load(path.c_str());
-  SDL_Surface *argb =
-      SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_Texture *tex = SDL_CreateTextureFromSurface(r, argb);
-  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  plat::Affine m = img->worldTransform();
-  auto channel = [](double v) { return Uint8(std::lround(v * 255)); };
-  SDL_Color col{channel(c.tint.r), channel(c.tint.g), channel(c.tint.b),
-                channel(c.tint.a * c.alpha)};
-  SDL_Vertex v[4];
-  const double u[4] = {0, 1, 1, 0}, w[4] = {0, 0, 1, 1};
-  for (int i = 0; i < 4; ++i) {
-    double px, py;
-    m.apply((u[i] - 0.5) * c.w, (w[i] - 0.5) * c.h, px, py);
-    v[i] = SDL_Vertex{SDL_FPoint{float(px), float(py)}, col,
-                      SDL_FPoint{float(u[i]), float(w[i])}};
-  }
-  const int index[6] = {1, 2, 0, 2, 3, 0};
-  SDL_RenderGeometry(r, tex, v, 4, index, 6);
-  SDL_RenderFlush(r);
-  Picture want(expected);
-
-  int wrong = 0;
-  for (int y = 0; y < 720 && wrong < 5; ++y)
-    for (int x = 0; x < 1280 && wrong < 5; ++x) {
-      Rgb a = pic->at(x, y), b = want.at(x, y);
-      if (a.r != b.r || a.g != b.g || a.b != b.b) {
-        ADD_FAILURE() << "pixel " << x << "," << y << " is " << a
-                      << ", SDL draws " << b;
-        ++wrong;
-      }
+    SDL_Surface* expected = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(expected, nullptr, SDL_MapRGB(expected->format, kBackground.r, kBackground.g, kBackground.b));
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(expected);
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(r, argb);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    plat::Affine m = img->worldTransform();
+    auto channel = [](double v) { return Uint8(std::lround(v * 255)); };
+    SDL_Color col{channel(c.tint.r), channel(c.tint.g), channel(c.tint.b), channel(c.tint.a * c.alpha)};
+    SDL_Vertex v[4];
+    const double u[4] = {0, 1, 1, 0}, w[4] = {0, 0, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        double px, py;
+        m.apply((u[i] - 0.5) * c.w, (w[i] - 0.5) * c.h, px, py);
+        v[i] = SDL_Vertex{SDL_FPoint{float(px), float(py)}, col, SDL_FPoint{float(u[i]), float(w[i])}};
     }
-  SDL_DestroyTexture(tex);
-  SDL_DestroyRenderer(r);
-  SDL_FreeSurface(argb);
-  SDL_FreeSurface(loaded);
-  SDL_FreeSurface(expected);
+    const int index[6] = {1, 2, 0, 2, 3, 0};
+    SDL_RenderGeometry(r, tex, v, 4, index, 6);
+    SDL_RenderFlush(r);
+    Picture want(expected);
+
+    int wrong = 0;
+    for (int y = 0; y < 720 && wrong < 5; ++y)
+        for (int x = 0; x < 1280 && wrong < 5; ++x) {
+            Rgb a = pic->at(x, y), b = want.at(x, y);
+            if (a.r != b.r || a.g != b.g || a.b != b.b) {
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << a << ", SDL draws " << b;
+                ++wrong;
+            }
+        }
+    SDL_DestroyTexture(tex);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(loaded);
+    SDL_FreeSurface(expected);
 }
 
 constexpr plat::Color kWhite{1, 1, 1, 1};
@@ -459,360 +388,306 @@ const PlacedImage kPlaced[] = {
     {"ThirtyDegrees", 161, 97, 640.3, 360.3, 30, 1, 1, kWhite, 1},
     {"MinusFortyFiveDegrees", 161, 97, 640.8, 360.9, -45, 1, 1, kWhite, 1},
     {"HundredAndTwentyDegrees", 161, 97, 640.1, 360.4, 120, 1, 1, kWhite, 1},
-    {"ScaledAcrossTheRightEdge", 161, 97, 1250.4, 360.2, 0, 1.37, 1.21, kWhite,
-     1},
-    {"ScaledAndTurnedAcrossTheTopEdge", 161, 97, 640.2, 20.7, 90, 1.6, 0.8,
-     kWhite, 1},
-    {"HalfTurnScaledAcrossTheBottomEdge", 161, 97, 640.6, 700.3, 180, 1.005,
-     1.003, kWhite, 1},
+    {"ScaledAcrossTheRightEdge", 161, 97, 1250.4, 360.2, 0, 1.37, 1.21, kWhite, 1},
+    {"ScaledAndTurnedAcrossTheTopEdge", 161, 97, 640.2, 20.7, 90, 1.6, 0.8, kWhite, 1},
+    {"HalfTurnScaledAcrossTheBottomEdge", 161, 97, 640.6, 700.3, 180, 1.005, 1.003, kWhite, 1},
     {"QuarterTurnAcrossTheLeftEdge", 161, 97, 3.3, 360.5, 90, 1, 1, kWhite, 1},
-    {"HalfTurnAcrossTheTopLeftCorner", 161, 97, 10.6, 7.2, 180, 1, 1, kWhite,
-     1},
-    {"ThirtyDegreesAcrossTheLeftEdge", 161, 97, -5.5, 300.4, 30, 1, 1, kWhite,
-     1},
+    {"HalfTurnAcrossTheTopLeftCorner", 161, 97, 10.6, 7.2, 180, 1, 1, kWhite, 1},
+    {"ThirtyDegreesAcrossTheLeftEdge", 161, 97, -5.5, 300.4, 30, 1, 1, kWhite, 1},
     {"LargeQuarterTurn", 1000, 700, 640.5, 360.5, 90, 1, 1, kWhite, 1},
     {"LargeSeventyFiveDegrees", 1000, 700, 640.5, 360.5, 75, 1, 1, kWhite, 1},
-    {"TintedAtThirtyDegrees",
-     161,
-     97,
-     640.3,
-     360.3,
-     30,
-     1,
-     1,
-     {0.5, 1, 0.25, 1},
-     1},
-    {"TintedQuarterTurn",
-     161,
-     97,
-     640.3,
-     360.3,
-     90,
-     1,
-     1,
-     {0.5, 1, 0.25, 1},
-     1},
+    {"TintedAtThirtyDegrees", 161, 97, 640.3, 360.3, 30, 1, 1, {0.5, 1, 0.25, 1}, 1},
+    {"TintedQuarterTurn", 161, 97, 640.3, 360.3, 90, 1, 1, {0.5, 1, 0.25, 1}, 1},
     {"HalfSeenAtThirtyDegrees", 161, 97, 640.3, 360.3, 30, 1, 1, kWhite, 0.5},
     {"HalfSeenHalfTurn", 161, 97, 640.3, 360.3, 180, 1, 1, kWhite, 0.5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Render, PlacedImages, ::testing::ValuesIn(kPlaced),
-                         [](const auto &info) {
-                           return std::string(info.param.name);
-                         });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A renderer kept from frame to frame (as the window's is) draws what a new
 // one draws, whatever changed since the last frame: images turned, moved,
 // scaled, tinted, swapped for another picture.
 TEST(Render, AKeptRendererDrawsWhatANewOneDraws) {
-  TestEngine t;
-  grey(*t);
-  std::string patterned = writePatterned(t.dir.path(), 161, 97);
-  std::string halves = writeHalves(t.dir.path());
-  Obj a = t->display().newImage(patterned, 400.3, 300.6);
-  Obj b = t->display().newImage(patterned, 900.7, 400.2);
-  ASSERT_TRUE(a && b);
-  SDL_Surface *kept = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32,
-                                                     SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer *r = SDL_CreateSoftwareRenderer(kept);
-  const std::vector<std::function<void()>> changes = {
-      [&] {
-        a->setRotation(90);
-        b->setRotation(180);
-      },
-      [&] { a->setRotation(270); },
-      [&] { b->xScale = 1.3; },
-      [&] {
-        a->translate(0.4, -0.7);
-        b->setRotation(90);
-      },
-      [&] {
-        a->tint = {0.5, 1, 1, 1};
-        b->alpha = 0.5;
-      },
-      [&] {
-        a->texture = t->display().textures().get(halves);
-        a->width = 16;
-        a->height = 8;
-      },
-      [&] {
-        a->setRotation(35);
-        b->setRotation(0);
-        b->xScale = 1;
-      },
-      [&] {
-        a->setRotation(90);
-        a->translate(-500, 0);
-      }, // across the left edge
-  };
-  for (std::size_t k = 0; k < changes.size(); ++k) {
-    changes[k]();
-    plat::renderFrame(*t, r, 1280, 720);
-    SDL_RenderFlush(r);
-    Picture got(kept);
-    auto want = frameAt(*t, 1280, 720);
-    int wrong = 0;
-    for (int y = 0; y < 720 && wrong < 3; ++y)
-      for (int x = 0; x < 1280 && wrong < 3; ++x) {
-        Rgb p = got.at(x, y), q = want->at(x, y);
-        if (p.r != q.r || p.g != q.g || p.b != q.b) {
-          ADD_FAILURE() << "after change " << k << ": pixel " << x << "," << y
-                        << " is " << p << ", a new renderer draws " << q;
-          ++wrong;
-        }
-      }
-  }
-  plat::releaseRenderer(*t, r);
-  SDL_DestroyRenderer(r);
-  SDL_FreeSurface(kept);
+    TestEngine t;
+    grey(*t);
+    std::string patterned = writePatterned(t.dir.path(), 161, 97);
+    std::string halves = writeHalves(t.dir.path());
+    Obj a = t->display().makeImage(patterned, 400.3, 300.6);
+    Obj b = t->display().makeImage(patterned, 900.7, 400.2);
+    ASSERT_TRUE(a && b);
+    SDL_Surface* kept = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(kept);
+    const std::vector<std::function<void()>> changes = {
+        [&] {
+            a->setRotation(90);
+            b->setRotation(180);
+        },
+        [&] { a->setRotation(270); },
+        [&] { b->xScale = 1.3; },
+        [&] {
+            a->translate(0.4, -0.7);
+            b->setRotation(90);
+        },
+        [&] {
+            a->tint = {0.5, 1, 1, 1};
+            b->alpha = 0.5;
+        },
+        [&] {
+            a->texture = t->display().textures().get(halves);
+            a->width = 16;
+            a->height = 8;
+        },
+        [&] {
+            a->setRotation(35);
+            b->setRotation(0);
+            b->xScale = 1;
+        },
+        [&] {
+            a->setRotation(90);
+            a->translate(-500, 0);
+        },  // across the left edge
+    };
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        changes[k]();
+        plat::renderFrame(*t, r, 1280, 720);
+        SDL_RenderFlush(r);
+        Picture got(kept);
+        auto want = frameAt(*t, 1280, 720);
+        int wrong = 0;
+        for (int y = 0; y < 720 && wrong < 3; ++y)
+            for (int x = 0; x < 1280 && wrong < 3; ++x) {
+                Rgb p = got.at(x, y), q = want->at(x, y);
+                if (p.r != q.r || p.g != q.g || p.b != q.b) {
+                    ADD_FAILURE() << "after change " << k << ": pixel " << x << "," << y << " is " << p
+                                  << ", a new renderer draws " << q;
+                    ++wrong;
+                }
+            }
+    }
+    plat::releaseRenderer(*t, r);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(kept);
 }
 
 // The ground's tiles meet edge to edge wherever the camera stands: no
 // column or row of the background shows between them.
 TEST(Render, GroundTilesLeaveNoGapsWhereverTheCameraStands) {
-  TestEngine t;
-  grey(*t);
-  auto camera = t->display().newGroup();
-  Obj g = t->display().newRect(640, 360, 20480, 20480, camera.get());
-  g->fillTexture = t->display().textures().get(writePng(
-      t.dir.path(), "green.png", 64, 64, [](int, int) { return kGreen; }));
-  ASSERT_TRUE(g->fillTexture);
-  g->fillScaleX = g->fillScaleY = 64.0 / 20480;
-  g->fillRepeat = true;
-  int gaps = 0;
-  for (int k = 0; k < 100 && gaps < 5; ++k) {
-    // Fractional positions, as a camera following a car has them.
-    double x = -1000 + k * 9.973, y = 700 - k * 7.131;
-    camera->setPosition(x, y);
-    auto pic = frameAt(*t, 1280, 720);
-    for (int px = 0; px < 1280; ++px)
-      if (!near(pic->at(px, 360), kGreen)) {
-        ADD_FAILURE() << "camera at " << x << "," << y << ": pixel " << px
-                      << ",360 is " << pic->at(px, 360);
-        ++gaps;
-        break;
-      }
-    for (int py = 0; py < 720; ++py)
-      if (!near(pic->at(640, py), kGreen)) {
-        ADD_FAILURE() << "camera at " << x << "," << y << ": pixel 640," << py
-                      << " is " << pic->at(640, py);
-        ++gaps;
-        break;
-      }
-  }
+    TestEngine t;
+    grey(*t);
+    auto camera = t->display().makeGroup();
+    Obj g = t->display().makeRect(640, 360, 20480, 20480, camera.get());
+    g->fillTexture =
+        t->display().textures().get(writePng(t.dir.path(), "green.png", 64, 64, [](int, int) { return kGreen; }));
+    ASSERT_TRUE(g->fillTexture);
+    g->fillScaleX = g->fillScaleY = 64.0 / 20480;
+    g->fillRepeat = true;
+    int gaps = 0;
+    for (int k = 0; k < 100 && gaps < 5; ++k) {
+        // Fractional positions, as a camera following a car has them.
+        double x = -1000 + k * 9.973, y = 700 - k * 7.131;
+        camera->setPosition(x, y);
+        auto pic = frameAt(*t, 1280, 720);
+        for (int px = 0; px < 1280; ++px)
+            if (!near(pic->at(px, 360), kGreen)) {
+                ADD_FAILURE() << "camera at " << x << "," << y << ": pixel " << px << ",360 is " << pic->at(px, 360);
+                ++gaps;
+                break;
+            }
+        for (int py = 0; py < 720; ++py)
+            if (!near(pic->at(640, py), kGreen)) {
+                ADD_FAILURE() << "camera at " << x << "," << y << ": pixel 640," << py << " is " << pic->at(640, py);
+                ++gaps;
+                break;
+            }
+    }
 }
 
 // Objects that must leave no trace.
 struct HiddenCase {
-  const char *name;
-  std::function<void(Engine &, plat::Group &parent, Obj &rect)> hide;
+    const char* name;
+    std::function<void(Engine&, plat::Group& parent, Obj& rect)> hide;
 };
 
-void PrintTo(const HiddenCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const HiddenCase& c, std::ostream* os) { *os << c.name; }
 
 class HiddenObjects : public ::testing::TestWithParam<HiddenCase> {};
 
 TEST_P(HiddenObjects, AreNotDrawn) {
-  TestEngine t;
-  grey(*t);
-  auto g = t->display().newGroup();
-  Obj r = redRect(*t, 640, 360, 200, 200, g.get());
-  GetParam().hide(*t, *g, r);
-  auto pic = shot(t);
-  ASSERT_TRUE(pic->ok());
-  EXPECT_TRUE(near(pic->at(640, 360), kBackground)) << pic->at(640, 360);
+    TestEngine t;
+    grey(*t);
+    auto g = t->display().makeGroup();
+    Obj r = redRect(*t, 640, 360, 200, 200, g.get());
+    GetParam().hide(*t, *g, r);
+    auto pic = shot(t);
+    ASSERT_TRUE(pic->ok());
+    EXPECT_TRUE(near(pic->at(640, 360), kBackground)) << pic->at(640, 360);
 }
 
 const HiddenCase kHidden[] = {
-    {"AlphaZero", [](Engine &, plat::Group &, Obj &r) { r->alpha = 0; }},
-    {"Invisible", [](Engine &, plat::Group &, Obj &r) { r->visible = false; }},
-    {"GroupAlphaZero", [](Engine &, plat::Group &g, Obj &) { g.alpha = 0; }},
-    {"GroupInvisible",
-     [](Engine &, plat::Group &g, Obj &) { g.visible = false; }},
-    {"Removed", [](Engine &, plat::Group &, Obj &r) { r->removeSelf(); }},
-    {"FillAlphaZero", [](Engine &, plat::Group &, Obj &r) { r->fill.a = 0; }},
+    {"AlphaZero", [](Engine&, plat::Group&, Obj& r) { r->alpha = 0; }},
+    {"Invisible", [](Engine&, plat::Group&, Obj& r) { r->visible = false; }},
+    {"GroupAlphaZero", [](Engine&, plat::Group& g, Obj&) { g.alpha = 0; }},
+    {"GroupInvisible", [](Engine&, plat::Group& g, Obj&) { g.visible = false; }},
+    {"Removed", [](Engine&, plat::Group&, Obj& r) { r->destroy(); }},
+    {"FillAlphaZero", [](Engine&, plat::Group&, Obj& r) { r->fill.a = 0; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Render, HiddenObjects, ::testing::ValuesIn(kHidden),
-                         [](const auto &info) {
-                           return std::string(info.param.name);
-                         });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Render, LaterChildrenDrawOnTop) {
-  TestEngine t;
-  grey(*t);
-  redRect(*t, 640, 360, 100, 100);
-  Obj blue = t->display().newRect(660, 360, 100, 100);
-  blue->fill = {0, 0, 1, 1};
-  auto pic = shot(t);
-  EXPECT_TRUE(near(pic->at(640, 360), kBlue));
-  EXPECT_TRUE(near(pic->at(600, 360), kRed));
+    TestEngine t;
+    grey(*t);
+    redRect(*t, 640, 360, 100, 100);
+    Obj blue = t->display().makeRect(660, 360, 100, 100);
+    blue->fill = {0, 0, 1, 1};
+    auto pic = shot(t);
+    EXPECT_TRUE(near(pic->at(640, 360), kBlue));
+    EXPECT_TRUE(near(pic->at(600, 360), kRed));
 }
 
 TEST(Render, HalfAlphaBlendsWithWhatLiesBelow) {
-  TestEngine t;
-  t->display().background = {0, 0, 0, 1};
-  Obj r = redRect(*t, 640, 360, 100, 100);
-  r->alpha = 0.5;
-  auto pic = shot(t);
-  EXPECT_TRUE(near(pic->at(640, 360), {128, 0, 0}, 6)) << pic->at(640, 360);
+    TestEngine t;
+    t->display().background = {0, 0, 0, 1};
+    Obj r = redRect(*t, 640, 360, 100, 100);
+    r->alpha = 0.5;
+    auto pic = shot(t);
+    EXPECT_TRUE(near(pic->at(640, 360), {128, 0, 0}, 6)) << pic->at(640, 360);
 }
 
 // A wider screen than the content: the bands at the sides are part of the
 // visible area; content x 0 sits 160 pixels in.
 TEST(Render, WideScreenShowsTheBands) {
-  plat::EngineOptions o;
-  o.screenWidth = 1600;
-  o.screenHeight = 720;
-  TestEngine t(o);
-  grey(*t);
-  ASSERT_DOUBLE_EQ(t->display().screenOriginX(), -160);
-  redRect(*t, -100, 360, 40, 40); // in the left band
-  redRect(*t, 10, 10, 20, 20);    // content's top-left corner
-  redRect(*t, 1390, 700, 20, 20); // in the right band
-  auto pic = shot(t);
-  ASSERT_EQ(pic->width(), 1600);
-  ASSERT_EQ(pic->height(), 720);
-  EXPECT_TRUE(near(pic->at(60, 360), kRed)) << pic->at(60, 360);
-  EXPECT_TRUE(near(pic->at(165, 5), kRed)) << pic->at(165, 5);
-  EXPECT_TRUE(near(pic->at(155, 5), kBackground)) << pic->at(155, 5);
-  EXPECT_TRUE(near(pic->at(1550, 700), kRed)) << pic->at(1550, 700);
-  EXPECT_TRUE(near(pic->at(5, 5), kBackground))
-      << "the band shows the background, not black";
+    plat::EngineOptions o;
+    o.screenWidth = 1600;
+    o.screenHeight = 720;
+    TestEngine t(o);
+    grey(*t);
+    ASSERT_DOUBLE_EQ(t->display().originX(), -160);
+    redRect(*t, -100, 360, 40, 40);  // in the left band
+    redRect(*t, 10, 10, 20, 20);     // content's top-left corner
+    redRect(*t, 1390, 700, 20, 20);  // in the right band
+    auto pic = shot(t);
+    ASSERT_EQ(pic->width(), 1600);
+    ASSERT_EQ(pic->height(), 720);
+    EXPECT_TRUE(near(pic->at(60, 360), kRed)) << pic->at(60, 360);
+    EXPECT_TRUE(near(pic->at(165, 5), kRed)) << pic->at(165, 5);
+    EXPECT_TRUE(near(pic->at(155, 5), kBackground)) << pic->at(155, 5);
+    EXPECT_TRUE(near(pic->at(1550, 700), kRed)) << pic->at(1550, 700);
+    EXPECT_TRUE(near(pic->at(5, 5), kBackground)) << "the band shows the background, not black";
 }
 
 // After a resize the whole visible area of the start stays in view, fitted
 // uniformly, with black bars on the spare sides.
 struct OutputCase {
-  int w, h;
-  Probe marker;              // where the content centre's marker lands
-  std::vector<Probe> others; // bars and background
+    int w, h;
+    Probe marker;               // where the content centre's marker lands
+    std::vector<Probe> others;  // bars and background
 };
 
-void PrintTo(const OutputCase &c, std::ostream *os) {
-  *os << c.w << "x" << c.h;
-}
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.w << "x" << c.h; }
 
 class ResizedOutput : public ::testing::TestWithParam<OutputCase> {};
 
 TEST_P(ResizedOutput, FitsTheVisibleAreaWithBars) {
-  plat::EngineOptions o;
-  o.screenWidth = 1600;
-  o.screenHeight = 720;
-  TestEngine t(o);
-  grey(*t);
-  redRect(*t, 640, 360, 20, 20);
-  const OutputCase &c = GetParam();
-  auto pic = frameAt(*t, c.w, c.h);
-  ASSERT_TRUE(pic->ok());
-  EXPECT_TRUE(near(pic->at(c.marker.x, c.marker.y), c.marker.expected))
-      << pic->at(c.marker.x, c.marker.y);
-  for (const Probe &p : c.others)
-    EXPECT_TRUE(near(pic->at(p.x, p.y), p.expected))
-        << "pixel " << p.x << "," << p.y << " is " << pic->at(p.x, p.y)
-        << ", expected " << p.expected;
+    plat::EngineOptions o;
+    o.screenWidth = 1600;
+    o.screenHeight = 720;
+    TestEngine t(o);
+    grey(*t);
+    redRect(*t, 640, 360, 20, 20);
+    const OutputCase& c = GetParam();
+    auto pic = frameAt(*t, c.w, c.h);
+    ASSERT_TRUE(pic->ok());
+    EXPECT_TRUE(near(pic->at(c.marker.x, c.marker.y), c.marker.expected)) << pic->at(c.marker.x, c.marker.y);
+    for (const Probe& p : c.others)
+        EXPECT_TRUE(near(pic->at(p.x, p.y), p.expected))
+            << "pixel " << p.x << "," << p.y << " is " << pic->at(p.x, p.y) << ", expected " << p.expected;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Render, ResizedOutput,
     ::testing::Values(
         // Same shape: no bars.
-        OutputCase{800,
-                   360,
-                   {400, 180, kRed},
-                   {{2, 2, kBackground}, {797, 357, kBackground}}},
+        OutputCase{800, 360, {400, 180, kRed}, {{2, 2, kBackground}, {797, 357, kBackground}}},
         // Square window: scale 0.5, 800 × 360 centred, bars top and bottom.
         OutputCase{800,
                    800,
                    {400, 400, kRed},
-                   {{400, 100, kBlack},
-                    {400, 700, kBlack},
-                    {400, 225, kBackground},
-                    {400, 575, kBackground}}},
+                   {{400, 100, kBlack}, {400, 700, kBlack}, {400, 225, kBackground}, {400, 575, kBackground}}},
         // Very wide: scale 1, bars left and right.
         OutputCase{2400,
                    720,
                    {1200, 360, kRed},
-                   {{100, 360, kBlack},
-                    {2300, 360, kBlack},
-                    {405, 360, kBackground},
-                    {1995, 360, kBackground}}}));
+                   {{100, 360, kBlack}, {2300, 360, kBlack}, {405, 360, kBackground}, {1995, 360, kBackground}}}));
 
 TEST(RenderOverlay, AlertDimsTheGameAndHighlightsTheFocusedButton) {
-  TestEngine t;
-  t->display().background = {1, 1, 1, 1};
-  t->alerts().show("Quit race?", "Your progress in this race will be lost.",
-                   {"Cancel", "Quit"});
-  t->alerts().top()->focused = 1;
-  plat::AlertLayout L = plat::layoutAlert(t->display(), *t->alerts().top());
-  ASSERT_EQ(L.buttons.size(), 2u);
-  auto pic = shot(t);
+    TestEngine t;
+    t->display().background = {1, 1, 1, 1};
+    t->alerts().show("Quit race?", "Your progress in this race will be lost.", {"Cancel", "Quit"});
+    t->alerts().top()->focused = 1;
+    plat::AlertLayout L = plat::layoutAlert(t->display(), *t->alerts().top());
+    ASSERT_EQ(L.buttons.size(), 2u);
+    auto pic = shot(t);
 
-  Rgb dimmed = pic->at(20, 20);
-  EXPECT_LT(dimmed.r, 140) << "the game behind is dimmed: " << dimmed;
-  auto edgeOf = [&](const plat::Box &b) {
-    return pic->at(int(b.x + 8), int(b.y + b.h / 2));
-  };
-  EXPECT_TRUE(near(edgeOf(L.buttons[1]), {38, 108, 230}, 8))
-      << edgeOf(L.buttons[1]);
-  EXPECT_TRUE(near(edgeOf(L.buttons[0]), {222, 226, 234}, 8))
-      << edgeOf(L.buttons[0]);
-  Rgb panel = pic->at(int(L.panel.x + 10), int(L.panel.y + L.panel.h / 2));
-  EXPECT_TRUE(near(panel, {246, 247, 249}, 8)) << panel;
+    Rgb dimmed = pic->at(20, 20);
+    EXPECT_LT(dimmed.r, 140) << "the game behind is dimmed: " << dimmed;
+    auto edgeOf = [&](const plat::Box& b) { return pic->at(int(b.x + 8), int(b.y + b.h / 2)); };
+    EXPECT_TRUE(near(edgeOf(L.buttons[1]), {38, 108, 230}, 8)) << edgeOf(L.buttons[1]);
+    EXPECT_TRUE(near(edgeOf(L.buttons[0]), {222, 226, 234}, 8)) << edgeOf(L.buttons[0]);
+    Rgb panel = pic->at(int(L.panel.x + 10), int(L.panel.y + L.panel.h / 2));
+    EXPECT_TRUE(near(panel, {246, 247, 249}, 8)) << panel;
 
-  // Text was drawn: the title line has dark pixels.
-  int dark = 0;
-  int ty = int(L.titleTop + L.titleSize * L.lineGap / 2);
-  for (int x = int(L.panel.x); x < int(L.panel.x + L.panel.w); ++x)
-    if (pic->at(x, ty).r < 100)
-      ++dark;
-  EXPECT_GT(dark, 10) << "no title text on row " << ty;
+    // Text was drawn: the title line has dark pixels.
+    int dark = 0;
+    int ty = int(L.titleTop + L.titleSize * L.lineGap / 2);
+    for (int x = int(L.panel.x); x < int(L.panel.x + L.panel.w); ++x)
+        if (pic->at(x, ty).r < 100) ++dark;
+    EXPECT_GT(dark, 10) << "no title text on row " << ty;
 }
 
 TEST(RenderOverlay, AlertButtonsAreHitWhereTheyAreDrawn) {
-  TestEngine t;
-  EXPECT_EQ(plat::alertButtonAt(*t, 640, 360), 0) << "no alert open";
-  t->alerts().show("Saved",
-                   "A long message that needs more than one line in the panel "
-                   "to be shown in full, "
-                   "so the buttons move down.",
-                   {"One", "Two", "Three"});
-  const plat::Alert &a = *t->alerts().top();
-  plat::AlertLayout L = plat::layoutAlert(t->display(), a);
-  EXPECT_GT(L.messageLines.size(), 1u);
-  for (int i = 0; i < 3; ++i) {
-    const plat::Box &b = L.buttons[i];
-    EXPECT_EQ(plat::alertButtonAt(*t, b.x + b.w / 2, b.y + b.h / 2), i + 1);
-    EXPECT_EQ(plat::alertButtonAt(*t, b.x + 1, b.y + 1), i + 1);
-  }
-  EXPECT_LT(L.buttons[0].x + L.buttons[0].w, L.buttons[1].x)
-      << "buttons in a row, apart";
-  EXPECT_EQ(plat::alertButtonAt(*t, L.panel.x + L.panel.w / 2, L.titleTop + 5),
-            0);
-  EXPECT_EQ(plat::alertButtonAt(*t, 5, 5), 0);
+    TestEngine t;
+    EXPECT_EQ(plat::alertButtonAt(*t, 640, 360), 0) << "no alert open";
+    t->alerts().show("Saved",
+                     "A long message that needs more than one line in the panel to be shown in full, "
+                     "so the buttons move down.",
+                     {"One", "Two", "Three"});
+    const plat::Alert& a = *t->alerts().top();
+    plat::AlertLayout L = plat::layoutAlert(t->display(), a);
+    EXPECT_GT(L.messageLines.size(), 1u);
+    for (int i = 0; i < 3; ++i) {
+        const plat::Box& b = L.buttons[i];
+        EXPECT_EQ(plat::alertButtonAt(*t, b.x + b.w / 2, b.y + b.h / 2), i + 1);
+        EXPECT_EQ(plat::alertButtonAt(*t, b.x + 1, b.y + 1), i + 1);
+    }
+    EXPECT_LT(L.buttons[0].x + L.buttons[0].w, L.buttons[1].x) << "buttons in a row, apart";
+    EXPECT_EQ(plat::alertButtonAt(*t, L.panel.x + L.panel.w / 2, L.titleTop + 5), 0);
+    EXPECT_EQ(plat::alertButtonAt(*t, 5, 5), 0);
 }
 
 TEST(RenderOverlay, ShownAdvertCoversTheGame) {
-  testing_support::TempDir dir;
-  plat::EngineOptions o;
-  o.dataDir = dir.path();
-  o.echoLog = false;
-  o.headless = false; // adverts are shown only in the window
-  Engine e(o);
-  redRect(e, 640, 360, 1280, 720);
-  e.ads().load("interstitial", "test", true);
-  e.ads().makeReady("admob");
-  e.ads().setCurrentProvider("admob");
-  e.ads().show("interstitial");
-  ASSERT_TRUE(e.ads().showing());
-  auto pic = frameAt(e, 1280, 720);
-  Rgb c = pic->at(10, 360);
-  EXPECT_LT(c.r, 60) << "the game is hidden: " << c;
-  plat::Box close = plat::advertCloseBox(e.display());
-  EXPECT_GT(close.x, 640);
-  EXPECT_LT(close.y, 200);
-  Rgb button = pic->at(int(close.x + 5), int(close.y + close.h / 2));
-  EXPECT_FALSE(near(button, c)) << "the close button stands out";
+    testing_support::TempDir dir;
+    plat::EngineOptions o;
+    o.dataDir = dir.path();
+    o.echoLog = false;
+    o.headless = false;  // adverts are shown only in the window
+    Engine e(o);
+    redRect(e, 640, 360, 1280, 720);
+    e.ads().load("interstitial", "test", true);
+    e.ads().makeReady("admob");
+    e.ads().setCurrentProvider("admob");
+    e.ads().show("interstitial");
+    ASSERT_TRUE(e.ads().showing());
+    auto pic = frameAt(e, 1280, 720);
+    Rgb c = pic->at(10, 360);
+    EXPECT_LT(c.r, 60) << "the game is hidden: " << c;
+    plat::Box close = plat::advertCloseBox(e.display());
+    EXPECT_GT(close.x, 640);
+    EXPECT_LT(close.y, 200);
+    Rgb button = pic->at(int(close.x + 5), int(close.y + close.h / 2));
+    EXPECT_FALSE(near(button, c)) << "the close button stands out";
 }
 
-} // namespace
+}  // namespace

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "app/AllScreens.h"
 #include "shell/Game.h"
 #include "shell/Screens.h"
 #include "support/TestGame.h"
@@ -17,131 +18,115 @@ using nlohmann::json;
 
 // Where the controls are, in content units (the screen is 1280 × 720).
 struct Point {
-  double x, y;
+    double x, y;
 };
 namespace at {
 constexpr Point anywhere{300, 200};
 constexpr Point race{890, 360}, garage{390, 360}, credits{640, 620};
-constexpr Point tracksBack{260, 580}, go{1020, 580}, left{240, 300},
-    right{1040, 300};
+constexpr Point tracksBack{260, 580}, go{1020, 580}, left{240, 300}, right{1040, 300};
 constexpr Point tier[4] = {{0, 0}, {640, 210}, {640, 360}, {640, 510}};
 constexpr Point garageBack{290, 580}, buy{1020, 580}, drive{1020, 580};
-} // namespace at
+}  // namespace at
 
 struct Menus {
-  testing_support::TestGame g;
+    testing_support::TestGame g;
 
-  // Configuration values set as with --set NAME=VALUE.
-  using Settings =
-      std::initializer_list<std::pair<const std::string, std::string>>;
-  explicit Menus(Settings settings = {})
-      : g(options(settings), apex::registerAllScreens) {}
+    // Configuration values set as with --set NAME=VALUE.
+    using Settings = std::initializer_list<std::pair<const std::string, std::string>>;
+    explicit Menus(Settings settings = {}) : g(options(settings), apex::registerAllScreens) {}
 
-  static plat::EngineOptions options(Settings settings) {
-    plat::EngineOptions o = testing_support::TestGame::offlineOptions();
-    for (auto &[k, v] : settings)
-      o.settings[k] = v;
-    return o;
-  }
+    static plat::EngineOptions options(Settings settings) {
+        plat::EngineOptions o = testing_support::TestGame::offlineOptions();
+        for (auto& [k, v] : settings) o.settings[k] = v;
+        return o;
+    }
 
-  apex::Game &game() { return *g.game; }
-  plat::Engine &engine() { return *g.t.engine; }
-  apex::PlayerData &record() { return g.game->playerData; }
+    apex::Game& game() { return *g.game; }
+    plat::Engine& engine() { return *g.t.engine; }
+    apex::PlayerData& record() { return g.game->playerData; }
 
-  void wait(double ms) { g.t.wait(ms); }
-  void frames(int n) { g.t.frames(n); }
-  void run(const std::string &line) { g.t.run(line); }
-  void tap(Point p) {
-    run("tap " + std::to_string(p.x) + " " + std::to_string(p.y));
-  }
-  // A key pressed and released.
-  void key(const std::string &name) {
-    run("key " + name + " down");
-    run("key " + name + " up");
-  }
-  std::string scene() { return engine().scenes().currentName(); }
+    void wait(double ms) { g.t.wait(ms); }
+    void frames(int n) { g.t.frames(n); }
+    void run(const std::string& line) { g.t.run(line); }
+    void tap(Point p) { run("tap " + std::to_string(p.x) + " " + std::to_string(p.y)); }
+    // A key pressed and released.
+    void key(const std::string& name) {
+        run("key " + name + " down");
+        run("key " + name + " up");
+    }
+    std::string scene() { return engine().scenes().currentName(); }
 
-  // The screen's own section of the dump, null when the screen does not exist.
-  json screen(const std::string &name) {
-    auto it = game().screenDumps.find(name);
-    if (it == game().screenDumps.end() || !engine().scenes().exists(name))
-      return nullptr;
-    return it->second();
-  }
-  // Texts on the display, in the order written.
-  std::vector<std::string> texts() {
-    std::vector<std::string> out;
-    for (auto &t : game().text.dump())
-      out.push_back(t["text"]);
-    return out;
-  }
-  bool showsText(const std::string &s) {
-    for (auto &t : texts())
-      if (t == s)
-        return true;
-    return false;
-  }
-  json alert() { return engine().alerts().dump(); }
-  json adsCalls() { return engine().ads().takeCalls(); }
-  static int countCalls(const json &calls, const std::string &call,
-                        const std::string &kind = "") {
-    int n = 0;
-    for (auto &c : calls)
-      if (c["call"] == call && (kind.empty() || c.value("kind", "") == kind))
-        ++n;
-    return n;
-  }
+    // The screen's own section of the dump, null when the screen does not exist.
+    json screen(const std::string& name) {
+        auto it = game().screenDumps.find(name);
+        if (it == game().screenDumps.end() || !engine().scenes().exists(name)) return nullptr;
+        return it->second();
+    }
+    // Texts on the display, in the order written.
+    std::vector<std::string> texts() {
+        std::vector<std::string> out;
+        for (auto& t : game().text.dump()) out.push_back(t["text"]);
+        return out;
+    }
+    bool showsText(const std::string& s) {
+        for (auto& t : texts())
+            if (t == s) return true;
+        return false;
+    }
+    json alert() { return engine().alerts().dump(); }
+    json adsCalls() { return engine().ads().takeCalls(); }
+    static int countCalls(const json& calls, const std::string& call, const std::string& kind = "") {
+        int n = 0;
+        for (auto& c : calls)
+            if (c["call"] == call && (kind.empty() || c.value("kind", "") == kind)) ++n;
+        return n;
+    }
 
-  // Whether a click has sounded since the last question (channel 1 is then
-  // stopped, so the next click shows again).
-  bool clickHeard() {
-    json ch = engine().audio().dump()["channels"];
-    bool heard = ch.contains("1") && ch["1"]["playing"] == true &&
-                 ch["1"]["sound"] == "sounds/click.mp3";
-    engine().audio().stop(1);
-    return heard;
-  }
+    // Whether a click has sounded since the last question (channel 1 is then
+    // stopped, so the next click shows again).
+    bool clickHeard() {
+        json ch = engine().audio().dump()["channels"];
+        bool heard = ch.contains("1") && ch["1"]["playing"] == true && ch["1"]["sound"] == "sounds/click.mp3";
+        engine().audio().stop(1);
+        return heard;
+    }
 
-  // The control at a point (the top-most object that takes taps there).
-  plat::Obj controlAt(Point p) {
-    std::vector<plat::Obj> hits;
-    engine().display().hitList(p.x, p.y, hits);
-    return hits.empty() ? nullptr : hits.front();
-  }
+    // The control at a point (the top-most object that takes taps there).
+    plat::Obj controlAt(Point p) {
+        std::vector<plat::Obj> hits;
+        engine().display().hitList(p.x, p.y, hits);
+        return hits.empty() ? nullptr : hits.front();
+    }
 
-  // The record as stored.
-  json stored() {
-    std::string text, error;
-    EXPECT_TRUE(engine().files().readText("playerData.txt", text, error))
-        << error;
-    return json::parse(text, nullptr, false);
-  }
+    // The record as stored.
+    json stored() {
+        std::string text, error;
+        EXPECT_TRUE(engine().files().readText("playerData.txt", text, error)) << error;
+        return json::parse(text, nullptr, false);
+    }
 
-  // Through the title screen to the main menu, its fades finished.
-  void toMainMenu() {
-    if (game().config.admob_waiting)
-      run("ads ready admob");
-    wait(600);
-    tap(at::anywhere);
-    wait(900);
-    ASSERT_EQ(scene(), "menu2");
-  }
-  void toTracks() {
-    if (scene() != "menu2")
-      toMainMenu();
-    tap(at::race);
-    wait(900);
-    ASSERT_EQ(scene(), "tracks");
-    clickHeard();
-  }
-  void toGarage() {
-    if (scene() != "menu2")
-      toMainMenu();
-    tap(at::garage);
-    wait(1500);
-    ASSERT_EQ(scene(), "garage");
-    clickHeard();
-  }
+    // Through the title screen to the main menu, its fades finished.
+    void toMainMenu() {
+        if (game().config.waitForInterstitial) run("ads ready admob");
+        wait(600);
+        tap(at::anywhere);
+        wait(900);
+        ASSERT_EQ(scene(), "menu2");
+    }
+    void toTracks() {
+        if (scene() != "menu2") toMainMenu();
+        tap(at::race);
+        wait(900);
+        ASSERT_EQ(scene(), "tracks");
+        clickHeard();
+    }
+    void toGarage() {
+        if (scene() != "menu2") toMainMenu();
+        tap(at::garage);
+        wait(1500);
+        ASSERT_EQ(scene(), "garage");
+        clickHeard();
+    }
 };
 
-} // namespace menus_test
+}  // namespace menus_test

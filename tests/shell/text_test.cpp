@@ -13,167 +13,160 @@ constexpr double kFrame = 1000.0 / 60.0;
 }
 
 TEST(BitmapText, LayoutPerAlignmentAndScale) {
-  TestGame g;
-  struct Case {
-    const char *align;
-    std::optional<double> scale;
-    double firstX, advance, glyphScale;
-  } cases[] = {
-      {"left", std::nullopt, 125, 50, 1}, {"center", 1.0, 50, 50, 1},
-      {"right", 1.0, -25, 50, 1},         {"left", 0.5, 112.5, 25, 0.5},
-      {"center", 2.0, 0, 100, 2},         {"left", 0.0, 100, 0, 1},
-      {"left", -1.0, 75, -50, 1},         {"left", 10.0, 350, 500, 1},
-      {"right", 0.8, 0, 40, 0.8},
-  };
-  for (auto &c : cases) {
-    GlyphSlot slot;
-    TextOptions o;
-    o.align = c.align;
-    o.scale = c.scale;
-    g->displayText("abc", slot, 100, 300, o);
-    ASSERT_EQ(slot.glyphs().size(), 3u);
-    for (int i = 0; i < 3; ++i) {
-      auto &glyph = slot.glyphs()[i];
-      ASSERT_TRUE(glyph);
-      EXPECT_DOUBLE_EQ(glyph->x(), c.firstX + i * c.advance)
-          << c.align << " glyph " << i;
-      EXPECT_DOUBLE_EQ(glyph->y(), 300);
-      EXPECT_DOUBLE_EQ(glyph->xScale, c.glyphScale);
-      EXPECT_DOUBLE_EQ(glyph->alpha, 1); // plain
+    TestGame g;
+    struct Case {
+        const char* align;
+        std::optional<double> scale;
+        double firstX, advance, glyphScale;
+    } cases[] = {
+        {"left", std::nullopt, 125, 50, 1}, {"center", 1.0, 50, 50, 1},  {"right", 1.0, -25, 50, 1},
+        {"left", 0.5, 112.5, 25, 0.5},      {"center", 2.0, 0, 100, 2},  {"left", 0.0, 100, 0, 1},
+        {"left", -1.0, 75, -50, 1},         {"left", 10.0, 350, 500, 1}, {"right", 0.8, 0, 40, 0.8},
+    };
+    for (auto& c : cases) {
+        GlyphSlot slot;
+        TextOptions o;
+        o.align = c.align;
+        o.scale = c.scale;
+        g->displayText("abc", slot, 100, 300, o);
+        ASSERT_EQ(slot.glyphs().size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            auto& glyph = slot.glyphs()[i];
+            ASSERT_TRUE(glyph);
+            EXPECT_DOUBLE_EQ(glyph->x(), c.firstX + i * c.advance) << c.align << " glyph " << i;
+            EXPECT_DOUBLE_EQ(glyph->y(), 300);
+            EXPECT_DOUBLE_EQ(glyph->xScale, c.glyphScale);
+            EXPECT_DOUBLE_EQ(glyph->alpha, 1);  // plain
+        }
+        g->removeText(slot);
     }
-    g->removeText(slot);
-  }
 }
 
 TEST(BitmapText, RewritingClearsTheOldGlyphs) {
-  TestGame g;
-  GlyphSlot slot;
-  long base = plat::Display::liveObjects();
-  g->displayText("best: 45.3 sec", slot, 640, 600);
-  auto old = slot.glyphs();
-  EXPECT_EQ(slot.glyphsShown(), 14);
-  g->displayText("ok", slot, 640, 600);
-  EXPECT_EQ(slot.glyphsShown(), 2);
-  for (auto &o : old)
-    EXPECT_TRUE(o->isRemoved());
-  g->displayText(" ", slot, 640, 600); // one blank glyph
-  EXPECT_EQ(slot.glyphsShown(), 1);
-  g->displayText("", slot, 640, 600); // nothing
-  EXPECT_EQ(slot.glyphsShown(), 0);
-  old.clear();
-  EXPECT_EQ(plat::Display::liveObjects(), base);
+    TestGame g;
+    GlyphSlot slot;
+    long base = plat::Display::liveObjects();
+    g->displayText("best: 45.3 sec", slot, 640, 600);
+    auto old = slot.glyphs();
+    EXPECT_EQ(slot.glyphsShown(), 14);
+    g->displayText("ok", slot, 640, 600);
+    EXPECT_EQ(slot.glyphsShown(), 2);
+    for (auto& o : old) EXPECT_TRUE(o->isRemoved());
+    g->displayText(" ", slot, 640, 600);  // one blank glyph
+    EXPECT_EQ(slot.glyphsShown(), 1);
+    g->displayText("", slot, 640, 600);  // nothing
+    EXPECT_EQ(slot.glyphsShown(), 0);
+    old.clear();
+    EXPECT_EQ(plat::Display::liveObjects(), base);
 }
 
 TEST(BitmapText, GlyphsGoIntoTheGivenGroupOnTop) {
-  TestGame g;
-  auto group = g->engine.display().newGroup();
-  auto other = g->engine.display().newRect(0, 0, 10, 10, group.get());
-  GlyphSlot slot;
-  TextOptions o;
-  o.group = group.get();
-  g->displayText("go", slot, 0, 0, o);
-  EXPECT_EQ(slot.glyphs()[0]->parent(), group.get());
-  EXPECT_EQ(group->children().back(), slot.glyphs()[1]);
+    TestGame g;
+    auto group = g->engine.display().makeGroup();
+    auto other = g->engine.display().makeRect(0, 0, 10, 10, group.get());
+    GlyphSlot slot;
+    TextOptions o;
+    o.group = group.get();
+    g->displayText("go", slot, 0, 0, o);
+    EXPECT_EQ(slot.glyphs()[0]->parent(), group.get());
+    EXPECT_EQ(group->children().back(), slot.glyphs()[1]);
 }
 
 TEST(BitmapText, StyleTimings) {
-  struct Case {
-    int style;
-    int position; // 1-based glyph
-    int frames;   // frames after the call (1000/60 ms each)
-    double alpha, scale, rotation;
-    bool removed;
-  } cases[] = {
-      // style 1: in over 50, swell 50-150, settle 150-250, spin out 500-1000
-      {1, 1, 1, 1.0 / 3, 1, 0, false},
-      {1, 1, 6, 1, 1.15, 0, false},
-      {1, 1, 12, 1, 1.15, 0, false},
-      {1, 1, 45, 0.5, 1, -180, false},
-      {1, 2, 45, 0.5, 1, 180, false},
-      {1, 1, 61, 0, 1, -360, true},
-      // style 2: in over 100, swell 100-200, settle 200-300, spin out 1500-2200
-      {2, 1, 3, 0.5, 1, 0, false},
-      {2, 1, 9, 1, 1.15, 0, false},
-      {2, 2, 105, 1 - 250.0 / 700, 1, 360 * 250.0 / 700, false},
-      {2, 1, 133, 0, 1, -360, true},
-      // style 3: endless pulse
-      {3, 1, 15, 0.35, 1.1, 0, false},
-      {3, 1, 45, 0.85, 1.1, 0, false},
-      // style 4: glyph i waits 50 i, turns in over 200, out from 1800 + 50 i
-      {4, 1, 6, 0.25, 1, 90, false},
-      {4, 2, 6, 0, 1, 0, false},
-      {4, 2, 12, 0.5, 1, 180, false},
-      {4, 1, 15, 1, 1, 360, false},
-      {4, 1, 114, 0.75, 1, 270, false},
-      {4, 2, 114, 1, 1, 360, false},
-      {4, 1, 124, 0, 1, 0, true},
-      {4, 2, 124, 1 - 1000.0 / 6 / 200, 1, 360 - 360 * (1000.0 / 6 / 200),
-       false},
-      // plain
-      {0, 1, 0, 1, 1, 0, false},
-  };
-  for (auto &c : cases) {
+    struct Case {
+        int style;
+        int position;  // 1-based glyph
+        int frames;    // frames after the call (1000/60 ms each)
+        double alpha, scale, rotation;
+        bool removed;
+    } cases[] = {
+        // style 1: in over 50, swell 50-150, settle 150-250, spin out 500-1000
+        {1, 1, 1, 1.0 / 3, 1, 0, false},
+        {1, 1, 6, 1, 1.15, 0, false},
+        {1, 1, 12, 1, 1.15, 0, false},
+        {1, 1, 45, 0.5, 1, -180, false},
+        {1, 2, 45, 0.5, 1, 180, false},
+        {1, 1, 61, 0, 1, -360, true},
+        // style 2: in over 100, swell 100-200, settle 200-300, spin out 1500-2200
+        {2, 1, 3, 0.5, 1, 0, false},
+        {2, 1, 9, 1, 1.15, 0, false},
+        {2, 2, 105, 1 - 250.0 / 700, 1, 360 * 250.0 / 700, false},
+        {2, 1, 133, 0, 1, -360, true},
+        // style 3: endless pulse
+        {3, 1, 15, 0.35, 1.1, 0, false},
+        {3, 1, 45, 0.85, 1.1, 0, false},
+        // style 4: glyph i waits 50 i, turns in over 200, out from 1800 + 50 i
+        {4, 1, 6, 0.25, 1, 90, false},
+        {4, 2, 6, 0, 1, 0, false},
+        {4, 2, 12, 0.5, 1, 180, false},
+        {4, 1, 15, 1, 1, 360, false},
+        {4, 1, 114, 0.75, 1, 270, false},
+        {4, 2, 114, 1, 1, 360, false},
+        {4, 1, 124, 0, 1, 0, true},
+        {4, 2, 124, 1 - 1000.0 / 6 / 200, 1, 360 - 360 * (1000.0 / 6 / 200), false},
+        // plain
+        {0, 1, 0, 1, 1, 0, false},
+    };
+    for (auto& c : cases) {
+        TestGame g;
+        g.t.frames(1);
+        GlyphSlot slot;
+        TextOptions o;
+        o.style = c.style;
+        g->displayText("ab", slot, 640, 360, o);
+        g.t.frames(c.frames);
+        auto& glyph = slot.glyphs()[c.position - 1];
+        std::string what = "style " + std::to_string(c.style) + " glyph " + std::to_string(c.position) + " after " +
+                           std::to_string(c.frames) + " frames";
+        EXPECT_EQ(glyph->isRemoved(), c.removed) << what;
+        EXPECT_NEAR(glyph->alpha, c.alpha, 1e-6) << what;
+        EXPECT_NEAR(glyph->xScale, c.scale, 1e-6) << what;
+        EXPECT_NEAR(glyph->rotation(), c.rotation, 1e-6) << what;
+    }
+}
+
+TEST(BitmapText, PulseGoesOnUntilTheSlotIsCleared) {
+    TestGame g;
+    GlyphSlot slot;
+    TextOptions o;
+    o.style = 3;
+    g->displayText("tap to play!", slot, 640, 600, o);
+    double lo = 1, hi = 0;
+    for (int i = 0; i < 600; ++i) {  // ten seconds
+        g.t.frames(1);
+        if (i < 60) continue;  // the first pulse starts from alpha 0
+        lo = std::min(lo, slot.glyphs()[0]->alpha);
+        hi = std::max(hi, slot.glyphs()[0]->alpha);
+    }
+    EXPECT_EQ(slot.glyphsShown(), 12);
+    EXPECT_NEAR(lo, 0.7, 0.02);
+    EXPECT_NEAR(hi, 1.0, 0.02);
+    g->removeText(slot);
+    EXPECT_EQ(slot.glyphsShown(), 0);
+}
+
+TEST(BitmapText, StyleScalesAreRelativeToTheTextScale) {
     TestGame g;
     g.t.frames(1);
     GlyphSlot slot;
     TextOptions o;
-    o.style = c.style;
-    g->displayText("ab", slot, 640, 360, o);
-    g.t.frames(c.frames);
-    auto &glyph = slot.glyphs()[c.position - 1];
-    std::string what = "style " + std::to_string(c.style) + " glyph " +
-                       std::to_string(c.position) + " after " +
-                       std::to_string(c.frames) + " frames";
-    EXPECT_EQ(glyph->isRemoved(), c.removed) << what;
-    EXPECT_NEAR(glyph->alpha, c.alpha, 1e-6) << what;
-    EXPECT_NEAR(glyph->xScale, c.scale, 1e-6) << what;
-    EXPECT_NEAR(glyph->rotation(), c.rotation, 1e-6) << what;
-  }
-}
-
-TEST(BitmapText, PulseGoesOnUntilTheSlotIsCleared) {
-  TestGame g;
-  GlyphSlot slot;
-  TextOptions o;
-  o.style = 3;
-  g->displayText("tap to play!", slot, 640, 600, o);
-  double lo = 1, hi = 0;
-  for (int i = 0; i < 600; ++i) { // ten seconds
-    g.t.frames(1);
-    if (i < 60)
-      continue; // the first pulse starts from alpha 0
-    lo = std::min(lo, slot.glyphs()[0]->alpha);
-    hi = std::max(hi, slot.glyphs()[0]->alpha);
-  }
-  EXPECT_EQ(slot.glyphsShown(), 12);
-  EXPECT_NEAR(lo, 0.7, 0.02);
-  EXPECT_NEAR(hi, 1.0, 0.02);
-  g->removeText(slot);
-  EXPECT_EQ(slot.glyphsShown(), 0);
-}
-
-TEST(BitmapText, StyleScalesAreRelativeToTheTextScale) {
-  TestGame g;
-  g.t.frames(1);
-  GlyphSlot slot;
-  TextOptions o;
-  o.style = 1;
-  o.scale = 2;
-  g->displayText("3", slot, 640, 160, o);
-  g.t.frames(6); // 100 ms: halfway to 1.3 × 2
-  EXPECT_NEAR(slot.glyphs()[0]->xScale, 2.3, 1e-6);
+    o.style = 1;
+    o.scale = 2;
+    g->displayText("3", slot, 640, 160, o);
+    g.t.frames(6);  // 100 ms: halfway to 1.3 × 2
+    EXPECT_NEAR(slot.glyphs()[0]->xScale, 2.3, 1e-6);
 }
 
 TEST(BitmapText, RemovedByItsAnimationIsPassedOverLater) {
-  TestGame g;
-  g.t.frames(1);
-  GlyphSlot slot;
-  TextOptions o;
-  o.style = 4;
-  g->displayText("you win!", slot, 640, 360, o);
-  g.t.frames(200);
-  EXPECT_EQ(slot.glyphsShown(), 0);
-  EXPECT_EQ(slot.glyphs().size(), 8u); // still listed in the slot
-  g->removeText(slot);                 // passes over the removed glyphs
-  EXPECT_TRUE(slot.glyphs().empty());
+    TestGame g;
+    g.t.frames(1);
+    GlyphSlot slot;
+    TextOptions o;
+    o.style = 4;
+    g->displayText("you win!", slot, 640, 360, o);
+    g.t.frames(200);
+    EXPECT_EQ(slot.glyphsShown(), 0);
+    EXPECT_EQ(slot.glyphs().size(), 8u);  // still listed in the slot
+    g->removeText(slot);                  // passes over the removed glyphs
+    EXPECT_TRUE(slot.glyphs().empty());
 }

@@ -1,0 +1,372 @@
+#include "race/RaceScene.h"
+
+#include <algorithm>
+
+#include "race/Contacts.h"
+#include "race/Keyboard.h"
+#include "race/Opponent.h"
+#include "race/RaceDisplay.h"
+#include "shell/BackKey.h"
+#include "shell/Feedback.h"
+
+namespace apex::race {
+
+namespace {
+
+constexpr double kGroundSize = 20480;
+constexpr double kGroundTextureScale = 0.03125;  // 32 × 32 tiles of 640
+constexpr double kArmDelayMs = 150;
+constexpr std::array<double, 4> kCountdownAt = {0, 500, 1000, 1500};
+
+const char* groundImage(int track) {
+    switch (track) {
+        case 2:
+            return "Images/bg2.png";
+        case 3:
+            return "Images/bg1.png";
+        case 4:
+            return "Images/bg3.png";
+        case 5:
+            return "Images/bg4.png";
+        default:
+            return "Images/grass.png";
+    }
+}
+
+plat::Obj displayOf(levels::TrackObject* o) { return o ? o->display : nullptr; }
+
+}  // namespace
+
+// ---- Race -----------------------------------------------------------------------
+
+int Race::raceIndex() const {
+    return apex::raceIndex(game.config.max_missions, game.playerData.difficulty, game.playerData.selectedTrack);
+}
+
+void Race::after(double ms, std::function<void()> fn) {
+    timers.push_back(game.engine.timers().after(ms, std::move(fn)));
+}
+
+int Race::skidMarks() const {
+    if (!worldGroup) return 0;
+    int n = static_cast<int>(worldGroup->childCount());
+    return groundFill && groundFill->parent() == worldGroup.get() ? n - 1 : n;
+}
+
+nlohmann::json Race::dump() const {
+    nlohmann::json d = st.toJson();
+    d["gameState"] = game.gameState;
+    d["track"] = trackName;
+    d["trackReady"] = trackReady;
+    d["raceIndex"] = raceIndex();
+    auto pose = [](const plat::Obj& o) -> nlohmann::json {
+        if (!o) return nullptr;
+        return {{"x", o->x()}, {"y", o->y()}, {"rotation", o->rotation()}};
+    };
+    d["playerCar"] = pose(playerCar);
+    d["opponentCar"] = pose(opponentCar);
+    d["skidMarks"] = skidMarks();
+    d["pathPoints"] = pathPoints;
+    d["blockadeHasBody"] = blockade && blockade->hasBody();
+    d["finishLineAlpha"] = finishLine ? nlohmann::json(finishLine->alpha) : nlohmann::json(nullptr);
+    d["autopilotTarget"] = autopilot.target();
+    return d;
+}
+
+// ---- Start of a race ------------------------------------------------------------
+
+void resetRace(Race& race) {
+    Game& game = race.game;
+    const PlayerData& pd = game.playerData;
+    const Config& cfg = game.config;
+    RaceState& st = race.st;
+    st = RaceState{};
+    game.gameState = "waiting";
+    int car = std::clamp(pd.chosen, 1, kCars);
+    int acc = pd.acc[car], spd = pd.spd[car], brk = pd.brk[car];
+    st.carAccel = 130 + 15 * acc;
+    st.carBraking = 80 + 25 * acc;
+    st.carTopSpeed = 220 + 15 * spd;
+    st.carSteering = 0.8 + 0.08 * brk;
+    double r = race.raceIndex();
+    double step = cfg.difficulty_modifier / cfg.max_missions;
+    st.opponentAccel = 90 + step * 50 * r;
+    st.opponentCornerBraking = 70 + step * 75 * r;
+    st.opponentTopSpeed = 100 + step * 50 * r;
+    st.opponentSteering = 1.3;
+    race.autopilot.reset();
+
+    if (race.loadedTrack) {
+        // Tags for the contact handling, and the path out of sight.
+        if (levels::Layer* road = race.loadedTrack->layer(2))
+            for (levels::TrackObject* o : road->objects) o->tag = levels::ObjectTag::Road;
+        if (levels::Layer* objects = race.loadedTrack->layer(3))
+            for (levels::TrackObject* o : objects->objects) o->tag = levels::ObjectTag::Obstacle;
+        if (levels::Layer* path = race.loadedTrack->layer(5))
+            for (levels::TrackObject* o : path->objects) o->display->alpha = 0;
+    }
+    game.gameState = "waiting";
+    Race* rp = &race;
+    race.after(kArmDelayMs, [rp] { rp->st.countdownArmed = true; });
+}
+
+// ---- Frame handlers -------------------------------------------------------------
+
+void updateRaceClock(Race& race, double timestamp) {
+    RaceState& st = race.st;
+    st.frameDelta = timestamp - st.lastFrameTime;
+    st.lastFrameTime = timestamp;
+    race.game.raceTimeSinceInterstitialMs += st.frameDelta;
+    if (race.game.gameState == "playing" && !st.playerFinished) st.raceTime += st.frameDelta;
+    updateRaceDisplay(race);
+}
+
+void runCountdown(Race& race) {
+    RaceState& st = race.st;
+    Game& game = race.game;
+    if (game.gameState != "waiting" || !st.countdownArmed) return;
+    st.countdownClock += st.frameDelta;
+    // At most one step per frame: the first one due and not yet shown.
+    for (std::size_t i = 0; i < kCountdownSteps.size(); ++i) {
+        if (st.countdownClock >= kCountdownAt[i] && !st.countdownShown[i]) {
+            TextOptions o;
+            o.scale = 2;
+            o.align = "center";
+            o.style = 1;
+            game.displayText(kCountdownSteps[i], race.countdownSlot, game.screen.centerX, game.screen.centerY - 200, o);
+            st.countdownShown[i] = true;
+            break;
+        }
+    }
+    if (st.countdownClock >= 1500) game.gameState = "playing";
+}
+
+void centreOnCar(Race& race) {
+    if (!race.playerCar) return;
+    const ScreenMetrics& s = race.game.screen;
+    double dx = race.playerCar->x() - s.centerX;
+    double dy = race.playerCar->y() - s.centerY;
+    if (dx == 0 && dy == 0) return;
+    race.playerCar->translate(-dx, -dy);
+    if (race.worldGroup) race.worldGroup->translate(-dx, -dy);
+    // Every object of the first five layers, one by one; the start marker's
+    // layer stays where it is.
+    if (race.loadedTrack)
+        for (int n = 1; n <= 5; ++n)
+            if (levels::Layer* layer = race.loadedTrack->layer(n))
+                for (levels::TrackObject* o : layer->objects) o->display->translate(-dx, -dy);
+}
+
+void onPauseTap(Race& race) {
+    if (race.game.gameState != "playing") return;
+    race.game.gameState = "paused";
+    openPauseDialog(race.game);
+}
+
+// ---- The scene ------------------------------------------------------------------
+
+PlayScene::PlayScene(Game& game, AutopilotRun* run) : race_(std::make_unique<Race>(game)) { race_->run = run; }
+
+// The game may already be gone when the engine takes its scenes down; destroy
+// has done what needs the game.
+PlayScene::~PlayScene() = default;
+
+void PlayScene::create() {
+    Race& r = *race_;
+    Game& game = r.game;
+    plat::Display& display = game.engine.display();
+    const ScreenMetrics& s = game.screen;
+    game.raceDump = [&r] { return r.dump(); };
+
+    // 1.
+    r.worldGroup = display.makeGroup();
+    r.worldGroup->setPosition(s.centerX, s.centerY);
+    // 2. The chosen track.
+    int track = game.playerData.selectedTrack;
+    r.trackName = "level" + std::to_string(track);
+    r.loadedTrack = r.loader.loadTrack(r.trackName);  // a failure has its own console line
+    std::vector<std::string> missing;
+    if (!r.loadedTrack) {
+        game.log("race: the track " + r.trackName + " could not be loaded");
+        return;
+    }
+    // 3. The repeated ground, 32 × 32 tiles, inside the world.
+    r.groundFill = display.makeRect(s.centerX, s.centerY, kGroundSize, kGroundSize);
+    std::string textureError;
+    r.groundFill->fillTexture = display.textures().get(groundImage(track), &textureError);
+    if (!r.groundFill->fillTexture) game.log("race: no ground picture: " + textureError);
+    r.groundFill->fillScaleX = r.groundFill->fillScaleY = kGroundTextureScale;
+    r.groundFill->fillRepeat = true;
+    r.worldGroup->insert(r.groundFill);
+
+    // 4-8. The named objects of the track.
+    auto find = [&](const char* layer, const char* name) {
+        plat::Obj o = displayOf(r.loadedTrack->findObject(layer, name));
+        if (!o) missing.push_back("\"" + std::string(name) + "\" in layer \"" + layer + "\"");
+        return o;
+    };
+    r.startMarker = find("player", "player_coord");
+    r.opponentCar = find("enemy", "enemy");
+    r.blockade = find("objects", "blockade");
+    r.unlock = find("objects", "unlock");
+    r.finishLine = find("objects", "finish");
+    levels::Layer* path = r.loadedTrack->layer(5);
+    r.pathPoints = path ? static_cast<int>(path->objects.size()) : 0;
+    if (r.pathPoints == 0) missing.push_back("path points in layer \"path\"");
+    for (int i = 1; i <= r.pathPoints; ++i)
+        if (!r.loadedTrack->findObject("path", "p" + std::to_string(i)))
+            missing.push_back("\"p" + std::to_string(i) + "\" in layer \"path\"");
+    if (r.opponentCar && !r.opponentCar->hasBody()) missing.push_back("a body for \"enemy\"");
+    if (!missing.empty()) {
+        std::string list;
+        for (auto& m : missing) list += (list.empty() ? "" : ", ") + m;
+        game.log("race: the track " + r.trackName + " lacks " + list);
+        r.loader.removeTrack(r.loadedTrack);
+        return;
+    }
+
+    if (r.startMarker) r.startMarker->alpha = 0;
+    // 5. The player's car on the start marker.
+    int car = std::clamp(game.playerData.chosen, 1, kCars);
+    std::string carImage = "Images/car" + std::to_string(9 + car) + ".png";
+    r.playerCar = display.makeImage(carImage, r.startMarker->x(), r.startMarker->y(), nullptr, 64, 128);
+    if (!r.playerCar) {
+        r.playerCar = display.makeRect(r.startMarker->x(), r.startMarker->y(), 64, 128);
+        r.playerCar->fill = {0.85, 0.1, 0.1, 1};
+    }
+    r.playerCar->width = 64;
+    r.playerCar->height = 128;
+    r.playerCar->setRotation(0);
+    std::string bodyError;
+    if (!game.engine.physics().addBody(*r.playerCar, playerCarBody(), &bodyError))
+        game.log("race: the player's car has no body: " + bodyError);
+    // 7-8. The lines.
+    r.blockade->alpha = 0;
+    r.unlock->alpha = 0;
+    r.finishLine->raise();
+    r.finishLine->alpha = 0.01;
+    // 9-10.
+    createControls(r);
+    r.pauseArea = display.makeRect(s.centerX, s.screenTop, 300, 100);
+    r.pauseArea->alpha = 0.01;
+    r.trackReady = true;
+}
+
+void PlayScene::beforeShow() {
+    Game& game = race_->game;
+    if (game.fader) {
+        game.engine.tweens().cancelAll(game.fader.get());
+        game.fader->raise();
+    }
+    game.engine.enableMultitouch(true);
+}
+
+void PlayScene::afterShow() {
+    Race& r = *race_;
+    Game& game = r.game;
+    if (!r.trackReady) {
+        trackFailed();
+        return;
+    }
+    registerHandlers();
+    fadeIn(game, kSlowFadeMs);
+    resetRace(r);
+    game.playSound(game.sndEngine, kEngineChannel, -1);
+}
+
+void PlayScene::trackFailed() {
+    Game& game = race_->game;
+    fadeIn(game, kSlowFadeMs);
+    std::string name = race_->trackName;
+    game.engine.alerts().show("TRACK ERROR", "The track " + name + " could not be loaded.", {"OK"}, [&game](int) {
+        if (game.engine.scenes().currentName() == "play") game.engine.scenes().change("tracks");
+    });
+    if (race_->run) race_->run->raceFailed("the track " + name + " could not be loaded");
+}
+
+void PlayScene::registerHandlers() {
+    Race& r = *race_;
+    plat::Engine& engine = r.game.engine;
+    Race* rp = &r;
+    auto frame = [&](auto fn) { r.frameAndKeyListeners.push_back(engine.addFrameListener(fn)); };
+    auto touch = [&](const plat::Obj& area, Control c) {
+        plat::DisplayObject* a = area.get();
+        r.objectListeners.emplace_back(area, area->addTouchListener([rp, a, c](const plat::TouchEvent& e) {
+            onControlTouch(rp->st, c, *a, e);
+            return false;
+        }));
+    };
+    auto contact = [&](const plat::Obj& car, void (*handler)(Race&, plat::ContactPhase, const levels::TrackObject*)) {
+        r.objectListeners.emplace_back(car, car->addCollisionListener([rp, handler](const plat::CollisionEvent& e) {
+            handler(*rp, e.phase, levels::TrackObject::of(e.other));
+        }));
+    };
+    // The twelve, in their order.
+    frame([rp](const plat::FrameEvent& e) { updateRaceClock(*rp, e.time); });
+    touch(r.controls.brake, Control::Brake);
+    frame([rp](const plat::FrameEvent&) { drivePlayer(*rp); });
+    frame([rp](const plat::FrameEvent&) { driveOpponent(*rp); });
+    contact(r.playerCar, onPlayerContact);
+    contact(r.opponentCar, onOpponentContact);
+    frame([rp](const plat::FrameEvent&) { centreOnCar(*rp); });
+    frame([rp](const plat::FrameEvent&) { runCountdown(*rp); });
+    touch(r.controls.accelArea, Control::Accelerator);
+    touch(r.controls.rightArea, Control::Right);
+    touch(r.controls.leftArea, Control::Left);
+    r.objectListeners.emplace_back(r.pauseArea, r.pauseArea->addTapListener([rp](const plat::TapEvent&) {
+        onPauseTap(*rp);
+        return true;
+    }));
+    // The keyboard, and the autopilot acting between frames as a player would.
+    r.frameAndKeyListeners.push_back(
+        engine.addKeyListener([rp](const plat::KeyEvent& e) { return onRaceKey(rp->st, e); }));
+    if (r.game.options.autopilot) frame([rp](const plat::FrameEvent&) { rp->autopilot.drive(*rp); });
+}
+
+void PlayScene::removeHandlers() {
+    Race& r = *race_;
+    for (plat::ListenerId id : r.frameAndKeyListeners) r.game.engine.removeListener(id);
+    r.frameAndKeyListeners.clear();
+    for (auto& [obj, id] : r.objectListeners) obj->removeListener(id);
+    r.objectListeners.clear();
+}
+
+void PlayScene::beforeHide() {
+    Race& r = *race_;
+    Game& game = r.game;
+    removeHandlers();
+    game.engine.enableMultitouch(false);
+    game.removeText(r.speedSlot);
+    game.removeText(r.timeSlot);
+    game.savePlayerData();
+    game.engine.audio().stop(kEngineChannel);
+    // Nothing of this race may act once its screen is gone: the return to
+    // "tracks", the arming and the blockade timers.
+    for (plat::TimerId id : r.timers) game.engine.timers().cancel(id);
+    r.timers.clear();
+    game.engine.scenes().destroyHidden();
+}
+
+void PlayScene::afterHide() { race_->game.engine.scenes().destroyHidden(); }
+
+void PlayScene::destroy() {
+    Race& r = *race_;
+    if (r.worldGroup) r.worldGroup->destroy();
+    removeControls(r.controls);
+    if (r.playerCar) r.playerCar->destroy();
+    if (r.pauseArea) r.pauseArea->destroy();
+    if (r.loadedTrack) r.loader.removeTrack(r.loadedTrack);
+    r.worldGroup.reset();
+    r.groundFill.reset();
+    r.playerCar.reset();
+    r.opponentCar.reset();
+    r.startMarker.reset();
+    r.blockade.reset();
+    r.unlock.reset();
+    r.finishLine.reset();
+    r.pauseArea.reset();
+    r.trackReady = false;
+    r.game.raceDump = nullptr;
+}
+
+}  // namespace apex::race

@@ -1,0 +1,95 @@
+// The race screen "play": one visit is one race against one computer
+// opponent. The scene owns everything of the race; the rules of each concept
+// live in their own file (PlayerCar, Opponent, Contacts, RaceDisplay,
+// Keyboard, Autopilot) and work on the Race below.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "levels/LevelLoader.h"
+#include "platform/Engine.h"
+#include "race/Autopilot.h"
+#include "race/PlayerCar.h"
+#include "race/RaceState.h"
+#include "shell/Game.h"
+
+namespace apex::race {
+
+class AutopilotRun;
+
+// Everything one race holds, from create to destroy.
+struct Race {
+    explicit Race(Game& g) : game(g) {}
+    Game& game;
+    RaceState st;
+
+    // The track and the objects the race looks up in it.
+    levels::LevelLoader loader{game.engine};
+    std::unique_ptr<levels::LoadedTrack> loadedTrack;
+    std::string trackName;
+    bool trackReady = false;  // every named object was found
+    int pathPoints = 0;       // N, the object count of the path layer
+
+    plat::GroupPtr worldGroup;
+    plat::Obj groundFill;
+    plat::Obj playerCar;
+    plat::Obj opponentCar, startMarker, blockade, unlock, finishLine;
+    Controls controls;
+    plat::Obj pauseArea;
+
+    // Texts.
+    GlyphSlot countdownSlot, speedSlot, timeSlot;
+    GlyphSlot opponentWinsSlot, bestSlot, unlockedSlot, winSlot;
+
+    // What show registers and hide removes.
+    std::vector<plat::ListenerId> frameAndKeyListeners;
+    std::vector<std::pair<plat::Obj, plat::ListenerId>> objectListeners;
+    std::vector<plat::TimerId> timers;
+
+    AutopilotDriver autopilot;
+    AutopilotRun* run = nullptr;  // the autopilot's run of races, when there is one
+
+    int raceIndex() const;
+    // A one-shot timer that hide cancels if it is still pending.
+    void after(double ms, std::function<void()> fn);
+    // Skid marks still on the display.
+    int skidMarks() const;
+    nlohmann::json dump() const;
+};
+
+// resetRace: every race variable to its start value, the tags, the hidden
+// path points, "waiting" and the arming timer.
+void resetRace(Race& race);
+
+// The frame handlers, in the order they run within a frame.
+void updateRaceClock(Race& race, double timestamp);  // frame clock, then the display
+void runCountdown(Race& race);
+void centreOnCar(Race& race);
+
+// The pause area's tap.
+void onPauseTap(Race& race);
+
+// The scene itself.
+class PlayScene : public plat::Scene {
+public:
+    PlayScene(Game& game, AutopilotRun* run);
+    ~PlayScene() override;
+    void create() override;
+    void beforeShow() override;
+    void afterShow() override;
+    void beforeHide() override;
+    void afterHide() override;
+    void destroy() override;
+
+    Race& race() { return *race_; }
+
+private:
+    void registerHandlers();
+    void removeHandlers();
+    void trackFailed();
+    std::unique_ptr<Race> race_;
+};
+
+}  // namespace apex::race

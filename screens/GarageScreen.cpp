@@ -1,0 +1,232 @@
+#include "screens/GarageScreen.h"
+
+#include <algorithm>
+
+#include "shell/Feedback.h"
+#include "shell/Game.h"
+#include "shell/NumberFormat.h"
+
+namespace apex {
+
+const std::array<long long, 11> kCarPrices = {0, 5000, 8000, 13000, 20000, 23000, 26000, 30000, 35000, 50000, 250000};
+
+namespace {
+constexpr plat::Color kBarOff{0.4, 0.4, 0.4, 1};
+constexpr plat::Color kBarOn{1, 1, 1, 1};
+const char* const kLabels[3] = {"acceleration", "top speed", "steering"};
+}  // namespace
+
+GarageScreen::GarageScreen(Game& g) : MenuScreen(g, "garage") {}
+
+void GarageScreen::buildCatalogue() {
+    const auto& s = game.screen;
+    game.car.clear();
+    for (int n = 1; n <= kCars; ++n) {
+        CatalogueCar c;
+        c.picture = picture("Images/car" + std::to_string(n + 9) + ".png", s.centerX - 250, s.centerY, 90, 170);
+        c.picture->alpha = 0;
+        // The race's car sprites are small for a showroom: shown twice as large.
+        c.picture->xScale = c.picture->yScale = kPictureScale;
+        c.acc = game.playerData.acc[n];
+        c.spd = game.playerData.spd[n];
+        c.brk = game.playerData.brk[n];
+        c.cost = kCarPrices[n - 1];
+        game.car.push_back(std::move(c));
+    }
+}
+
+void GarageScreen::create() {
+    const auto& s = game.screen;
+    const double cx = s.centerX, cy = s.centerY;
+    blackBackground();
+    picture("Images/main_bg.png", cx, cy, s.screenWidth, s.screenHeight);
+    picture("Images/bg.png", cx, cy, s.screenWidth, s.screenHeight);
+    buildCatalogue();
+    back_ = picture("Images/back.png", cx - 350, cy + 220, 140, 90);
+    left_ = picture("Images/left.png", cx - 400, cy - 60, 90, 120);
+    right_ = picture("Images/right.png", cx + 400, cy - 60, 90, 120);
+    buy_ = picture("Images/buy.png", cx + 380, cy + 220, 140, 90);
+    drive_ = picture("Images/drive.png", cx + 380, cy + 220, 140, 90);
+    buy_->alpha = 0;
+    drive_->alpha = 0;
+    for (int row = 0; row < 3; ++row)
+        for (int k = 0; k < kBars; ++k) {
+            // Placed from the first bar's width: every bar is the same image.
+            double w = k == 0 ? 0 : bars_[row][0]->width;
+            bars_[row][k] = picture("Images/upgr.png", cx - 130 + k * w, cy - 120 + 120 * row, 24, 40);
+            bars_[row][k]->tint = kBarOff;
+        }
+    game.screenDumps["garage"] = [this] { return dump(); };
+}
+
+void GarageScreen::beforeShow() {
+    const double cx = game.screen.centerX, cy = game.screen.centerY;
+    beginVisit();
+    shared_->refresh = true;
+    fadeIn(game, kSlowFadeMs);
+    selected_ = std::clamp(game.playerData.chosen, 1, kCars);
+    TextOptions o;
+    o.group = &view();
+    o.scale = 0.7;
+    for (int row = 0; row < 3; ++row) game.displayText(kLabels[row], label_[row], cx - 150, cy - 180 + 120 * row, o);
+    o.scale = 0.5;
+    game.displayText("you will drive this car", driven_, cx - 220, cy + 220, o);
+}
+
+void GarageScreen::afterShow() {
+    onFrame([this](double) { frame(); });
+    onTap(back_, [this] {
+        press(back_, true);
+        leaveTo("menu2");
+    });
+    onTap(left_, [this] { arrow(left_, -1); });
+    onTap(right_, [this] { arrow(right_, +1); });
+    onTap(buy_, [this] { buy(); });
+    onTap(drive_, [this] { drive(); });
+    onKey("left", [this] {
+        if (shown(left_)) arrow(left_, -1);
+    });
+    onKey("right", [this] {
+        if (shown(right_)) arrow(right_, +1);
+    });
+    onKey("return", [this] {
+        if (shown(buy_))
+            buy();
+        else if (shown(drive_))
+            drive();
+    });
+}
+
+int GarageScreen::stat(int row) const {
+    const PlayerData& p = game.playerData;
+    return row == 0 ? p.acc[selected_] : row == 1 ? p.spd[selected_] : p.brk[selected_];
+}
+
+void GarageScreen::frame() {
+    for (int n = 1; n <= static_cast<int>(game.car.size()); ++n)
+        if (auto& pic = game.car[n - 1].picture) setShown(pic, n == selected_);
+    for (int row = 0; row < 3; ++row) {
+        int filled = stat(row);
+        for (int k = 1; k <= kBars; ++k) bars_[row][k - 1]->tint = k <= filled ? kBarOn : kBarOff;
+    }
+    setShown(left_, selected_ != 1);
+    setShown(right_, selected_ != kCars);
+    if (shared_->refresh) refresh();
+}
+
+void GarageScreen::refresh() {
+    shared_->refresh = false;
+    const double cx = game.screen.centerX, cy = game.screen.centerY;
+    const PlayerData& p = game.playerData;
+    bool owned = p.car[selected_] == 1;
+    if (!owned) {
+        TextOptions o;
+        o.group = &view();
+        o.scale = 0.7;
+        game.displayText("cost: " + formatNumber(double(kCarPrices[selected_ - 1])), price_, cx - 200, cy + 200, o);
+        game.displayText("coins: " + formatNumber(double(p.coins)), balance_, cx - 200, cy + 260, o);
+    } else {
+        game.removeText(price_);
+        game.removeText(balance_);
+    }
+    setShown(buy_, !owned);
+    setShown(drive_, owned);
+    if (selected_ == p.chosen) {
+        TextOptions o;
+        o.group = &view();
+        o.scale = 0.5;
+        game.displayText("you will drive this car", driven_, cx - 220, cy + 220, o);
+        setShown(drive_, false);
+    } else {
+        game.removeText(driven_);
+    }
+}
+
+void GarageScreen::arrow(const plat::Obj& button, int step) {
+    press(button, true, [this, step] {
+        selected_ = std::clamp(selected_ + step, 1, kCars);
+        shared_->refresh = true;
+    });
+}
+
+void GarageScreen::drive() {
+    press(drive_, true, [this] {
+        game.playerData.chosen = selected_;
+        game.savePlayerData();
+        shared_->refresh = true;
+    });
+}
+
+void GarageScreen::buy() {
+    press(buy_, true, [this] { purchase(); });
+}
+
+void GarageScreen::purchase() {
+    shared_->refresh = true;
+    PlayerData& p = game.playerData;
+    if (p.car[selected_] == 1) return;  // bought already (a second tap on the way)
+    long long cost = kCarPrices[selected_ - 1];
+    if (cost <= p.coins) {
+        p.coins -= cost;
+        p.car[selected_] = 1;
+        p.chosen = selected_;
+        game.savePlayerData();
+        return;
+    }
+    if (game.vungleAvailable && game.config.adsVungle) {
+        game.engine.alerts().show(
+            "Not enough coins", "You don't have enough coins. Would you like to watch video and get 1000 coins?",
+            {"cancel", "free coins"}, [&g = game, shared = std::weak_ptr<Shared>(shared_)](int button) {
+                if (button == 2) offerVideo(g, shared);
+            });
+        return;
+    }
+    game.engine.alerts().show("Not enough coins", "You don't have enough coins.", {"OK"});
+}
+
+// Runs from a dialog answer, which may come after the garage has been left.
+void GarageScreen::offerVideo(Game& g, std::weak_ptr<Shared> shared) {
+    auto& ads = g.engine.ads();
+    ads.setCurrentProvider("vungle");
+    ads.show("incentivized", plat::AdvertOptions{.backKeyEnabled = false});
+    // The coins are paid by the timer, watched to the end or not, and even
+    // when the player has left the garage meanwhile.
+    g.engine.timers().after(kRewardDelayMs, [&g, shared] {
+        g.playerData.coins += kRewardCoins;
+        g.savePlayerData();
+        if (auto s = shared.lock()) s->refresh = true;
+        g.engine.alerts().show("Coins received", "You have just received free coins!", {"OK"});
+    });
+}
+
+void GarageScreen::beforeHide() {
+    endVisit();
+    for (auto& l : label_) game.removeText(l);
+    game.removeText(price_);
+    game.removeText(balance_);
+    game.removeText(driven_);
+}
+
+void GarageScreen::destroy() {
+    beforeHide();
+    for (auto& c : game.car) c.picture = nullptr;  // gone with the screen's view
+    game.screenDumps.erase("garage");
+}
+
+nlohmann::json GarageScreen::dump() const {
+    nlohmann::json bars = nlohmann::json::array();
+    for (int row = 0; row < 3; ++row) {
+        int lit = 0;
+        for (auto& b : bars_[row]) lit += b->tint.r == 1 ? 1 : 0;
+        bars.push_back(lit);
+    }
+    int pictureShown = 0;
+    for (int n = 1; n <= static_cast<int>(game.car.size()); ++n)
+        if (shown(game.car[n - 1].picture)) pictureShown = n;
+    return {{"selected", selected_},  {"refresh", shared_->refresh}, {"picture", pictureShown},  {"bars", bars},
+            {"price", price_.text()}, {"balance", balance_.text()},  {"driven", driven_.text()}, {"buy", shown(buy_)},
+            {"drive", shown(drive_)}, {"left", shown(left_)},        {"right", shown(right_)},   {"back", shown(back_)},
+            {"leaving", leaving()}};
+}
+
+}  // namespace apex

@@ -1,0 +1,39 @@
+// The main menu "menu2": the race button leads to the track screen, the
+// garage button to the garage, and the "credits" line opens the credits
+// dialog. The back key here asks whether to end the program (shell).
+//
+// Keyboard: Left and Right put the focus on the garage or the race button,
+// Down on the credits line and Up back on the buttons; Enter presses the
+// focused control, the race button when none has been chosen.
+#pragma once
+
+#include "screens/MenuScreen.h"
+#include "shell/BitmapText.h"
+
+namespace apex {
+
+class MainMenuScreen : public MenuScreen {
+public:
+    explicit MainMenuScreen(Game& game);
+    void create() override;
+    void beforeShow() override;
+    void afterShow() override;
+    void beforeHide() override;
+    void destroy() override;
+
+private:
+    enum class Focus { None, Garage, Race, Credits };
+    void goTo(const plat::Obj& button, const char* scene);
+    void openCredits();
+    void setFocus(Focus f);
+    void pressFocused();
+    nlohmann::json dump() const;
+
+    plat::Obj race_, garage_, creditsHotspot_, focusFrame_;
+    GlyphSlot credits_;
+    Focus focus_ = Focus::None;
+    Focus lastButton_ = Focus::Race;
+    int creditsOpened_ = 0;
+};
+
+}  // namespace apex

@@ -1,0 +1,23 @@
+#include "screens/Registration.h"
+
+#include "screens/GarageScreen.h"
+#include "screens/MainMenu.h"
+#include "screens/TitleScreen.h"
+#include "screens/TrackScreen.h"
+#include "shell/Game.h"
+#include "shell/Screens.h"
+
+namespace apex {
+
+void registerMenuScreens(Game &game) {
+  addScreen(game, "menu",
+            [](Game &g) { return std::make_unique<TitleScreen>(g); });
+  addScreen(game, "menu2",
+            [](Game &g) { return std::make_unique<MainMenuScreen>(g); });
+  addScreen(game, "tracks",
+            [](Game &g) { return std::make_unique<TrackScreen>(g); });
+  addScreen(game, "garage",
+            [](Game &g) { return std::make_unique<GarageScreen>(g); });
+}
+
+} // namespace apex

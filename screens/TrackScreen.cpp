@@ -1,0 +1,195 @@
+#include "screens/TrackScreen.h"
+
+#include <algorithm>
+
+#include "shell/Feedback.h"
+#include "shell/Game.h"
+#include "shell/NumberFormat.h"
+
+namespace apex {
+
+namespace {
+const char* const kTierImages[3] = {"Images/normal.png", "Images/fast.png", "Images/furious.png"};
+}
+
+TrackScreen::TrackScreen(Game& g) : MenuScreen(g, "tracks") {}
+
+int TrackScreen::tracks() const { return std::clamp(game.config.max_missions, 1, kBestSlots); }
+
+bool TrackScreen::unlocked(int track, int tier) const {
+    int r = raceIndex(tracks(), tier, track);
+    return r >= 1 && r <= kRaceFlags && game.playerData.unlockedRaces[r] == 1;
+}
+
+void TrackScreen::create() {
+    const auto& s = game.screen;
+    const double cx = s.centerX, cy = s.centerY;
+    blackBackground();
+    picture("Images/main_bg.png", cx, cy, s.screenWidth, s.screenHeight);
+    picture("Images/bg.png", cx, cy, s.screenWidth, s.screenHeight);
+    back_ = picture("Images/back.png", cx - 380, cy + 220, 140, 90);
+    left_ = picture("Images/left.png", cx - 400, cy - 60, 90, 120);
+    right_ = picture("Images/right.png", cx + 400, cy - 60, 90, 120);
+    go_ = picture("Images/go.png", cx + 380, cy + 220, 140, 90);
+    for (int k = 0; k < 3; ++k) {
+        double y = cy - 150 + 150 * k;
+        tier_[k] = picture(kTierImages[k], cx, y, 220, 100);
+        lock_[k] = picture("Images/locked.png", cx + 150, y, 60, 70);
+        mark_[k] = picture("Images/arrow2.png", cx - 200, y, 70, 60);
+        mark_[k]->alpha = 0;
+    }
+    game.screenDumps["tracks"] = [this] { return dump(); };
+}
+
+void TrackScreen::beforeShow() {
+    beginVisit();
+    refresh_ = true;
+    fadeIn(game, kFadeMs);
+    selectDefaultRace();
+    showInterstitialIfDue();
+}
+
+void TrackScreen::afterShow() {
+    onFrame([this](double) { frame(); });
+    onTap(back_, [this] {
+        press(back_, false);  // the back button plays no click
+        leaveTo("menu2");
+    });
+    onTap(left_, [this] { arrow(left_, -1); });
+    onTap(right_, [this] { arrow(right_, +1); });
+    onTap(go_, [this] {
+        press(go_, true);
+        leaveTo("play");
+    });
+    for (int k = 0; k < 3; ++k) onTap(tier_[k], [this, k] { tierTap(k + 1); });
+
+    auto ifShown = [this](const plat::Obj& o, std::function<void()> fn) {
+        return [this, o, fn = std::move(fn)] {
+            if (shown(o) && !leaving()) fn();
+        };
+    };
+    onKey("left", ifShown(left_, [this] { arrow(left_, -1); }));
+    onKey("right", ifShown(right_, [this] { arrow(right_, +1); }));
+    onKey("up", [this] {
+        if (game.playerData.difficulty > 1) tierTap(game.playerData.difficulty - 1);
+    });
+    onKey("down", [this] {
+        if (game.playerData.difficulty < 3) tierTap(game.playerData.difficulty + 1);
+    });
+    onKey("return", ifShown(go_, [this] {
+              press(go_, true);
+              leaveTo("play");
+          }));
+}
+
+void TrackScreen::selectDefaultRace() {
+    int n = tracks();
+    int highest = 1;
+    for (int r = 1; r <= 3 * n; ++r)
+        if (game.playerData.unlockedRaces[r] == 1) highest = r;
+    game.playerData.selectedTrack = trackOfRace(n, highest);
+}
+
+void TrackScreen::showInterstitialIfDue() {
+    if (game.raceTimeSinceInterstitialMs < game.config.interstitialIntervalMs || !game.config.adsAdmob) return;
+    auto& ads = game.engine.ads();
+    ads.setCurrentProvider("admob");
+    ads.show("interstitial");
+    ads.load("interstitial", game.config.admob_id, false);
+    game.raceTimeSinceInterstitialMs = 0;
+}
+
+void TrackScreen::frame() {
+    int t = std::clamp(game.playerData.selectedTrack, 1, tracks());
+    setShown(left_, t != 1);
+    setShown(right_, t != tracks());
+    for (int k = 1; k <= 3; ++k) {
+        bool open = unlocked(t, k);
+        tier_[k - 1]->alpha = open ? 1 : 0.5;
+        setShown(lock_[k - 1], !open);
+    }
+    if (refresh_) refresh();
+}
+
+void TrackScreen::refresh() {
+    refresh_ = false;
+    int t = std::clamp(game.playerData.selectedTrack, 1, tracks());
+    const double cx = game.screen.centerX, cy = game.screen.centerY;
+    TextOptions o;
+    o.group = &view();
+    o.align = "center";
+    o.scale = 0.9;
+    game.displayText("track " + formatNumber(t), title_, cx, cy - 260, o);
+    o.scale = 0.6;
+    double best = game.playerData.best[t];
+    game.displayText(best != kNoBestTime ? "best: " + formatNumber(best) + " sec" : " ", bestLine_, cx, cy + 260, o);
+    // The highest unlocked tier of the track is selected.
+    bool any = false;
+    for (auto& m : mark_) setShown(m, false);
+    for (int k = 1; k <= 3; ++k)
+        if (unlocked(t, k)) {
+            selectTier(k);
+            any = true;
+        }
+    // No tier open on this track: no race to start, and `difficulty` keeps
+    // the tier chosen on another track.
+    setShown(go_, any);
+}
+
+void TrackScreen::selectTier(int tier) {
+    for (int k = 1; k <= 3; ++k) setShown(mark_[k - 1], k == tier);
+    game.playerData.difficulty = tier;
+}
+
+void TrackScreen::arrow(const plat::Obj& button, int step) {
+    // The record is saved at the tap, with the selection made so far.
+    game.savePlayerData();
+    press(button, true, [this, step] {
+        game.playerData.selectedTrack = std::clamp(game.playerData.selectedTrack + step, 1, tracks());
+        refresh_ = true;
+    });
+}
+
+void TrackScreen::tierTap(int tier) {
+    click(game);
+    int t = std::clamp(game.playerData.selectedTrack, 1, tracks());
+    if (!unlocked(t, tier)) return;
+    press(tier_[tier - 1], false, [this, tier] { selectTier(tier); });
+}
+
+void TrackScreen::beforeHide() {
+    endVisit();
+    game.removeText(title_);
+    game.removeText(bestLine_);
+}
+
+void TrackScreen::destroy() {
+    endVisit();
+    game.removeText(title_);
+    game.removeText(bestLine_);
+    game.screenDumps.erase("tracks");
+}
+
+nlohmann::json TrackScreen::dump() const {
+    nlohmann::json tiers = nlohmann::json::array();
+    int t = std::clamp(game.playerData.selectedTrack, 1, tracks());
+    for (int k = 1; k <= 3; ++k)
+        tiers.push_back({{"tier", k},
+                         {"unlocked", unlocked(t, k)},
+                         {"alpha", tier_[k - 1]->alpha},
+                         {"lock", shown(lock_[k - 1])},
+                         {"mark", shown(mark_[k - 1])}});
+    return {{"trackchosen", game.playerData.selectedTrack},
+            {"difficulty", game.playerData.difficulty},
+            {"refresh", refresh_},
+            {"title", title_.text()},
+            {"best", bestLine_.text()},
+            {"left", shown(left_)},
+            {"right", shown(right_)},
+            {"go", shown(go_)},
+            {"back", shown(back_)},
+            {"tiers", tiers},
+            {"leaving", leaving()}};
+}
+
+}  // namespace apex

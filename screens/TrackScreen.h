@@ -1,0 +1,45 @@
+// The track screen "tracks": one of max_missions tracks with two arrows, one
+// of three difficulty tiers with its button (greyed and locked until the
+// race is unlocked), the track's best time and the go button. Entering it
+// selects the highest unlocked race and shows an interstitial once enough
+// race time has passed.
+//
+// Keyboard: Left and Right are the arrows, Up and Down pick the tier above
+// or below the selected one, Enter is the go button.
+#pragma once
+
+#include <array>
+
+#include "screens/MenuScreen.h"
+#include "shell/BitmapText.h"
+
+namespace apex {
+
+class TrackScreen : public MenuScreen {
+public:
+    explicit TrackScreen(Game& game);
+    void create() override;
+    void beforeShow() override;
+    void afterShow() override;
+    void beforeHide() override;
+    void destroy() override;
+
+private:
+    int tracks() const;
+    bool unlocked(int track, int tier) const;
+    void selectDefaultRace();
+    void showInterstitialIfDue();
+    void frame();
+    void refresh();
+    void selectTier(int tier);
+    void arrow(const plat::Obj& button, int step);
+    void tierTap(int tier);
+    nlohmann::json dump() const;
+
+    plat::Obj back_, left_, right_, go_;
+    std::array<plat::Obj, 3> tier_, lock_, mark_;
+    GlyphSlot title_, bestLine_;
+    bool refresh_ = false;
+};
+
+}  // namespace apex

@@ -1,0 +1,73 @@
+// Bitmap text: one glyph image per character on a fixed advance of 50 × scale,
+// with four animation styles. Every screen writes its texts through this.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Display.h"
+
+namespace plat {
+class Engine;
+}
+
+namespace apex {
+
+// A place on screen where a text is shown; owned by the caller. Each write
+// first removes every glyph the slot holds.
+class GlyphSlot {
+public:
+    GlyphSlot();
+    struct State {
+        std::vector<plat::Obj> glyphs;  // positions 1..n at indexes 0..n-1
+        std::string text, align;
+        double x = 0, y = 0, scale = 1;
+        int style = 0;
+    };
+    const State& state() const { return *state_; }
+    const std::vector<plat::Obj>& glyphs() const { return state_->glyphs; }
+    const std::string& text() const { return state_->text; }
+    // Glyphs still on the display.
+    int glyphsShown() const;
+
+private:
+    friend class BitmapText;
+    std::shared_ptr<State> state_;
+};
+
+struct TextOptions {
+    std::optional<double> scale;   // absent: 1
+    plat::Group* group = nullptr;  // absent: top level of the display
+    std::string align = "left";    // "left", "center" or "right"
+    int style = 0;                 // 1..4, anything else plain
+};
+
+class BitmapText {
+public:
+    static constexpr double kAdvance = 50;
+
+    explicit BitmapText(plat::Engine& engine);
+    void displayText(const std::string& text, GlyphSlot& slot, double x, double y, const TextOptions& options = {});
+    void removeText(GlyphSlot& slot);
+    // Image path of a character's glyph.
+    static std::string glyphPath(char c);
+    // Every slot with glyphs on the display: text, x, y, scale, alpha of its first glyph.
+    nlohmann::json dump() const;
+
+private:
+    void animate(const plat::Obj& glyph, int position, int style, double s);
+    const std::shared_ptr<plat::Texture>& glyphTexture(char c);
+    plat::Engine& engine_;
+    // Each character's glyph once loaded (the read-outs rewrite their texts
+    // ten times a second); a glyph that failed to load is not tried again.
+    std::array<std::shared_ptr<plat::Texture>, 256> glyphTextures_;
+    std::array<bool, 256> glyphMissing_{};
+    mutable std::vector<std::weak_ptr<GlyphSlot::State>> written_;
+};
+
+}  // namespace apex
