@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "platform/NumberText.h"
+
 namespace plat {
 
 using nlohmann::json;
@@ -27,6 +29,13 @@ bool parseNumber(const std::string& s, T& out) {
     const char* e = b + s.size();
     auto r = std::from_chars(b, e, out);
     return r.ec == std::errc() && r.ptr == e && !s.empty();
+}
+
+// Not every C++ library reads doubles with std::from_chars (the browser
+// build's does not): the same reading either way.
+template <>
+bool parseNumber<double>(const std::string& s, double& out) {
+    return parseDouble(s, out);
 }
 }  // namespace
 
