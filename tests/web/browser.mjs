@@ -51,9 +51,9 @@ const FLAGS = [
 
 // A browser with a fresh profile of its own (kept for the whole session, so
 // IndexedDB outlives a reload) and a console record.
-export async function startBrowser({ viewport = { width: 960, height: 540 } } = {}) {
+export async function startBrowser({ viewport = { width: 960, height: 540 }, handle = null } = {}) {
   mkdirSync(OUT, { recursive: true });
-  const { server, url } = await serve(BUILD);
+  const { server, url } = await serve(BUILD, 0, { handle });
   const profile = mkdtempSync(join(OUT, "profile-"));
   const args = [...FLAGS, `--user-data-dir=${profile}`];
   // Chromium's sandbox refuses to start as root; anyone else keeps it.
@@ -128,8 +128,9 @@ function watch(page, lines, errors, died) {
   });
 }
 
-// Touches in page (CSS) pixels: touchStart/touchMove/touchEnd/touchCancel with
-// every finger that is down after the event, as a touch screen reports them.
+// Touches in page (CSS) pixels, as DevTools takes them: touchStart and
+// touchMove with every finger that is down after the event; touchEnd and
+// touchCancel with the fingers lifted (none listed: all of them).
 export async function touch(cdp, type, points) {
   await cdp.send("Input.dispatchTouchEvent", {
     type,
