@@ -104,7 +104,7 @@ function watch(page, lines, errors, died) {
   page.on("pageerror", (e) => {
     // A C++ exception nobody catches arrives as a bare number, not an Error.
     const message = e instanceof Error ? e.message : `uncaught value ${String(e)}`;
-    lines.push(`exception: ${message}`);
+    lines.push(`exception: ${e instanceof Error ? e.stack : message}`);
     errors.push(`exception: ${message}`);
     died(message);
   });

@@ -56,7 +56,7 @@ describe("the game in the browser", () => {
   });
 
   it("goes from the title through the main menu and the track screen into a race by touch", async () => {
-    let d = await game.dump();
+    let d = await game.until((d) => d.texts.some((t) => t.text === "tap to play!"), "the title, ready");
     const tapToPlay = d.texts.find((t) => t.text === "tap to play!");
     await game.tap(tapToPlay.x, tapToPlay.y);
     d = await game.until((d) => d.scene === "menu2", "the main menu");
@@ -92,18 +92,19 @@ describe("the game in the browser", () => {
     };
     game.driver = new TouchDriver(game, controls);
     await game.driver.setPedal("accelerator");
-    await game.until((d) => d.race.gameState === "playing", "the countdown's end", 10_000);
+    let d2 = await game.until((d) => d.race.gameState === "playing", "the countdown's end", 10_000);
     await b.page.evaluate(() => window.apexloop.frames());  // the race's frames from here on
+    assert.equal(d2.race.countdownShown.join(), "true,true,true,true", "the countdown was not shown whole");
+    // Straight ahead for the first two seconds: the start is a straight.
     const speeds = [];
     for (let i = 0; i < 8; i++) {
-      const race = await game.driver.step();
-      assert.equal(race.gameState, "playing");
-      assert.ok(race.accelHeld, "the accelerator let go");
-      speeds.push(race.carSpeed);
+      d2 = await game.dump();
+      assert.equal(d2.race.gameState, "playing");
+      assert.ok(d2.race.accelHeld, "the accelerator let go");
+      speeds.push(d2.race.carSpeed);
       await sleep(250);
     }
-    // The first two seconds, before the first bend.
-    assert.ok(speeds[0] < speeds[3] && speeds[3] < speeds[7], `speeds ${speeds.map(Math.round)}`);
+    assert.ok(speeds.every((v, i) => i === 0 || v > speeds[i - 1]), `speeds ${speeds.map(Math.round)}`);
     assert.ok(speeds[7] > 80, `only ${speeds[7]} after 2 s`);
     await screenshot(b.page, "race.png");
   });
@@ -183,6 +184,57 @@ describe("the game in the browser", () => {
     assert.ok(!game.log.some((l) => /could not be read/.test(l)), game.log.join("\n"));
     assert.deepEqual(d.playerData, await storedRecord());
     assert.equal(d.playerData.coins, raceResult.coins);
+  });
+
+  it("letterboxes the picture when the page changes shape, and touches still land", async () => {
+    // Taller than the start's 13:6: bands above and below, as in the window.
+    await b.page.setViewport({ width: 1040, height: 720, deviceScaleFactor: 2, hasTouch: true });  // no reload
+    await b.page.waitForFunction(() => window.apexloop.page().output[1] === 1440, { timeout: 5000 });
+    const m = await game.mapping();
+    assert.ok(Math.abs(m.offsetY - 240) < 1e-6 && Math.abs(m.offsetX) < 1e-6, `offsets ${m.offsetX}, ${m.offsetY}`);
+    for (const k of ["scale", "offsetX", "offsetY"]) assert.ok(Math.abs(m[k] - m.page.view[k]) < 1e-9, k);
+    const { png } = await screenshot(b.page, "letterbox.png");
+    const [[top], [middle], [bottom]] = await meanColours(b.browser, png, "image/png", [
+      [0, 0, 2080, 230],
+      [0, 300, 2080, 800],
+      [0, 1210, 2080, 230],
+    ]);
+    assert.ok(colourDistance(top, [0, 0, 0]) <= 1 && colourDistance(bottom, [0, 0, 0]) <= 1, `bands ${top} ${bottom}`);
+    assert.ok(colourDistance(middle, [0, 0, 0]) > 30, "no picture between the bands");
+
+    const d = await game.until((d) => d.texts.some((t) => t.text === "tap to play!"), "the title, ready");
+    const tapToPlay = d.texts.find((t) => t.text === "tap to play!");
+    await game.tap(tapToPlay.x, tapToPlay.y);
+    await game.until((d) => d.scene === "menu2", "the main menu, through the letterbox");
+    await sleep(300);
+    const g = d.globals;
+    if ((await game.page()).advertShown) {
+      await game.tap(g.screenRight - 109, g.screenTop + 51);
+      await b.page.waitForFunction(() => !window.apexloop.page().advertShown, { timeout: 5000 });
+    }
+    await sleep(400);
+    await game.tap(g.centerX + 250, g.centerY);
+    await game.until((d) => d.scene === "tracks", "the track screen, through the letterbox");
+  });
+
+  it("goes full screen from its button, the canvas still filling the page", async () => {
+    await b.page.click("#fullscreen");
+    await b.page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+    const [css, p] = await Promise.all([
+      b.page.evaluate(() => [innerWidth * devicePixelRatio, innerHeight * devicePixelRatio]),
+      game.page(),
+    ]);
+    await b.page.waitForFunction(
+      ([w, h]) => {
+        const [ow, oh] = window.apexloop.page().output;
+        return ow === w && oh === h;
+      },
+      { timeout: 5000 },
+      css,
+    );
+    assert.ok(p.phase === "running");
+    assert.equal(await b.page.evaluate(() => getComputedStyle(document.getElementById("fullscreen")).display), "none");
+    await b.page.evaluate(() => document.exitFullscreen());
   });
 
   // The player record as the browser's storage holds it (the page's copy of
