@@ -51,7 +51,8 @@ const FLAGS = [
 
 // A browser with a fresh profile of its own (kept for the whole session, so
 // IndexedDB outlives a reload) and a console record.
-export async function startBrowser({ viewport = { width: 960, height: 540 }, handle = null } = {}) {
+// `name` names its console record (NAME-console.log; console.log without one).
+export async function startBrowser({ viewport = { width: 960, height: 540 }, handle = null, name = "" } = {}) {
   mkdirSync(OUT, { recursive: true });
   const { server, url } = await serve(BUILD, 0, { handle });
   const profile = mkdtempSync(join(OUT, "profile-"));
@@ -85,7 +86,7 @@ export async function startBrowser({ viewport = { width: 960, height: 540 }, han
     errors,
     crashed,
     async close() {
-      writeFileSync(join(OUT, "console.log"), console.join("\n") + "\n");
+      writeFileSync(join(OUT, name ? `${name}-console.log` : "console.log"), console.join("\n") + "\n");
       await browser.close().catch(() => {});
       server.close();
       rmSync(profile, { recursive: true, force: true });

@@ -238,3 +238,22 @@ export class TouchDriver {
     return race;
   }
 }
+
+// Median and 99th percentile of the frames' own work and of the time between
+// their starts (the browser's pace), in milliseconds.
+export function stats({ workMs, intervalMs }) {
+  const pick = (xs, q) => {
+    const s = [...xs].sort((a, b) => a - b);
+    return s.length ? Math.round(s[Math.min(s.length - 1, Math.floor(q * s.length))] * 10) / 10 : null;
+  };
+  const paced = intervalMs.filter((v) => v > 0);
+  return {
+    frames: workMs.length,
+    workMedianMs: pick(workMs, 0.5),
+    work99Ms: pick(workMs, 0.99),
+    intervalMedianMs: pick(paced, 0.5),
+    interval99Ms: pick(paced, 0.99),
+    // Frames that came later than one and a half of 60 Hz's 16.7 ms.
+    late: paced.filter((v) => v > 25).length,
+  };
+}

@@ -12,7 +12,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { gzipSync } from "node:zlib";
 import { BUILD, OUT, colourDistance, meanColours, screenshot, startBrowser } from "./browser.mjs";
-import { Game, ProfileBackend, TouchDriver, gameUrl, sleep } from "./game.mjs";
+import { Game, ProfileBackend, TouchDriver, gameUrl, sleep, stats } from "./game.mjs";
 
 const VIEWPORT = { width: 1040, height: 480, deviceScaleFactor: 2 };
 
@@ -23,7 +23,7 @@ describe("the game in the browser", () => {
   let raceResult;  // the record after the race, as the game had it
 
   before(async () => {
-    b = await startBrowser({ viewport: VIEWPORT, handle: backend.handle });
+    b = await startBrowser({ viewport: VIEWPORT, handle: backend.handle, name: "game" });
     game = new Game(b);
     url = gameUrl(b.url);
   });
@@ -266,22 +266,3 @@ describe("the game in the browser", () => {
     assert.deepEqual(blocked, [], "audio was started before a gesture");
   });
 });
-
-// Median and 99th percentile of the frames' own work and of the time between
-// their starts (the browser's pace), in milliseconds.
-function stats({ workMs, intervalMs }) {
-  const pick = (xs, q) => {
-    const s = [...xs].sort((a, b) => a - b);
-    return s.length ? Math.round(s[Math.min(s.length - 1, Math.floor(q * s.length))] * 10) / 10 : null;
-  };
-  const paced = intervalMs.filter((v) => v > 0);
-  return {
-    frames: workMs.length,
-    workMedianMs: pick(workMs, 0.5),
-    work99Ms: pick(workMs, 0.99),
-    intervalMedianMs: pick(paced, 0.5),
-    interval99Ms: pick(paced, 0.99),
-    // Frames that came later than one and a half of 60 Hz's 16.7 ms.
-    late: paced.filter((v) => v > 25).length,
-  };
-}
