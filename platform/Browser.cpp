@@ -129,7 +129,9 @@ struct Page {
     std::unique_ptr<SdlInput> input;
     bool inputSeen = false;
     enum class Sound { Waiting, Started, Failed } sound = Sound::Waiting;
-    double firstFrameMs = -1;  // performance.now() of the first frame of the game drawn
+    // performance.now() when main() opened the canvas, when the game was
+    // made (storage read, probes answered), and of the game's first frame drawn
+    double openedMs = -1, gameMadeMs = -1, firstFrameMs = -1;
     double lastFrameStart = -1;
     std::vector<float> workMs, intervalMs;
     std::string text;  // the last answer of a hook, kept alive for the caller
@@ -154,6 +156,7 @@ void startGame() {
         if (SDL_OpenURL(url.c_str()) != 0) std::cout << "could not open " << url << ": " << SDL_GetError() << std::endl;
     };
     page->input = std::make_unique<SdlInput>(page->window, page->renderer, engine);
+    page->gameMadeMs = emscripten_get_now();
     page->start.startGame(engine);
     page->phase = Phase::Running;
 }
@@ -256,6 +259,7 @@ bool runBrowser(EngineOptions options, BrowserStart start, std::string& error) {
         return false;
     }
     page = new Page;
+    page->openedMs = emscripten_get_now();
     page->startTicks = SDL_GetTicks64();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // The page's style sizes the canvas to the viewport; SDL follows it.
@@ -302,7 +306,10 @@ EMSCRIPTEN_KEEPALIVE const char* apexloop_page() {
     nlohmann::json j;
     j["phase"] = plat::phaseName(page->phase);
     j["frames"] = page->engine ? page->engine->frameCount() : 0;
-    j["firstFrameMs"] = page->firstFrameMs < 0 ? nlohmann::json(nullptr) : nlohmann::json(page->firstFrameMs);
+    auto ms = [](double v) { return v < 0 ? nlohmann::json(nullptr) : nlohmann::json(v); };
+    j["openedMs"] = ms(page->openedMs);
+    j["gameMadeMs"] = ms(page->gameMadeMs);
+    j["firstFrameMs"] = ms(page->firstFrameMs);
     const char* sound[] = {"waiting", "started", "failed"};
     j["sound"] = sound[static_cast<int>(page->sound)];
     int ow = 0, oh = 0;

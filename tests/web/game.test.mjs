@@ -36,9 +36,12 @@ describe("the game in the browser", () => {
   it("starts once the storage is read, in the whole viewport, without sound before a touch", async () => {
     await b.page.goto(url, { waitUntil: "load" });
     const d = await game.until((d) => d.texts.some((t) => t.text === "tap to play!"), "the title screen");
+    perf.toTapToPlayMs = Math.round(await b.page.evaluate(() => performance.now()));  // within a poll's 40 ms
     assert.equal(d.scene, "menu");
     const p = await game.page();
     perf.toTitleMs = Math.round(p.firstFrameMs);
+    perf.toMainMs = Math.round(p.openedMs);  // the page's files fetched, the code compiled and started
+    perf.toGameMs = Math.round(p.gameMadeMs);  // the storage read and the probe answered
     assert.equal(p.storage.state, "ready");
     assert.deepEqual(p.output, [2080, 960], "the canvas fills the viewport in device pixels");
     // A screen wider than the game's 16:9 shows more of it, as on a phone: no bands.

@@ -38,7 +38,13 @@ describe("races timed", () => {
         const [page, frames] = await b.page.evaluate(() => [window.apexloop.page(), window.apexloop.frames()]);
         const result = b.console.find((l) => l.includes("race result:"));
         assert.match(result ?? "", /outcome=(won|lost)/, "the race did not end");
-        figures[size] = { toTitleMs: Math.round(page.firstFrameMs), ...stats(frames), result };
+        figures[size] = {
+          toMainMs: Math.round(page.openedMs),
+          toGameMs: Math.round(page.gameMadeMs),
+          toTitleMs: Math.round(page.firstFrameMs),
+          ...stats(frames),
+          result,
+        };
         assert.deepEqual(b.errors, []);
       } finally {
         await b.close();
