@@ -111,8 +111,9 @@ void BitmapText::displayText(const std::string& text, GlyphSlot& slot, double x,
         animate(g, i, o.style, applyScale ? scale : 1.0);
     }
     // Remember the slot for the dump; forget slots whose owners are gone.
-    std::erase_if(written_, [](const auto& w) { return w.expired(); });
-    bool known = std::any_of(written_.begin(), written_.end(), [&](const auto& w) { return w.lock() == slot.state_; });
+    std::erase_if(written_, [](const auto& kept) { return kept.expired(); });
+    bool known =
+        std::any_of(written_.begin(), written_.end(), [&](const auto& kept) { return kept.lock() == slot.state_; });
     if (!known) written_.push_back(slot.state_);
 }
 

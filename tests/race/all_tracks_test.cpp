@@ -139,8 +139,8 @@ TEST_P(RaceAllTracks, BothCarsFinishTwoLapsOnEveryTier) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealTracks, RaceAllTracks, ::testing::Range(1, 6),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "track" + std::to_string(info.param);
+                         [](const ::testing::TestParamInfo<int>& track) {
+                             return "track" + std::to_string(track.param);
                          });
 
 }  // namespace

@@ -293,7 +293,7 @@ const SceneCase kScenes[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Render, SceneShots, ::testing::ValuesIn(kScenes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& scene) { return std::string(scene.param.name); });
 
 // An image with a transparent hole and see-through corners, every opaque
 // texel of its own colour (so that a texel out of place shows).
@@ -403,7 +403,7 @@ const PlacedImage kPlaced[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Render, PlacedImages, ::testing::ValuesIn(kPlaced),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& scene) { return std::string(scene.param.name); });
 
 // A renderer kept from frame to frame (as the window's is) draws what a new
 // one draws, whatever changed since the last frame: images turned, moved,
@@ -534,7 +534,7 @@ const HiddenCase kHidden[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Render, HiddenObjects, ::testing::ValuesIn(kHidden),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& scene) { return std::string(scene.param.name); });
 
 TEST(Render, LaterChildrenDrawOnTop) {
     TestEngine t;

@@ -667,11 +667,11 @@ struct Checker {
         for (const auto& o : roadL) rc[o.asset]++;
         for (const auto& o : objL) oc[o.asset]++;
         // figures listed per asset in the order of the Part's tables
-        auto split = [](const std::vector<std::string>& order, const std::map<std::string, int>& want,
+        auto split = [](const std::vector<std::string>& assets, const std::map<std::string, int>& want,
                         std::map<std::string, int>& have, bool& ok) {
             std::string a, b;
             ok = true;
-            for (const auto& k : order) {
+            for (const auto& k : assets) {
                 a += std::to_string(have[k]) + " ";
                 b += std::to_string(want.at(k)) + " ";
                 ok = ok && have[k] == want.at(k);
