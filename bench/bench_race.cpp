@@ -26,6 +26,7 @@
 
 #include "platform/AlertView.h"
 #include "platform/Backend.h"
+#include "platform/PhysicsBox2D.h"
 #include "race/RaceScene.h"
 #include "race/Registration.h"
 #include "shell/Game.h"
@@ -160,7 +161,7 @@ void stepCopiedWorld(benchmark::State& state, bool oneBodyEach) {
         to->CreateFixture(&fd);
     };
     if (oneBodyEach) {
-        for (const plat::BodyHandle* h : physics.bodies()) {
+        for (const plat::BodyHandle* h : plat::box2dBodies(physics)) {
             b2BodyDef def;
             def.type = h->dynamic ? b2_dynamicBody : b2_staticBody;
             def.position.Set(float(h->relX / plat::Physics::kUnitsPerMetre),
@@ -173,7 +174,7 @@ void stepCopiedWorld(benchmark::State& state, bool oneBodyEach) {
             if (h->body == opponentSrc) opponent = copy;
         }
     } else {
-        for (b2Body* b = physics.world().GetBodyList(); b; b = b->GetNext()) {
+        for (b2Body* b = plat::box2dWorld(physics).GetBodyList(); b; b = b->GetNext()) {
             b2BodyDef def;
             def.type = b->GetType();
             def.position = b->GetPosition();

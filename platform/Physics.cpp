@@ -7,11 +7,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/PhysicsBox2D.h"
+
 namespace plat {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kRadiansPerDegree = kPi / 180;
 constexpr float kStep = 1.0f / 60.0f;
 
 bool fail(std::string* error, std::string why) {
@@ -71,6 +74,76 @@ const b2Shape& BodyHandle::localShape(std::size_t i) const {
     const LocalShapes::Shape& s = localShapes->shapes.at(i);
     if (s.circle) return s.disc;
     return s.polygon;
+}
+
+b2World& box2dWorld(Physics& physics) { return *physics.world_; }
+
+const std::vector<BodyHandle*>& box2dBodies(const Physics& physics) { return physics.bodies_; }
+
+// ---- Placed shapes ----------------------------------------------------------
+
+struct PlacedShapes::Pieces {
+    struct Piece {
+        LocalShapes::Shape shape;  // in the object's own frame
+        b2Transform xf;            // metres
+        b2AABB box;
+        const b2Shape& local() const {
+            if (shape.circle) return shape.disc;
+            return shape.polygon;
+        }
+    };
+    std::vector<Piece> list;
+    b2AABB all = [] {
+        b2AABB b;
+        b.lowerBound.Set(1e9f, 1e9f);
+        b.upperBound.Set(-1e9f, -1e9f);
+        return b;
+    }();
+};
+
+PlacedShapes::PlacedShapes() : pieces_(std::make_unique<Pieces>()) {}
+PlacedShapes::~PlacedShapes() = default;
+PlacedShapes::PlacedShapes(PlacedShapes&&) noexcept = default;
+PlacedShapes& PlacedShapes::operator=(PlacedShapes&&) noexcept = default;
+
+void PlacedShapes::add(const DisplayObject& object, double x, double y, double rotation) {
+    const BodyHandle* h = object.body();
+    if (!h || !h->body) return;
+    const b2Transform xf(b2Vec2(float(x / Physics::kUnitsPerMetre), float(y / Physics::kUnitsPerMetre)),
+                         b2Rot(float(rotation * kRadiansPerDegree)));
+    for (std::size_t i = 0; i < h->fixtures.size(); ++i) {
+        const b2Shape& shape = h->localShape(i);
+        Pieces::Piece piece;
+        piece.xf = xf;
+        piece.shape.circle = shape.GetType() == b2Shape::e_circle;
+        if (piece.shape.circle)
+            piece.shape.disc = static_cast<const b2CircleShape&>(shape);
+        else
+            piece.shape.polygon = static_cast<const b2PolygonShape&>(shape);
+        for (int child = 0; child < shape.GetChildCount(); ++child) {
+            shape.ComputeAABB(&piece.box, xf, child);
+            pieces_->all.Combine(piece.box);
+            pieces_->list.push_back(piece);
+        }
+    }
+}
+
+std::size_t PlacedShapes::size() const { return pieces_->list.size(); }
+
+namespace {
+PlacedShapes::Box contentBox(const b2AABB& b) {
+    const double k = Physics::kUnitsPerMetre;
+    return {b.lowerBound.x * k, b.lowerBound.y * k, b.upperBound.x * k, b.upperBound.y * k};
+}
+}  // namespace
+
+PlacedShapes::Box PlacedShapes::bounds(std::size_t shape) const { return contentBox(pieces_->list.at(shape).box); }
+
+PlacedShapes::Box PlacedShapes::bounds() const { return contentBox(pieces_->all); }
+
+bool PlacedShapes::contains(std::size_t shape, double x, double y) const {
+    const Pieces::Piece& p = pieces_->list.at(shape);
+    return p.local().TestPoint(p.xf, b2Vec2(float(x / Physics::kUnitsPerMetre), float(y / Physics::kUnitsPerMetre)));
 }
 
 // Box2D reports contacts from inside its step; they wait here, as weak

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include <box2d/box2d.h>
-
 #include "platform/Physics.h"
 #include "race/Opponent.h"
 #include "race/RaceScene.h"
@@ -42,48 +40,26 @@ void AutopilotDriver::mapRoad(Race& race) {
     // Track coordinates: the display's, less the camera's shift so far.
     const double offX = race.worldGroup->x() - race.game.screen.centerX;
     const double offY = race.worldGroup->y() - race.game.screen.centerY;
-    constexpr double k = plat::Physics::kUnitsPerMetre;
-    struct Piece {
-        const b2Shape* shape;  // in the piece's own frame
-        b2Transform xf;        // in metres, track coordinates
-        b2AABB box;
-    };
-    std::vector<Piece> pieces;
-    b2AABB all;
-    all.lowerBound.Set(1e9f, 1e9f);
-    all.upperBound.Set(-1e9f, -1e9f);
-    for (levels::TrackObject* o : layer->objects) {
-        const plat::BodyHandle* h = o->display->body();
-        if (!h || !h->body) continue;
-        b2Transform xf(b2Vec2(float((o->display->x() - offX) / k), float((o->display->y() - offY) / k)),
-                       b2Rot(float(o->display->rotation() * kDegToRad)));
-        for (std::size_t i = 0; i < h->fixtures.size(); ++i) {
-            const b2Shape* shape = &h->localShape(i);
-            for (int child = 0; child < shape->GetChildCount(); ++child) {
-                Piece p{shape, xf, {}};
-                shape->ComputeAABB(&p.box, xf, child);
-                all.Combine(p.box);
-                pieces.push_back(p);
-            }
-        }
-    }
-    if (pieces.empty()) return;
-    roadX0_ = all.lowerBound.x * k - kCell;
-    roadY0_ = all.lowerBound.y * k - kCell;
-    roadW_ = static_cast<int>((all.upperBound.x * k - roadX0_) / kCell) + 2;
-    roadH_ = static_cast<int>((all.upperBound.y * k - roadY0_) / kCell) + 2;
+    plat::PlacedShapes road;
+    for (levels::TrackObject* o : layer->objects)
+        road.add(*o->display, o->display->x() - offX, o->display->y() - offY, o->display->rotation());
+    if (road.empty()) return;
+    const plat::PlacedShapes::Box all = road.bounds();
+    roadX0_ = all.left - kCell;
+    roadY0_ = all.top - kCell;
+    roadW_ = static_cast<int>((all.right - roadX0_) / kCell) + 2;
+    roadH_ = static_cast<int>((all.bottom - roadY0_) / kCell) + 2;
     road_.assign(static_cast<std::size_t>(roadW_) * roadH_, 0);
-    for (const Piece& p : pieces) {
-        int i0 = std::max(0, static_cast<int>((p.box.lowerBound.x * k - roadX0_) / kCell));
-        int i1 = std::min(roadW_ - 1, static_cast<int>((p.box.upperBound.x * k - roadX0_) / kCell));
-        int j0 = std::max(0, static_cast<int>((p.box.lowerBound.y * k - roadY0_) / kCell));
-        int j1 = std::min(roadH_ - 1, static_cast<int>((p.box.upperBound.y * k - roadY0_) / kCell));
+    for (std::size_t p = 0; p < road.size(); ++p) {
+        const plat::PlacedShapes::Box box = road.bounds(p);
+        int i0 = std::max(0, static_cast<int>((box.left - roadX0_) / kCell));
+        int i1 = std::min(roadW_ - 1, static_cast<int>((box.right - roadX0_) / kCell));
+        int j0 = std::max(0, static_cast<int>((box.top - roadY0_) / kCell));
+        int j1 = std::min(roadH_ - 1, static_cast<int>((box.bottom - roadY0_) / kCell));
         for (int j = j0; j <= j1; ++j)
             for (int i = i0; i <= i1; ++i) {
                 unsigned char& cell = road_[static_cast<std::size_t>(j) * roadW_ + i];
-                if (cell) continue;
-                b2Vec2 at(float((roadX0_ + (i + 0.5) * kCell) / k), float((roadY0_ + (j + 0.5) * kCell) / k));
-                if (p.shape->TestPoint(p.xf, at)) cell = 1;
+                if (!cell && road.contains(p, roadX0_ + (i + 0.5) * kCell, roadY0_ + (j + 0.5) * kCell)) cell = 1;
             }
     }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "levels/LevelLoader.h"
+#include "platform/PhysicsBox2D.h"
 #include "support/TestEngine.h"
 
 namespace levels_test {

@@ -5,6 +5,7 @@
 #include <box2d/box2d.h>
 
 #include "physics_world.h"
+#include "platform/PhysicsBox2D.h"
 #include "support/ParamNames.h"
 
 using namespace physics_test;
@@ -184,6 +185,44 @@ TEST(Bodies, ObjectMovedInAWorldThatIsGoneStartsCleanInTheNext) {
     gate->translate(297, 0);  // onto the probe
     w.physics.step();
     EXPECT_EQ(w.take(), both("began", "gate", "probe"));
+}
+
+// The road map of the autopilot: shapes copied from bodies and placed where
+// the caller says, not where the objects stand, and kept when the bodies go.
+TEST(PlacedShapes, StandWhereTheyArePutAndOutliveTheirBodies) {
+    World w;
+    auto plank = w.add("plank", 100, 100, body(box(40, 20), false));
+    auto ball = w.add("ball", 0, 0, body(circle(10), true));
+    auto bare = w.display.makeRect(0, 0, 50, 50);
+    plat::PlacedShapes shapes;
+    shapes.add(*plank, 500, 300, 90);  // turned a quarter: 20 wide, 40 high
+    shapes.add(*bare, 0, 0, 0);        // no body, no shapes
+    shapes.add(*ball, -200, 0, 0);
+    ASSERT_EQ(shapes.size(), 2u);
+    plank->destroy();
+    ball->setPosition(900, 900);
+
+    struct Probe {
+        double x, y;
+        bool inside;
+    };
+    for (const Probe& p : {Probe{500, 318, true}, Probe{508, 300, true}, Probe{513, 300, false}, Probe{500, 323, false},
+                           Probe{100, 100, false}, Probe{-200, 9, true}, Probe{-209, 0, true}, Probe{-200, 11, false},
+                           Probe{900, 900, false}}) {
+        bool inside = false;
+        for (std::size_t i = 0; i < shapes.size(); ++i) inside = inside || shapes.contains(i, p.x, p.y);
+        EXPECT_EQ(inside, p.inside) << p.x << "," << p.y;
+    }
+    // Boxes hold their shape with a skin of under a unit.
+    const plat::PlacedShapes::Box b = shapes.bounds(0), all = shapes.bounds();
+    EXPECT_LE(b.left, 490);
+    EXPECT_GT(b.left, 489);
+    EXPECT_GE(b.bottom, 320);
+    EXPECT_LT(b.bottom, 321);
+    EXPECT_LE(all.left, -210);
+    EXPECT_GE(all.right, 510);
+    EXPECT_LE(all.top, -10);
+    EXPECT_GE(all.bottom, 320);
 }
 
 }  // namespace
