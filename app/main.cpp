@@ -1,7 +1,5 @@
 // Apex Loop: the program. Opens the window (or runs headless), builds the
 // engine and the game, and runs start-up.
-#include <SDL.h>
-
 #include <filesystem>
 #include <iostream>
 
@@ -17,10 +15,9 @@ namespace {
 std::string findAssetRoot() {
     if (const char* env = std::getenv("APEX_ASSETS")) return env;
     namespace fs = std::filesystem;
-    if (char* base = SDL_GetBasePath()) {
-        fs::path b(base);
-        SDL_free(base);
-        for (fs::path p : {b, b.parent_path().parent_path()})
+    if (const std::string base = plat::executableFolder(); !base.empty()) {
+        const fs::path b(base);
+        for (const fs::path& p : {b, b.parent_path().parent_path()})
             if (fs::exists(p / "Images" / "chars")) return p.string();
     }
     return APEX_SOURCE_DIR;

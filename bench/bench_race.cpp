@@ -24,9 +24,9 @@
 
 #include <unistd.h>
 
-#include "platform/AlertView.h"
 #include "platform/Backend.h"
 #include "platform/PhysicsBox2D.h"
+#include "platform/Render.h"
 #include "race/RaceScene.h"
 #include "race/Registration.h"
 #include "shell/Game.h"
@@ -240,11 +240,13 @@ void DrawRaceFrame(benchmark::State& state) {
     for (int i = 0; i < 120; ++i) rig.frame();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-    for (auto _ : state) {
-        plat::renderFrame(*rig.engine, r, 1280, 720);
-        SDL_RenderFlush(r);
+    {
+        plat::FrameRenderer frames(*rig.engine, r);
+        for (auto _ : state) {
+            frames.draw(1280, 720);
+            SDL_RenderFlush(r);
+        }
     }
-    plat::releaseRenderer(*rig.engine, r);
     SDL_DestroyRenderer(r);
     SDL_FreeSurface(surface);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "platform/Fonts.h"
 #include "platform/Physics.h"
 
 namespace plat {
@@ -289,6 +290,7 @@ void Group::onRemoved() {
 Display::Display(double canvasWidth, double canvasHeight, int screenWidthPx, int screenHeightPx, std::string assetRoot)
     : root_(std::make_shared<Group>()),
       textures_(std::move(assetRoot)),
+      fonts_(std::make_unique<Fonts>()),
       contentW_(canvasWidth),
       contentH_(canvasHeight),
       screenW_(screenWidthPx),
@@ -301,6 +303,8 @@ Display::Display(double canvasWidth, double canvasHeight, int screenWidthPx, int
     originX_ = -(visW - canvasWidth) / 2;
     originY_ = -(visH - canvasHeight) / 2;
 }
+
+Display::~Display() = default;
 
 void Display::adopt(const Obj& o, Group* parent) {
     o->display_ = this;

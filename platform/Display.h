@@ -18,6 +18,7 @@
 namespace plat {
 
 class Display;
+class Fonts;
 class Group;
 class Physics;
 struct BodyHandle;
@@ -169,11 +170,14 @@ private:
 
 using GroupPtr = std::shared_ptr<Group>;
 
-// The display: root group, object factories, texture cache, screen metrics.
+// The display: root group, object factories, texture cache, fonts, screen metrics.
 class Display {
 public:
     Display(double canvasWidth, double canvasHeight, int screenWidthPx, int screenHeightPx,
             std::string assetRoot = ".");
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
 
     Group& root() { return *root_; }
     GroupPtr rootPtr() { return root_; }
@@ -188,6 +192,8 @@ public:
     Obj makeImage(std::shared_ptr<Texture> texture, double x, double y, Group* parent = nullptr);
 
     TextureCache& textures() { return textures_; }
+    // The overlays' fonts (alerts, the advert placeholder), which their layout measures with.
+    Fonts& fonts() const { return *fonts_; }
 
     // Screen metrics in content units, fixed at start.
     double width() const { return contentW_; }
@@ -218,6 +224,7 @@ private:
     void adopt(const Obj& o, Group* parent);
     GroupPtr root_;
     TextureCache textures_;
+    std::unique_ptr<Fonts> fonts_;
     double contentW_, contentH_;
     int screenW_, screenH_;
     double originX_ = 0, originY_ = 0;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/Backend.h"
+#include "platform/Render.h"
 
 namespace plat {
 
@@ -122,6 +123,15 @@ CommandLine parseCommandLine(int argc, char** argv) {
         }
     }
     return cl;
+}
+
+std::string executableFolder() {
+    std::string folder;
+    if (char* base = SDL_GetBasePath()) {
+        folder = base;
+        SDL_free(base);
+    }
+    return folder;
 }
 
 ScriptRunner::ScriptRunner(Engine& engine, std::string dumpPath) : engine_(engine), dumpPath_(std::move(dumpPath)) {}

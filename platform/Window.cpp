@@ -12,6 +12,7 @@
 
 #include "platform/AlertView.h"
 #include "platform/Backend.h"
+#include "platform/Render.h"
 
 namespace plat {
 
@@ -441,6 +442,7 @@ int runWindow(Window& w, Engine& engine) {
         if (SDL_OpenURL(url.c_str()) != 0) std::cout << "could not open " << url << ": " << SDL_GetError() << std::endl;
     };
     InputRouter input(w, engine);
+    FrameRenderer frames(engine, w.renderer);
     auto elapsed = [&] { return static_cast<double>(SDL_GetTicks64() - w.startTicks); };
     const double perfToMs = 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
     auto preciseMs = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) * perfToMs; };
@@ -476,7 +478,7 @@ int runWindow(Window& w, Engine& engine) {
 
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
-        renderFrame(engine, w.renderer, ow, oh);
+        frames.draw(ow, oh);
         SDL_RenderPresent(w.renderer);
 
         double now = preciseMs();
@@ -493,7 +495,6 @@ int runWindow(Window& w, Engine& engine) {
                 nextFrame = now;  // fell behind: no rush to catch up
         }
     }
-    releaseRenderer(engine, w.renderer);
     engine.onOpenUrl = nullptr;
     return engine.exitCode();
 }

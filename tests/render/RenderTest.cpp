@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/AlertView.h"
+#include "platform/Render.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -102,9 +103,11 @@ std::unique_ptr<Picture> shot(TestEngine& t) {
 std::unique_ptr<Picture> frameAt(Engine& e, int w, int h) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
-    plat::renderFrame(e, r, w, h);
-    SDL_RenderFlush(r);
-    plat::releaseRenderer(e, r);
+    {
+        plat::FrameRenderer frames(e, r);
+        frames.draw(w, h);
+        SDL_RenderFlush(r);
+    }
     SDL_DestroyRenderer(r);
     auto p = std::make_unique<Picture>(s);
     SDL_FreeSurface(s);
@@ -418,6 +421,7 @@ TEST(Render, AKeptRendererDrawsWhatANewOneDraws) {
     ASSERT_TRUE(a && b);
     SDL_Surface* kept = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(kept);
+    auto frames = std::make_unique<plat::FrameRenderer>(*t, r);
     const std::vector<std::function<void()>> changes = {
         [&] {
             a->setRotation(90);
@@ -450,7 +454,7 @@ TEST(Render, AKeptRendererDrawsWhatANewOneDraws) {
     };
     for (std::size_t k = 0; k < changes.size(); ++k) {
         changes[k]();
-        plat::renderFrame(*t, r, 1280, 720);
+        frames->draw(1280, 720);
         SDL_RenderFlush(r);
         Picture got(kept);
         auto want = frameAt(*t, 1280, 720);
@@ -465,7 +469,7 @@ TEST(Render, AKeptRendererDrawsWhatANewOneDraws) {
                 }
             }
     }
-    plat::releaseRenderer(*t, r);
+    frames.reset();
     SDL_DestroyRenderer(r);
     SDL_FreeSurface(kept);
 }
