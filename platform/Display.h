@@ -99,7 +99,8 @@ public:
     double worldAlpha() const;
     bool worldVisible() const;
 
-    // Input. Handlers return true to consume the event.
+    // Input. Handlers return true to consume the event. A listener's id is
+    // this object's own: remove it through this object.
     ListenerId addTouchListener(std::function<bool(const TouchEvent&)> fn);
     ListenerId addTapListener(std::function<bool(const TapEvent&)> fn);
     void removeListener(ListenerId id);
@@ -133,6 +134,10 @@ protected:
     Physics* physics_ = nullptr;
     Group* parent_ = nullptr;
     Display* display_ = nullptr;
+    // The live-object count of the display that made this object, shared so
+    // that an object may outlive its display.
+    std::shared_ptr<long> liveCount_;
+    ListenerId nextListener_ = 1;
 
     template <class Fn>
     struct Listener {
@@ -214,14 +219,15 @@ public:
     // given kind, walking children last-to-first. Used by the input router.
     void hitList(double cx, double cy, std::vector<Obj>& out);
 
-    // How many display objects exist (created and not yet destroyed).
-    static long liveObjects();
+    // How many of this display's objects exist (made and not yet destroyed).
+    long liveObjects() const { return *liveCount_; }
 
     void setPhysics(Physics* p) { physics_ = p; }
     Physics* physics() const { return physics_; }
 
 private:
     void adopt(const Obj& o, Group* parent);
+    std::shared_ptr<long> liveCount_ = std::make_shared<long>(0);
     GroupPtr root_;
     TextureCache textures_;
     std::unique_ptr<Fonts> fonts_;

@@ -306,7 +306,7 @@ json Engine::dump() {
     d["http"] = http_->takeSent();
     d["urls"] = urlsOpened_;
     urlsOpened_ = json::array();
-    d["displayObjects"] = Display::liveObjects();
+    d["displayObjects"] = display_->liveObjects();
     d["bodies"] = physics_->bodyCount();
     return d;
 }

@@ -48,14 +48,24 @@ TEST(Dispatch, ObjectRemovedByItsOwnTapHandler) {
 
 TEST(Dispatch, RemovingAGroupRemovesItsChildrenAndCounts) {
     TestEngine t;
-    long before = Display::liveObjects();
+    long before = t->display().liveObjects();
     {
         auto g = t->display().makeGroup();
         for (int i = 0; i < 10; ++i) t->display().makeRect(i, i, 5, 5, g.get());
-        EXPECT_EQ(Display::liveObjects(), before + 11);
+        EXPECT_EQ(t->display().liveObjects(), before + 11);
         g->destroy();
     }
-    EXPECT_EQ(Display::liveObjects(), before);
+    EXPECT_EQ(t->display().liveObjects(), before);
+
+    // Each display counts its own objects; one kept past its display's end is safe to drop.
+    Obj kept;
+    {
+        plat::Display other(1280, 720, 1280, 720);
+        kept = other.makeRect(0, 0, 5, 5);
+        EXPECT_EQ(other.liveObjects(), 2);  // its root and the rectangle
+        EXPECT_EQ(t->display().liveObjects(), before);
+    }
+    kept.reset();
 }
 
 TEST(Dispatch, AnErrorInAHandlerIsReportedAndTheGameGoesOn) {

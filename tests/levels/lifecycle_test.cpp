@@ -13,11 +13,11 @@ struct Counts {
 };
 
 TEST_F(TrackTest, RemovedTrackLeavesNoImageOrBodyAndComesBackAsRecorded) {
-    const Counts start{plat::Display::liveObjects(), physics().bodyCount()};
+    const Counts start{display().liveObjects(), physics().bodyCount()};
     auto track = load();
     ASSERT_TRUE(track);
     EXPECT_EQ(track->objectCount(), 18u);  // 20 records, two of which cannot be made
-    EXPECT_EQ(plat::Display::liveObjects(), start.objects + 18);
+    EXPECT_EQ(display().liveObjects(), start.objects + 18);
     EXPECT_EQ(physics().bodyCount(), start.bodies + 17);  // all but the start marker
     const long filesRead = display().textures().filesLoaded();
 
@@ -41,7 +41,7 @@ TEST_F(TrackTest, RemovedTrackLeavesNoImageOrBodyAndComesBackAsRecorded) {
     EXPECT_TRUE(kept->isRemoved());
     EXPECT_EQ(levels::TrackObject::of(kept.get()), nullptr);
     kept.reset();
-    EXPECT_EQ((Counts{plat::Display::liveObjects(), physics().bodyCount()}), start);
+    EXPECT_EQ((Counts{display().liveObjects(), physics().bodyCount()}), start);
     physics().step();  // ended contacts of removed objects are not delivered anywhere
 
     auto again = load();
@@ -68,14 +68,14 @@ TEST_F(TrackTest, RemovedTrackLeavesNoImageOrBodyAndComesBackAsRecorded) {
 }
 
 TEST_F(TrackTest, AThousandLoadsAndRemovalsLeaveTheCountsWhereTheyStarted) {
-    const Counts start{plat::Display::liveObjects(), physics().bodyCount()};
+    const Counts start{display().liveObjects(), physics().bodyCount()};
     for (int i = 0; i < 1000; ++i) {
         auto track = loader.loadTrack("circuit");
         ASSERT_TRUE(track) << "load " << i;
         if (i % 100 == 0) physics().step();
         loader.removeTrack(track);
     }
-    EXPECT_EQ((Counts{plat::Display::liveObjects(), physics().bodyCount()}), start);
+    EXPECT_EQ((Counts{display().liveObjects(), physics().bodyCount()}), start);
 }
 
 TEST_F(TrackTest, TrackOutlivingItsEngineIsDroppedSafely) {

@@ -80,7 +80,7 @@ TEST_P(DamagedFile, FailsWithOneLineAndLeavesNothingBehind) {
     levels::LevelLoader damaged(*t, dir, fixtureImages());
     display().background = {0.1, 0.2, 0.3, 1};
     physics().setIterations(2, 5);
-    const long objects = plat::Display::liveObjects();
+    const long objects = display().liveObjects();
     const std::size_t bodies = physics().bodyCount();
     consoleLines();  // start with an empty console
 
@@ -95,7 +95,7 @@ TEST_P(DamagedFile, FailsWithOneLineAndLeavesNothingBehind) {
     EXPECT_NE(line.find(d.place), std::string::npos) << line;
     EXPECT_NE(line.find(d.problem), std::string::npos) << line;
 
-    EXPECT_EQ(plat::Display::liveObjects(), objects);
+    EXPECT_EQ(display().liveObjects(), objects);
     EXPECT_EQ(physics().bodyCount(), bodies);
     EXPECT_EQ(display().background.g, 0.2);
     EXPECT_EQ(physics().positionIterations(), 2);

@@ -10,11 +10,11 @@ using namespace race_test;
 TEST(RaceLifecycle, TwoRacesInARowStartClean) {
     RaceGame rg;
     rg.select(1, 1, 1);
-    long objectsBefore = plat::Display::liveObjects();
+    long objectsBefore = rg.engine().display().liveObjects();
     std::size_t bodiesBefore = rg.engine().physics().bodyCount();
     rg.enterAndStart();
     json firstStart = rg.race().dump();
-    long objectsInRace = plat::Display::liveObjects();
+    long objectsInRace = rg.engine().display().liveObjects();
     std::size_t bodiesInRace = rg.engine().physics().bodyCount();
 
     // Drive, open the blockade, cross the line, touch things; then quit.
@@ -41,7 +41,7 @@ TEST(RaceLifecycle, TwoRacesInARowStartClean) {
     EXPECT_TRUE(rg.race().blockade->hasBody());
     EXPECT_EQ(rg.object("road", "img_1")->tag, levels::ObjectTag::Road);
     EXPECT_EQ(rg.engine().physics().bodyCount(), bodiesInRace);
-    EXPECT_LE(std::abs(plat::Display::liveObjects() - objectsInRace), 40);  // glyphs and marks come and go
+    EXPECT_LE(std::abs(rg.engine().display().liveObjects() - objectsInRace), 40);  // glyphs and marks come and go
     // Every race variable as at the first start, time stamps apart.
     for (const char* k : {"carSpeed", "playerLap", "opponentLap", "nextPoint", "carRoadContacts", "carOnRoad",
                           "carOnObstacle", "playerFinished", "opponentWon", "accelHeld", "engineVolume", "raceTime",

@@ -45,7 +45,7 @@ TEST(BitmapText, LayoutPerAlignmentAndScale) {
 TEST(BitmapText, RewritingClearsTheOldGlyphs) {
     TestGame g;
     GlyphSlot slot;
-    long base = plat::Display::liveObjects();
+    long base = g->engine.display().liveObjects();
     g->displayText("best: 45.3 sec", slot, 640, 600);
     auto old = slot.glyphs();
     EXPECT_EQ(slot.glyphsShown(), 14);
@@ -57,7 +57,7 @@ TEST(BitmapText, RewritingClearsTheOldGlyphs) {
     g->displayText("", slot, 640, 600);  // nothing
     EXPECT_EQ(slot.glyphsShown(), 0);
     old.clear();
-    EXPECT_EQ(plat::Display::liveObjects(), base);
+    EXPECT_EQ(g->engine.display().liveObjects(), base);
 }
 
 TEST(BitmapText, GlyphsGoIntoTheGivenGroupOnTop) {
