@@ -28,11 +28,10 @@ using nlohmann::json;
 const std::string kFixtures = std::string(APEX_SOURCE_DIR) + "/tests/fixtures/levels";
 
 // The fixture circuit's catalogue with 220 objects laid out in a grid, spread
-// over the layers as on a real track.
+// over the layers as on a real track; written once a run.
 std::string writeBigTrack() {
-    static std::string dir;
-    if (!dir.empty()) return dir;
-    dir = "/tmp/apexloop-bench-levels-" + std::to_string(::getpid());
+    const std::string dir = "/tmp/apexloop-bench-levels-" + std::to_string(::getpid());
+    if (std::filesystem::exists(dir + "/big.json")) return dir;
     std::filesystem::create_directories(dir);
     std::ifstream in(kFixtures + "/circuit.json");
     json t = json::parse(in);

@@ -37,9 +37,8 @@ namespace {
 constexpr double kFrameMs = 1000.0 / 60;
 
 std::string tempDir() {
-    static int n = 0;
-    std::string d = "/tmp/apexloop-bench-" + std::to_string(::getpid()) + "-" + std::to_string(n++);
-    std::filesystem::create_directories(d);
+    std::string d = "/tmp/apexloop-bench-XXXXXX";
+    if (!::mkdtemp(d.data())) std::abort();
     return d;
 }
 

@@ -9,7 +9,7 @@ namespace apex {
 using nlohmann::json;
 
 std::string formBody(const std::vector<std::pair<std::string, std::string>>& fields) {
-    static const char* hex = "0123456789ABCDEF";
+    constexpr const char* hex = "0123456789ABCDEF";
     std::string out;
     for (const auto& [key, value] : fields) {
         if (!out.empty()) out += '&';

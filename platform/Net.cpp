@@ -33,11 +33,6 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
-void globalInitOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 using Clock = std::chrono::steady_clock;
 
 long msLeft(Clock::time_point deadline) {
@@ -153,8 +148,10 @@ struct Http::Impl {
     }
 };
 
+// libcurl counts its initialisations: each client holds one, given back by
+// its destructor.
 Http::Http() : impl_(std::make_unique<Impl>()) {
-    globalInitOnce();
+    curl_global_init(CURL_GLOBAL_DEFAULT);
     impl_->multi = curl_multi_init();
 }
 
@@ -163,6 +160,7 @@ Http::~Http() {
     impl_->active.clear();
     impl_->failedEarly.clear();
     curl_multi_cleanup(impl_->multi);
+    curl_global_cleanup();
 }
 
 void Http::send(HttpRequest request, std::function<void(const HttpResponse&)> onDone) {

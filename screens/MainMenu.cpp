@@ -106,7 +106,7 @@ void MainMenuScreen::destroy() {
 }
 
 nlohmann::json MainMenuScreen::dump() const {
-    static const char* names[] = {"none", "garage", "race", "credits"};
+    constexpr const char* names[] = {"none", "garage", "race", "credits"};
     return {{"race", shown(race_)},
             {"garage", shown(garage_)},
             {"credits", credits_.text()},

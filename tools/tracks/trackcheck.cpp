@@ -269,10 +269,10 @@ const std::set<std::string> kSolid = {"barrier_png", "barrier_l_png", "obst2_png
                                       "tree_png",    "rock1_png",     "rock3_png"};
 const std::set<std::string> kScenery = {"obst1_png", "obst2_png", "obst3_png", "obst5_png",
                                         "tree_png",  "rock1_png", "rock3_png"};
-const char* kLayerNames[6] = {"relative", "road", "objects", "enemy", "path", "player"};
+const char* const kLayerNames[6] = {"relative", "road", "objects", "enemy", "path", "player"};
 
 // The four catalogue entries every track carries as they are.
-const char* kFixedEntries = R"({
+const char* const kFixedEntries = R"({
  "grass1_png": {"file": "grass1.png", "width": 590, "height": 590, "physics": {"enabled": false,
    "bodyType": "static", "sensor": false, "fixedRotation": false, "sleepingAllowed": true, "bullet": false,
    "shapes": []}},
