@@ -7,9 +7,18 @@ namespace apex {
 
 using nlohmann::json;
 
-OnlineServices::OnlineServices(Game& game) : game_(game) {}
+OnlineServices::OnlineServices(Game& game) : game_(game), registrations_(game.engine) {}
 
-OnlineServices::~OnlineServices() = default;
+// The handlers given to the outside services go with the services, even if
+// the engine outlives them.
+OnlineServices::~OnlineServices() {
+    registrations_.removeAll();
+    if (!started_) return;
+    plat::Engine& engine = registrations_.engine();
+    engine.ads().removeListener("vungle");
+    engine.push().removeHandlers();
+    engine.gameNet().removeListeners();
+}
 
 void OnlineServices::start() {
     if (started_) return;
@@ -19,7 +28,7 @@ void OnlineServices::start() {
     auto logFn = [&engine](const std::string& line) { engine.log(line); };
     profile_ = std::make_unique<UserProfile>(engine.files(), logFn);
     tarnix_ = std::make_unique<TarnixManager>(engine.http(), *profile_, logFn, config.backendBaseUrl, config.publisher);
-    engine.addDumpSection("online", [this] { return dump(); });
+    registrations_.dumpSection("online", [this] { return dump(); });
 
     // 1-2. Whether the title screen waits for an advert.
     probeInternet();
@@ -43,7 +52,7 @@ void OnlineServices::start() {
     });
 
     // 6. The backend client starts at the latest after 10 seconds.
-    engine.timers().after(kFallbackStartMs, [this] { fallbackStart(); });
+    registrations_.timer(engine.timers().after(kFallbackStartMs, [this] { fallbackStart(); }));
 }
 
 void OnlineServices::probeInternet() {

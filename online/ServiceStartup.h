@@ -12,6 +12,7 @@
 
 #include "online/TarnixManager.h"
 #include "online/UserProfile.h"
+#include "platform/Registrations.h"
 #include "platform/Services.h"
 
 namespace apex {
@@ -49,6 +50,7 @@ private:
     nlohmann::json dump() const;
 
     Game& game_;
+    plat::Registrations registrations_;  // the dump section and the fallback timer
     std::unique_ptr<UserProfile> profile_;
     std::unique_ptr<TarnixManager> tarnix_;
     bool started_ = false;

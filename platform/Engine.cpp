@@ -287,6 +287,10 @@ void Engine::addDumpSection(const std::string& key, std::function<json()> fn) {
     dumpSections_.emplace_back(key, std::move(fn));
 }
 
+void Engine::removeDumpSection(const std::string& key) {
+    std::erase_if(dumpSections_, [&](const auto& s) { return s.first == key; });
+}
+
 json Engine::dump() {
     json d = json::object();
     d["t"] = now_;

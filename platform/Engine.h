@@ -132,6 +132,7 @@ public:
 
     // Headless dump: one JSON object; game modules add their sections.
     void addDumpSection(const std::string& key, std::function<nlohmann::json()> fn);
+    void removeDumpSection(const std::string& key);  // its key keeps the engine's own default, if any
     nlohmann::json dump();
 
     // Called after each frame's logic with the engine; the window backend draws here.

@@ -4,7 +4,9 @@
 //   old.beforeHide, [new.create], new.beforeShow, old.afterHide, new.afterShow.
 // A request made during a transition runs when it ends. destroyHidden() destroys
 // every scene that is not the current one; asked for during a transition it
-// runs when the transition ends.
+// runs when the transition ends. remove(name) forgets a scene altogether: its
+// factory goes and a live scene is destroyed at once (destroy, no hide hooks),
+// the current one too, leaving no current scene; for owners that are going.
 #pragma once
 
 #include <functional>
@@ -42,6 +44,7 @@ public:
     void registerScene(const std::string& name, Factory factory);
     void change(const std::string& name);
     void destroyHidden();
+    void remove(const std::string& name);
     const std::string& currentName() const { return current_; }  // "" before the first
     Scene* current();
     Scene* find(const std::string& name);  // an existing (created) scene or null

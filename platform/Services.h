@@ -33,6 +33,8 @@ class Ads {
 public:
     explicit Ads(Timers& timers, bool autoReady) : timers_(timers), autoReady_(autoReady) {}
     void init(const std::string& provider, const std::string& appId, std::function<void(const AdEvent&)> listener = {});
+    // The provider's events go nowhere from now on (its listener's owner is going).
+    void removeListener(const std::string& provider) { listeners_.erase(provider); }
     void load(const std::string& kind, const std::string& appId, bool testMode);
     bool isLoaded(const std::string& kind);
     void setCurrentProvider(const std::string& provider);
@@ -66,6 +68,11 @@ public:
     void init(const std::string& appId, const std::string& senderNumber, NotificationHandler handler);
     void sendTag(const std::string& key, const std::string& value);
     void idsAvailableCallback(IdsHandler handler);
+    // Both handlers dropped: their owner is going.
+    void removeHandlers() {
+        notify_ = nullptr;
+        ids_ = nullptr;
+    }
     // Script: "push ids PLAYERID [TOKEN]", "push notify MESSAGE [JSON]".
     void deliverIds(const std::string& playerId, const std::optional<std::string>& token);
     void deliverNotification(const std::string& message, const nlohmann::json& additionalData);
@@ -91,6 +98,12 @@ public:
     void init(InitCallback onInit);
     void login(bool userInitiated, LoginListener listener);
     void loadLocalPlayer(PlayerListener listener);
+    // The init callback and every pending listener dropped: their owner is going.
+    void removeListeners() {
+        onInit_ = nullptr;
+        pendingLogins_.clear();
+        pendingLoads_.clear();
+    }
     // Script: "gamenet init" completes the initialisation; "gamenet player
     // ALIAS ID" signs that player in and answers pending and later requests.
     void completeInit();

@@ -167,8 +167,7 @@ void onPauseTap(Race& race) {
 
 PlayScene::PlayScene(Game& game, AutopilotRun* run) : race_(std::make_unique<Race>(game)) { race_->run = run; }
 
-// The game may already be gone when the engine takes its scenes down; destroy
-// has done what needs the game.
+// The game removes its scenes before it goes; destroy has let go of the rest.
 PlayScene::~PlayScene() = default;
 
 void PlayScene::create() {
@@ -351,6 +350,10 @@ void PlayScene::afterHide() { race_->game.engine.scenes().destroyHidden(); }
 
 void PlayScene::destroy() {
     Race& r = *race_;
+    // Shown still when the game goes: nothing of the race may stay registered.
+    removeHandlers();
+    for (plat::TimerId id : r.timers) r.game.engine.timers().cancel(id);
+    r.timers.clear();
     if (r.worldGroup) r.worldGroup->destroy();
     removeControls(r.controls);
     if (r.playerCar) r.playerCar->destroy();

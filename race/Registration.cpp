@@ -16,7 +16,7 @@ void registerRaceScreen(Game& game) {
     std::shared_ptr<race::AutopilotRun> run;
     if (game.options.autopilot) {
         run = std::make_shared<race::AutopilotRun>(game);
-        game.engine.addFrameListener([run](const plat::FrameEvent&) { run->onFrame(); });
+        game.registrations.listener(game.engine.addFrameListener([run](const plat::FrameEvent&) { run->onFrame(); }));
     }
     addScreen(game, "play", [run](Game& g) { return std::make_unique<race::PlayScene>(g, run.get()); });
 }

@@ -191,12 +191,12 @@ void GarageScreen::offerVideo(Game& g, std::weak_ptr<Shared> shared) {
     ads.show("incentivized", plat::AdvertOptions{.backKeyEnabled = false});
     // The coins are paid by the timer, watched to the end or not, and even
     // when the player has left the garage meanwhile.
-    g.engine.timers().after(kRewardDelayMs, [&g, shared] {
+    g.registrations.timer(g.engine.timers().after(kRewardDelayMs, [&g, shared] {
         g.playerData.coins += kRewardCoins;
         g.savePlayerData();
         if (auto s = shared.lock()) s->refresh = true;
         g.engine.alerts().show("Coins received", "You have just received free coins!", {"OK"});
-    });
+    }));
 }
 
 void GarageScreen::beforeHide() {

@@ -7,8 +7,8 @@ namespace apex {
 
 MenuScreen::MenuScreen(Game& g, std::string name) : game(g), screenName(std::move(name)) {}
 
-// The engine and the game may be gone when a scene object is deleted (at the
-// end of the run); destroy() is where a screen lets go of them.
+// The game removes its screens before it goes, each through destroy(), where a
+// screen lets go of what it registered.
 MenuScreen::~MenuScreen() = default;
 
 plat::Obj MenuScreen::picture(const std::string& path, double x, double y, double fallbackW, double fallbackH) {
@@ -40,6 +40,8 @@ void MenuScreen::endVisit() {
     objectListeners_.clear();
     for (auto id : engineListeners_) game.engine.removeListener(id);
     engineListeners_.clear();
+    for (auto id : timers_) game.engine.timers().cancel(id);
+    timers_.clear();
     keys_.clear();
     back_ = nullptr;
     keyListenerAttached_ = false;
@@ -102,7 +104,7 @@ std::function<void()> MenuScreen::duringVisit(std::function<void()> fn) {
 }
 
 void MenuScreen::after(double ms, std::function<void()> fn) {
-    game.engine.timers().after(ms, duringVisit(std::move(fn)));
+    timers_.push_back(game.engine.timers().after(ms, duringVisit(std::move(fn))));
 }
 
 void MenuScreen::press(const plat::Obj& button, bool withClick, std::function<void()> done) {

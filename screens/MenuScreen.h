@@ -74,6 +74,7 @@ private:
     bool leaving_ = false;
     std::vector<std::pair<std::weak_ptr<plat::DisplayObject>, plat::ListenerId>> objectListeners_;
     std::vector<plat::ListenerId> engineListeners_;
+    std::vector<plat::TimerId> timers_;
     std::map<std::string, std::function<void()>> keys_;
     std::function<void()> back_;
     bool keyListenerAttached_ = false;

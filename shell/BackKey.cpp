@@ -32,9 +32,9 @@ bool onBackKey(Game& game, const plat::KeyEvent& e) {
         // No click and no press animation here. A screen left meanwhile (its
         // own go button was faster) is not sent back.
         fadeOut(game, kFadeMs);
-        game.engine.timers().after(kFadeMs, [&game, screen] {
+        game.registrations.timer(game.engine.timers().after(kFadeMs, [&game, screen] {
             if (game.engine.scenes().currentName() == screen) game.engine.scenes().change("menu2");
-        });
+        }));
     }
     // "menu": the title screen's own handler ends the program.
     return true;

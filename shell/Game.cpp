@@ -7,9 +7,18 @@ namespace apex {
 
 using nlohmann::json;
 
-Game::Game(plat::Engine& e, GameOptions o) : engine(e), options(o), text(e) {}
+Game::Game(plat::Engine& e, GameOptions o) : engine(e), registrations(e), options(o), text(e) {}
 
-Game::~Game() = default;
+// Nothing of the game may run once it is gone, whatever the engine does next:
+// its scenes, handlers, timers and dump sections go first, while everything
+// they use is still there; then the services it holds, its dialogs (closed
+// unanswered) and the fader with its tweens.
+Game::~Game() {
+    registrations.removeAll();
+    startServices = nullptr;
+    engine.alerts().closeAll();
+    if (fader) fader->destroy();
+}
 
 void Game::playSound(plat::SoundId sound, int channel, int loops) {
     if (config.soundsEnabled) engine.audio().play(sound, channel, loops);
@@ -65,7 +74,7 @@ void Game::start() {
 }
 
 void Game::installBackKeyHandler() {
-    engine.addKeyListener([this](const plat::KeyEvent& e) { return onBackKey(*this, e); });
+    registrations.listener(engine.addKeyListener([this](const plat::KeyEvent& e) { return onBackKey(*this, e); }));
 }
 
 json Game::globalsJson() const {
@@ -82,11 +91,11 @@ json Game::globalsJson() const {
 }
 
 void Game::installDumpSections() {
-    engine.addDumpSection("texts", [this] { return text.dump(); });
-    engine.addDumpSection("playerData", [this] { return playerData.toJson(); });
-    engine.addDumpSection("globals", [this] { return globalsJson(); });
-    engine.addDumpSection("race", [this] { return raceDump ? raceDump() : json(nullptr); });
-    engine.addDumpSection("screens", [this] {
+    registrations.dumpSection("texts", [this] { return text.dump(); });
+    registrations.dumpSection("playerData", [this] { return playerData.toJson(); });
+    registrations.dumpSection("globals", [this] { return globalsJson(); });
+    registrations.dumpSection("race", [this] { return raceDump ? raceDump() : json(nullptr); });
+    registrations.dumpSection("screens", [this] {
         json s = json::object();
         for (auto& [name, fn] : screenDumps)
             if (engine.scenes().exists(name)) s[name] = fn();

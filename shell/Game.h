@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Engine.h"
+#include "platform/Registrations.h"
 #include "shell/BitmapText.h"
 #include "shell/Config.h"
 #include "shell/PlayerRecord.h"
@@ -41,6 +42,9 @@ public:
     void start();
 
     plat::Engine& engine;
+    // What the game and its screens registered with the engine; all of it
+    // goes when the game does, the engine staying.
+    plat::Registrations registrations;
     GameOptions options;
     Config config;
     PlayerData playerData;

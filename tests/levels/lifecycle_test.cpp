@@ -78,6 +78,22 @@ TEST_F(TrackTest, AThousandLoadsAndRemovalsLeaveTheCountsWhereTheyStarted) {
     EXPECT_EQ((Counts{display().liveObjects(), physics().bodyCount()}), start);
 }
 
+// A display object kept past its track record hears nothing through the
+// record's listeners any more.
+TEST_F(TrackTest, ListenersOfARecordGoWithIt) {
+    auto track = load();
+    ASSERT_TRUE(track);
+    int heard = 0;
+    auto* enemy = track->findObject("enemy", "enemy");
+    enemy->addCollisionListener([&heard](const levels::TrackContact&) { ++heard; });
+    plat::Obj kept = enemy->display;
+    kept->dispatchCollision(plat::CollisionEvent{plat::ContactPhase::Began, kept.get(), nullptr});
+    EXPECT_EQ(heard, 1);
+    track.reset();  // the records go, the display objects stay
+    kept->dispatchCollision(plat::CollisionEvent{plat::ContactPhase::Began, kept.get(), nullptr});
+    EXPECT_EQ(heard, 1);
+}
+
 TEST_F(TrackTest, TrackOutlivingItsEngineIsDroppedSafely) {
     auto track = load();
     ASSERT_TRUE(track);
