@@ -30,7 +30,7 @@ const std::string kFixtures = std::string(APEX_SOURCE_DIR) + "/tests/fixtures/le
 // The fixture circuit's catalogue with 220 objects laid out in a grid, spread
 // over the layers as on a real track; written once a run.
 std::string writeBigTrack() {
-    const std::string dir = "/tmp/apexloop-bench-levels-" + std::to_string(::getpid());
+    std::string dir = "/tmp/apexloop-bench-levels-" + std::to_string(::getpid());
     if (std::filesystem::exists(dir + "/big.json")) return dir;
     std::filesystem::create_directories(dir);
     std::ifstream in(kFixtures + "/circuit.json");
@@ -41,12 +41,15 @@ std::string writeBigTrack() {
             {{"name", std::move(name)}, {"kind", "image"}, {"asset", asset}, {"x", x}, {"y", y}, {"rotation", rot}});
     };
     int n = 0;
-    for (int i = 0; i < 120; ++i)
-        add(1, "img_" + std::to_string(++n), "road_png", 400.0 * (i % 12), 400.0 * (i / 12), 0);
+    for (int i = 0; i < 120; ++i) {
+        const int row = i / 12;
+        add(1, "img_" + std::to_string(++n), "road_png", 400.0 * (i % 12), 400.0 * row, 0);
+    }
     const char* obstacles[] = {"cone_png", "bar_png", "blockade_png"};
-    for (int i = 0; i < 56; ++i)
-        add(2, "img_" + std::to_string(++n), obstacles[i % 3], 170 + 400.0 * (i % 12), 210 + 700.0 * (i / 12),
-            15.0 * i);
+    for (int i = 0; i < 56; ++i) {
+        const int row = i / 12;
+        add(2, "img_" + std::to_string(++n), obstacles[i % 3], 170 + 400.0 * (i % 12), 210 + 700.0 * row, 15.0 * i);
+    }
     add(2, "finish", "finish_png", 1000, 1200, 90);
     add(2, "unlock", "unlock_png", 1000, 1600, 0);
     add(3, "enemy", "car5_png", 1060, 1400, 0);

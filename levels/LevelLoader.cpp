@@ -164,8 +164,10 @@ std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std
                 p.hasBody = true;
                 for (std::size_t k = 0; k < p.body.fixtures.size(); ++k)
                     if (!plat::Physics::checkFixture(p.body.fixtures[k], &why)) {
-                        std::string whose = r.physics ? "" : " of asset \"" + r.asset + "\"";
-                        return failed(r.place + ": shape " + std::to_string(k + 1) + whose + " at this size: " + why);
+                        std::string what = r.place;
+                        what.append(": shape ").append(std::to_string(k + 1));
+                        if (!r.physics) what.append(" of asset \"").append(r.asset).append("\"");
+                        return failed(what.append(" at this size: ").append(why));
                     }
             }
             plans.push_back(std::move(p));

@@ -43,7 +43,7 @@ public:
         connectTimeoutMs_ = connectMs;
         totalTimeoutMs_ = totalMs;
     }
-    static constexpr long kMaxAnswerBytes = 256 * 1024;
+    static constexpr long kMaxAnswerBytes = 256L * 1024;
     static constexpr size_t kMaxLoggedAnswer = 2000;  // of an answer on the console
 
 private:

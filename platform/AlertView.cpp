@@ -29,7 +29,9 @@ std::vector<std::string> wrap(Fonts& fonts, const std::string& text, bool bold, 
             std::string word = para.substr(i, j == std::string::npos ? std::string::npos : j - i);
             i = j == std::string::npos ? para.size() : j + 1;
             if (word.empty()) continue;
-            std::string candidate = line.empty() ? word : line + " " + word;
+            std::string candidate = line;
+            if (!candidate.empty()) candidate += ' ';
+            candidate += word;
             if (!line.empty() && fonts.measure(candidate, bold, size) > width) {
                 lines.push_back(line);
                 line = word;

@@ -207,7 +207,9 @@ void Http::send(HttpRequest request, std::function<void(const HttpResponse&)> on
 
     bool hasExpect = false;
     for (const auto& [k, v] : r.headers) {
-        std::string line = v.empty() ? k + ";" : k + ": " + v;
+        std::string line = k;
+        line += v.empty() ? ";" : ": ";
+        line += v;
         t->headerList = curl_slist_append(t->headerList, line.c_str());
         if (lower(k) == "expect") hasExpect = true;
     }

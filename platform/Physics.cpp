@@ -22,7 +22,10 @@ bool fail(std::string* error, std::string why) {
     return false;
 }
 
-BodyHandle* handleOf(b2Fixture* f) { return reinterpret_cast<BodyHandle*>(f->GetUserData().pointer); }
+// Box2D keeps a fixture's user data as an integer.
+BodyHandle* handleOf(b2Fixture* f) {
+    return reinterpret_cast<BodyHandle*>(f->GetUserData().pointer);  // NOLINT(performance-no-int-to-ptr)
+}
 
 double toRadians(double degrees) { return degrees * kPi / 180.0; }
 

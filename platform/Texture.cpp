@@ -10,7 +10,8 @@ namespace {
 bool everyPixelOpaque(SDL_Surface* s) {
     if (s->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
     for (int y = 0; y < s->h; ++y) {
-        auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + std::ptrdiff_t{y} * s->pitch);
         for (int x = 0; x < s->w; ++x)
             if ((row[x] >> 24) != 0xFF) return false;
     }

@@ -185,7 +185,7 @@ void GarageScreen::purchase() {
 }
 
 // Runs from a dialog answer, which may come after the garage has been left.
-void GarageScreen::offerVideo(Game& g, std::weak_ptr<Shared> shared) {
+void GarageScreen::offerVideo(Game& g, const std::weak_ptr<Shared>& shared) {
     auto& ads = g.engine.ads();
     ads.setCurrentProvider("vungle");
     ads.show("incentivized", plat::AdvertOptions{.backKeyEnabled = false});

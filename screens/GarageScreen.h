@@ -44,7 +44,7 @@ private:
     void drive();
     void buy();
     void purchase();
-    static void offerVideo(Game& game, std::weak_ptr<Shared> shared);
+    static void offerVideo(Game& game, const std::weak_ptr<Shared>& shared);
     int stat(int row) const;
     nlohmann::json dump() const;
 

@@ -52,6 +52,7 @@ inline std::vector<b2Fixture*> fixturesOf(const plat::DisplayObject& o) {
 inline std::vector<std::pair<double, double>> cornersOf(const plat::DisplayObject& o, std::size_t i) {
     std::vector<std::pair<double, double>> out;
     auto* p = static_cast<const b2PolygonShape*>(&o.body()->localShape(i));
+    out.reserve(p->m_count);
     for (int k = 0; k < p->m_count; ++k)
         out.emplace_back(p->m_vertices[k].x * plat::Physics::kUnitsPerMetre,
                          p->m_vertices[k].y * plat::Physics::kUnitsPerMetre);

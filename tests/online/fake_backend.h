@@ -122,7 +122,7 @@ public:
         std::lock_guard<std::mutex> lock(m_);
         answers_[kind] = std::move(fn);
     }
-    void answer(const std::string& kind, Answer fixed) {
+    void answer(const std::string& kind, const Answer& fixed) {
         answer(kind, [fixed](const Received&) { return fixed; });
     }
 
@@ -141,7 +141,7 @@ public:
     int port = 0;
 
 private:
-    void route(const std::string& pattern, std::string kind) {
+    void route(const std::string& pattern, const std::string& kind) {
         svr_.Post(pattern, [this, kind](const httplib::Request& req, httplib::Response& res) {
             Received r;
             r.kind = kind;

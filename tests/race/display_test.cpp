@@ -15,7 +15,7 @@ TEST(RaceDisplay, ReadOutTexts) {
         {-70.5, 83456, "v: 57 km/h", "time: 83.4"}, {100, 83499, "v: 80 km/h", "time: 83.4"},
         {1.2, 99, "v: 0 km/h", "time: 0"},          {-0.1, 100, "v: 1 km/h", "time: 0.1"},
     };
-    for (auto c : cases) {
+    for (const auto& c : cases) {
         EXPECT_EQ(apex::race::speedText(c.speed), c.speedText) << c.speed;
         EXPECT_EQ(apex::race::timeText(c.raceTime), c.timeText) << c.raceTime;
     }

@@ -53,8 +53,8 @@ struct RaceGame {
     testing_support::TestGame g;
     double now = 0;  // time stamp of the last frame run by step()
 
-    explicit RaceGame(std::map<std::string, std::string> settings = {}, Pilot pilot = Pilot::Test)
-        : g(options(std::move(settings)), screens, false) {
+    explicit RaceGame(const std::map<std::string, std::string>& settings = {}, Pilot pilot = Pilot::Test)
+        : g(options(settings), screens, false) {
         writeTracks([](int, json&) {});
         g.game->options.autopilot = pilot == Pilot::Run;
         g.game->start();
@@ -66,7 +66,7 @@ struct RaceGame {
         g.game->fader->alpha = 0;
     }
 
-    static plat::EngineOptions options(std::map<std::string, std::string> settings) {
+    static plat::EngineOptions options(const std::map<std::string, std::string>& settings) {
         plat::EngineOptions o = testing_support::TestGame::offlineOptions();
         for (auto& [k, v] : settings) o.settings[k] = v;
         return o;

@@ -46,7 +46,7 @@ public:
     int width() const { return s_->w; }
     int height() const { return s_->h; }
     Rgb at(int x, int y) const {
-        auto* row = static_cast<const Uint8*>(s_->pixels) + y * s_->pitch;
+        auto* row = static_cast<const Uint8*>(s_->pixels) + std::ptrdiff_t{y} * s_->pitch;
         Uint32 p = reinterpret_cast<const Uint32*>(row)[x];
         return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
     }
@@ -62,7 +62,7 @@ std::string writePng(const std::string& dir, const std::string& name, int w, int
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             Rgb c = paint(x, y);
-            reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + std::ptrdiff_t{y} * s->pitch)[x] =
                 0xFF000000u | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | Uint32(c.b);
         }
     std::string path = dir + "/" + name;
@@ -77,7 +77,7 @@ std::string writeArgbPng(const std::string& dir, const std::string& name, int w,
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] = paint(x, y);
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + std::ptrdiff_t{y} * s->pitch)[x] = paint(x, y);
     std::string path = dir + "/" + name;
     IMG_SavePNG(s, path.c_str());
     SDL_FreeSurface(s);

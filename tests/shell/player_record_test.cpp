@@ -7,7 +7,7 @@ using namespace apex;
 using nlohmann::json;
 
 TEST(PlayerRecord, FirstRunFillsEveryDefault) {
-    for (json stored : {json::object(), json{{"musicOn", false}, {"coins", 500}}, json{{"musicOn", "yes"}}}) {
+    for (const json& stored : {json::object(), json{{"musicOn", false}, {"coins", 500}}, json{{"musicOn", "yes"}}}) {
         auto r = openPlayerRecord(stored, 5);
         EXPECT_TRUE(r.firstRun);
         EXPECT_EQ(r.data, PlayerData::defaults());

@@ -8,10 +8,6 @@
 using namespace apex;
 using testing_support::TestGame;
 
-namespace {
-constexpr double kFrame = 1000.0 / 60.0;
-}
-
 TEST(BitmapText, LayoutPerAlignmentAndScale) {
     TestGame g;
     struct Case {

@@ -367,7 +367,9 @@ std::vector<std::shared_ptr<b2Shape>> buildShapes(const json& tpl, bool ofAsset,
     return out;
 }
 
-struct Track {
+// The exception check follows the implicit moves into nlohmann::json's
+// assertions, which throw nothing here.
+struct Track {  // NOLINT(bugprone-exception-escape)
     json j;
     int number = 0;
     std::vector<std::vector<Obj>> layers;  // six, in file order
@@ -1415,9 +1417,7 @@ int selftest(const std::string& file) {
     return bad ? 1 : 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: trackcheck [--selftest] level.json...\n");
         return 2;
@@ -1456,4 +1456,15 @@ int main(int argc, char** argv) {
     }
     std::printf("\n%s\n", ok ? "all tracks pass" : "some rules FAIL");
     return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "trackcheck: %s\n", e.what());
+        return 2;
+    }
 }
