@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         plat::Engine engine(cl.engine);
         apex::Game game(engine, gameOptions);
         game.registerScreens = apex::registerAllScreens;
-        auto services = apex::installOnlineServices(game);
+        apex::installOnlineServices(game);
         game.start();
         status = window ? plat::runWindow(*window, engine) : plat::runHeadless(engine, cl.script, cl.dumpPath);
     }

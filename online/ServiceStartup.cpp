@@ -147,10 +147,10 @@ json OnlineServices::dump() const {
     return d;
 }
 
-std::shared_ptr<OnlineServices> installOnlineServices(Game& game) {
+OnlineServices& installOnlineServices(Game& game) {
     auto services = std::make_shared<OnlineServices>(game);
     game.startServices = [services](Game&) { services->start(); };
-    return services;
+    return *services;
 }
 
 }  // namespace apex

@@ -56,8 +56,8 @@ private:
     bool started_ = false;
 };
 
-// Plugs the online services into the game's start-up; the game keeps them for
-// its whole run. Gives them to a test that wants to look inside.
-std::shared_ptr<OnlineServices> installOnlineServices(Game& game);
+// Plugs the online services into the game's start-up; the game owns them and
+// they go with it. Gives them to a test that wants to look inside.
+OnlineServices& installOnlineServices(Game& game);
 
 }  // namespace apex

@@ -41,7 +41,7 @@ protected:
     online_test::RefusingPort refusing;
     ListeningPort listening;
     std::unique_ptr<testing_support::TestGame> game;
-    std::shared_ptr<apex::OnlineServices> services;
+    apex::OnlineServices* services = nullptr;  // the game's own
     std::vector<std::string> log;
     std::vector<json> sent, adCalls, pushCalls, netCalls;
 
@@ -54,7 +54,7 @@ protected:
         for (auto& [k, v] : l.settings) o.settings[k] = v;
         game = std::make_unique<testing_support::TestGame>(o, nullptr, false);
         if (!l.storedProfile.empty()) std::ofstream(game->t.dir.path() + "/UserProfile.txt") << l.storedProfile;
-        services = apex::installOnlineServices(**game);
+        services = &apex::installOnlineServices(**game);
         (*game)->start();
         collect();
     }

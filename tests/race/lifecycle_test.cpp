@@ -51,8 +51,8 @@ TEST(RaceLifecycle, TwoRacesInARowStartClean) {
 }
 
 TEST(RaceLifecycle, QuitAfterTheFinishChangesSceneOnce) {
+    int tracksShown = 0;  // outlives the game, which notes its screens' end
     RaceGame rg;
-    int tracksShown = 0;
     rg.engine().scenes().onLifecycle = [&](const std::string& what) {
         if (what == "tracks:afterShow") ++tracksShown;
     };

@@ -105,8 +105,8 @@ TEST(TitleScreen, NoWaitWithoutTheInterstitialNetworkOrWithoutInternet) {
 }
 
 TEST(TitleScreen, ManyTapsAndEnterWhileFadingLeaveOnce) {
+    std::vector<std::string> lifecycle;  // outlives the game, which notes its screens' end
     Menus m({{"adsAdmob", "false"}});
-    std::vector<std::string> lifecycle;
     m.engine().scenes().onLifecycle = [&](const std::string& s) { lifecycle.push_back(s); };
     m.wait(60);
     for (int i = 0; i < 10; ++i) {

@@ -26,11 +26,10 @@ const char* const kScreens[] = {"menu", "menu2", "tracks", "garage", "play"};
 // them together.
 struct FullGame {
     testing_support::TestGame g;
-    std::shared_ptr<apex::OnlineServices> services;
 
     explicit FullGame(bool autopilot) : g(options(), apex::registerAllScreens, false) {
         g.game->options.autopilot = autopilot;
-        services = apex::installOnlineServices(*g.game);
+        apex::installOnlineServices(*g.game);
         g.game->start();
     }
     static plat::EngineOptions options() {
@@ -66,8 +65,7 @@ TEST_P(GameGoesFirst, AndTheEngineDrivenAfterwardsReachesNothingOfIt) {
     if (HasFatalFailure()) return;
 
     plat::Engine& e = f.engine();
-    f.services.reset();
-    f.g.game.reset();
+    f.g.game.reset();  // its online services with it
 
     EXPECT_EQ(e.scenes().currentName(), "");
     for (const char* name : kScreens) EXPECT_FALSE(e.scenes().exists(name)) << name;
