@@ -8,7 +8,9 @@ namespace apex {
 void openPauseDialog(Game& game) {
     game.engine.alerts().show("GAME PAUSED", "Game is paused. Resume or quit?", {"RESUME", "QUIT"},
                               [&game](int button) {
-                                  if (button == 1) {
+                                  // Closed without a button (Escape) is RESUME too:
+                                  // the race never stays paused without its dialog.
+                                  if (button == 1 || button == 0) {
                                       game.gameState = "playing";
                                   } else if (button == 2) {
                                       fadeOut(game, kFadeMs);

@@ -10,8 +10,8 @@ class Game;
 
 // Logs every key event; acts on "back" released and consumes it.
 bool onBackKey(Game& game, const plat::KeyEvent& e);
-// "GAME PAUSED": "RESUME" sets "playing"; "QUIT" fades out and goes to "tracks"
-// at once, without waiting for the fade.
+// "GAME PAUSED": "RESUME", or closing it without a button, sets "playing";
+// "QUIT" fades out and goes to "tracks" at once, without waiting for the fade.
 void openPauseDialog(Game& game);
 
 }  // namespace apex

@@ -244,3 +244,26 @@ TEST(RacePause, ThePauseAreaWhilePlayingAndQuit) {
     EXPECT_FALSE(rg.engine().scenes().exists("play"));
     EXPECT_TRUE(rg.game().raceDump == nullptr);
 }
+
+// Closed without a button (Escape in the window, "alert dismiss" headless) the
+// dialog resumes the race exactly as RESUME does: no race left standing still
+// with no dialog on screen.
+TEST(RacePause, ClosingTheDialogWithoutAButtonResumes) {
+    for (const char* answer : {"1", "dismiss"}) {
+        SCOPED_TRACE(answer);
+        RaceGame rg;
+        rg.enterAndStart();
+        rg.run("key up down");
+        rg.steps(30, 10);
+        rg.run("key back up");
+        ASSERT_EQ(rg.state(), "paused");
+        double raceTime = rg.st().raceTime;
+        auto [x, y] = rg.carOnTrack();
+        rg.run(std::string("alert ") + answer);
+        EXPECT_TRUE(rg.alert().is_null());
+        EXPECT_EQ(rg.state(), "playing");
+        rg.steps(10, 10);
+        EXPECT_EQ(rg.st().raceTime, raceTime + 100);
+        EXPECT_NE(rg.carOnTrack(), std::make_pair(x, y)) << "the car drives on";
+    }
+}

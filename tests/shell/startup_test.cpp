@@ -188,11 +188,12 @@ TEST(BackKey, DialogAnswers) {
         const char* gameState;
         bool exits;
     } cases[] = {
-        {"menu2", "1", "menu2", "", false},                                               // CANCEL
-        {"menu2", "dismiss", "menu2", "", false},     {"menu2", "2", "menu2", "", true},  // EXIT
-        {"play", "1", "play", "playing", false},                                          // RESUME
-        {"play", "2", "tracks", "paused", false},                                         // QUIT
-        {"play", "dismiss", "play", "paused", false},
+        {"menu2", "1", "menu2", "", false},  // CANCEL
+        {"menu2", "dismiss", "menu2", "", false},
+        {"menu2", "2", "menu2", "", true},              // EXIT
+        {"play", "1", "play", "playing", false},        // RESUME
+        {"play", "2", "tracks", "paused", false},       // QUIT
+        {"play", "dismiss", "play", "playing", false},  // as RESUME
     };
     for (auto& c : cases) {
         TestGame g;
