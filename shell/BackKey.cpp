@@ -6,8 +6,14 @@
 namespace apex {
 
 void openPauseDialog(Game& game) {
+    // The engine is silent while the race stands still, and sounds again at
+    // the volume it had as soon as the dialog closes.
+    plat::Audio& audio = game.engine.audio();
+    const double engineVolume = audio.volume(kEngineChannel);
+    audio.setVolume(kEngineChannel, 0);
     game.engine.alerts().show("GAME PAUSED", "Game is paused. Resume or quit?", {"RESUME", "QUIT"},
-                              [&game](int button) {
+                              [&game, engineVolume](int button) {
+                                  game.engine.audio().setVolume(kEngineChannel, engineVolume);
                                   // Closed without a button (Escape) is RESUME too:
                                   // the race never stays paused without its dialog.
                                   if (button == 1 || button == 0) {

@@ -12,6 +12,7 @@ class Game;
 bool onBackKey(Game& game, const plat::KeyEvent& e);
 // "GAME PAUSED": "RESUME", or closing it without a button, sets "playing";
 // "QUIT" fades out and goes to "tracks" at once, without waiting for the fade.
+// The engine sound is silent while the dialog is open.
 void openPauseDialog(Game& game);
 
 }  // namespace apex

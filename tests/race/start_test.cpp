@@ -267,3 +267,44 @@ TEST(RacePause, ClosingTheDialogWithoutAButtonResumes) {
         EXPECT_NE(rg.carOnTrack(), std::make_pair(x, y)) << "the car drives on";
     }
 }
+
+// The engine is silent while the race is paused and comes back at the volume
+// it had, whichever way the dialog is opened and closed; during the countdown
+// that is the volume start-up gave the channel.
+TEST(RacePause, TheEngineIsSilentWhilePaused) {
+    struct Case {
+        const char* name;
+        bool started;      // paused while playing (after the pedal) or in the countdown
+        bool byPauseArea;  // or the back key
+        const char* answer;
+    } cases[] = {
+        {"pause area, RESUME", true, true, "1"},
+        {"back key, closed without a button", true, false, "dismiss"},
+        {"in the countdown", false, false, "1"},
+        {"QUIT", true, false, "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaceGame rg;
+        auto channel5 = [&] { return rg.engine().audio().dump()["channels"]["5"]["volume"].get<double>(); };
+        if (c.started) {
+            rg.enterAndStart();
+            rg.run("key up down");
+            rg.steps(100, 16);
+        } else {
+            rg.enter();
+            rg.steps(10, 16);
+        }
+        const double before = channel5();
+        EXPECT_GT(before, 0.5);
+        const auto& s = rg.game().screen;
+        rg.run(c.byPauseArea ? "tap " + std::to_string(s.centerX) + " " + std::to_string(s.screenTop + 20)
+                             : std::string("key back up"));
+        ASSERT_EQ(rg.state(), "paused");
+        EXPECT_EQ(channel5(), 0);
+        rg.steps(20, 16);
+        EXPECT_EQ(channel5(), 0) << "no frame brings it back while paused";
+        rg.run(std::string("alert ") + c.answer);
+        EXPECT_DOUBLE_EQ(channel5(), before);
+    }
+}
