@@ -58,8 +58,11 @@ TEST_F(UserProfileTest, InitReadsTheFileWithItsConsoleLines) {
     put(content);
     profile.init();
     EXPECT_EQ(fields(profile), (std::vector<std::string>{"5f0c1a2b", "Guest 4711", "p-1", "r-1", "g-17"}));
-    EXPECT_EQ(log, (std::vector<std::string>{"Contents of " + file() + "\n" + content, "File Contents : " + content,
-                                             content, "Filing profile"}));
+    // The registration token is masked, however short.
+    const std::string shown =
+        R"j({"googleId":"g-17","id":"5f0c1a2b","pushId":"p-1","pushRegId":"****(3)","userName":"Guest 4711"})j";
+    EXPECT_EQ(log, (std::vector<std::string>{"Contents of " + file() + "\n" + shown, "File Contents : " + shown, shown,
+                                             "Filing profile"}));
 }
 
 TEST_F(UserProfileTest, SavedFileHoldsExactlyTheFiveKeys) {
@@ -147,6 +150,34 @@ TEST_F(UserProfileTest, FileThatCannotBeWrittenLeavesEverythingAsItWas) {
     fs::remove(file());
     profile.saveData();
     EXPECT_EQ(json::parse(stored())["id"], "u1");
+}
+
+// A token shorter than six characters is masked on every console line as a
+// long one is; the same characters inside other values stay as they are.
+TEST_F(UserProfileTest, ShortRegistrationTokensNeverReachTheConsoleEither) {
+    for (std::string token : {"a", "Ann", "r-1", "5f0c", "Zx9_q"}) {
+        SCOPED_TRACE(token);
+        log.clear();
+        profile.setPushRegId(token);
+        profile.setUserName("Ann-Kathrin");
+        profile.setId("5f0c1a2b");
+        profile.saveData();
+        apex::UserProfile next(files, [this](const std::string& l) { log.push_back(l); });
+        next.init();
+        EXPECT_EQ(next.getPushRegId(), token);
+        const std::string masked = "\"pushRegId\":\"****(" + std::to_string(token.size()) + ")\"";
+        int withProfile = 0;
+        for (const auto& line : log) {
+            if (line.find("pushRegId") == std::string::npos) continue;
+            ++withProfile;
+            EXPECT_NE(line.find(masked), std::string::npos) << line;
+            EXPECT_EQ(line.find("\"" + token + "\""), std::string::npos) << line;
+            EXPECT_NE(line.find("\"Ann-Kathrin\""), std::string::npos) << line;
+            EXPECT_NE(line.find("\"5f0c1a2b\""), std::string::npos) << line;
+        }
+        // The saved profile, "Contents of", "File Contents : " and init's own line.
+        EXPECT_EQ(withProfile, 4);
+    }
 }
 
 TEST_F(UserProfileTest, RegistrationTokenNeverReachesTheConsoleWhole) {
