@@ -124,6 +124,11 @@ plat::BodyDef playerCarBody() {
     // centre, so its own pose hardly changes while the world shifts around it:
     // it must never fall asleep, or it would stop reporting what it touches.
     def.sleepingAllowed = false;
+    // Its heading is the driving rule's alone. The world only holds the car
+    // back where it overlaps something solid, and that push must not turn it:
+    // against a wall the push acts on the corner that touches first, and the
+    // car would swing round by a quarter turn within a second.
+    def.fixedRotation = true;
     def.fixtures.push_back(std::move(f));
     return def;
 }
