@@ -43,6 +43,25 @@ void playerCrossing(Race& race) {
     }
 }
 
+// A car's contact with the unlock or the finish line. True when it makes a
+// finish crossing that counts: over the line in the driving direction, with
+// the unlock line crossed the same way since the last one that counted. A
+// crossing that does not count changes nothing.
+bool overTheLines(Race& race, plat::ContactPhase phase, const levels::TrackObject* other,
+                  const plat::DisplayObject& car, double carSpeed, CarCrossings& crossings) {
+    if (named(other, "unlock") && race.unlock) {
+        if (crossesForward(crossings.unlock, phase, *race.unlock, race.unlockDirection, car, carSpeed))
+            crossings.passedUnlock = true;
+    } else if (named(other, "finish") && race.finishLine) {
+        if (crossesForward(crossings.finish, phase, *race.finishLine, race.finishDirection, car, carSpeed) &&
+            crossings.passedUnlock) {
+            crossings.passedUnlock = false;
+            return true;
+        }
+    }
+    return false;
+}
+
 void ratingPrompt(Game& game) {
     game.engine.alerts().show("Do you like this game?",
                               "It seems you've really enjoyed playing. Why don't you download more Games? :-)",
@@ -67,6 +86,8 @@ bool isObstacle(const levels::TrackObject& other) {
 
 void onPlayerContact(Race& race, plat::ContactPhase phase, const levels::TrackObject* other) {
     RaceState& st = race.st;
+    if (race.playerCar && overTheLines(race, phase, other, *race.playerCar, st.carSpeed, st.playerCrossings))
+        playerCrossing(race);
     if (phase == plat::ContactPhase::Began) {
         if (isTagged(other)) {
             if (isRoad(other))
@@ -74,10 +95,7 @@ void onPlayerContact(Race& race, plat::ContactPhase phase, const levels::TrackOb
             else if (isObstacle(*other))
                 st.carOnObstacle = true;
         }
-        if (named(other, "unlock"))
-            openBlockadeLater(race);
-        else if (named(other, "finish"))
-            playerCrossing(race);
+        if (named(other, "unlock")) openBlockadeLater(race);
     } else if (isTagged(other)) {
         if (isRoad(other))
             st.carRoadContacts -= 1;
@@ -89,6 +107,14 @@ void onPlayerContact(Race& race, plat::ContactPhase phase, const levels::TrackOb
 
 void onOpponentContact(Race& race, plat::ContactPhase phase, const levels::TrackObject* other) {
     RaceState& st = race.st;
+    if (race.opponentCar &&
+        overTheLines(race, phase, other, *race.opponentCar, st.opponentSpeed, st.opponentCrossings)) {
+        st.opponentLap += 1;
+        if (st.opponentLap == 3 && !st.playerFinished) {
+            st.opponentWon = true;
+            resultText(race, race.opponentWinsSlot, "your opponent wins...", race.game.screen.centerY - 200, 0.8);
+        }
+    }
     if (phase == plat::ContactPhase::Began) {
         // An obstacle is recognised here but slows nothing (see RaceState).
         if (isRoad(other)) st.opponentRoadContacts += 1;
@@ -96,12 +122,6 @@ void onOpponentContact(Race& race, plat::ContactPhase phase, const levels::Track
             st.nextPoint += 1;
         } else if (named(other, "unlock")) {
             openBlockadeLater(race);
-        } else if (named(other, "finish")) {
-            st.opponentLap += 1;
-            if (st.opponentLap == 3 && !st.playerFinished) {
-                st.opponentWon = true;
-                resultText(race, race.opponentWinsSlot, "your opponent wins...", race.game.screen.centerY - 200, 0.8);
-            }
         }
         return;
     }

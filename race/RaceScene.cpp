@@ -225,6 +225,13 @@ void PlayScene::create() {
         return;
     }
 
+    // Which way the race runs over the finish and the unlock line, for the laps.
+    std::vector<const plat::DisplayObject*> line;
+    for (int i = 1; i <= r.pathPoints; ++i)
+        line.push_back(r.loadedTrack->findObject("path", "p" + std::to_string(i))->display.get());
+    r.finishDirection = drivingDirectionAcross(*r.finishLine, line);
+    r.unlockDirection = drivingDirectionAcross(*r.unlock, line);
+
     if (r.startMarker) r.startMarker->alpha = 0;
     // 5. The player's car on the start marker.
     int car = std::clamp(game.playerData.chosen, 1, kCars);

@@ -11,6 +11,7 @@
 #include "levels/LevelLoader.h"
 #include "platform/Engine.h"
 #include "race/Autopilot.h"
+#include "race/Crossings.h"
 #include "race/PlayerCar.h"
 #include "race/RaceState.h"
 #include "shell/Game.h"
@@ -36,6 +37,7 @@ struct Race {
     plat::Obj groundFill;
     plat::Obj playerCar;
     plat::Obj opponentCar, startMarker, blockade, unlock, finishLine;
+    DrivingDirection finishDirection, unlockDirection;  // the way the race runs across each
     Controls controls;
     plat::Obj pauseArea;
 

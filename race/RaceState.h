@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "race/Crossings.h"
+
 namespace apex::race {
 
 // The countdown's four steps, in the order they are shown.
@@ -36,6 +38,8 @@ struct RaceState {
     bool opponentOnObstacle = false;  // cleared at the end of an obstacle contact; nothing sets it
     int playerLap = 1, opponentLap = 1;
     bool playerFinished = false, opponentWon = false;
+    // How far each car is over the finish and unlock lines (Crossings.h).
+    CarCrossings playerCrossings, opponentCrossings;
 
     // Display.
     double markTimer = 200, readoutTimer = 200;

@@ -22,7 +22,7 @@ TEST(RaceLifecycle, TwoRacesInARowStartClean) {
     rg.run("key up down");
     rg.steps(60, 1000.0 / 60);
     apex::race::onPlayerContact(r, plat::ContactPhase::Began, rg.object("objects", "unlock"));
-    apex::race::onPlayerContact(r, plat::ContactPhase::Began, rg.object("objects", "finish"));
+    rg.countedCrossing();
     rg.object("road", "img_1")->tag = levels::ObjectTag::Obstacle;
     rg.steps(10, 16);
     ASSERT_FALSE(r.blockade->hasBody());
@@ -58,9 +58,8 @@ TEST(RaceLifecycle, QuitAfterTheFinishChangesSceneOnce) {
     };
     rg.enterAndStart();
     Race& r = rg.race();
-    auto* finish = rg.object("objects", "finish");
-    apex::race::onPlayerContact(r, plat::ContactPhase::Began, finish);
-    apex::race::onPlayerContact(r, plat::ContactPhase::Began, finish);
+    rg.countedCrossing();
+    rg.countedCrossing();
     // The pause dialog still opens after the finish; quit at once.
     auto& s = rg.game().screen;
     rg.run("tap " + std::to_string(s.centerX) + " " + std::to_string(s.screenTop + 10));
