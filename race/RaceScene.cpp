@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "race/Boundary.h"
 #include "race/Contacts.h"
 #include "race/Keyboard.h"
 #include "race/Opponent.h"
@@ -155,6 +156,7 @@ void centreOnCar(Race& race) {
         for (int n = 1; n <= 5; ++n)
             if (levels::Layer* layer = race.loadedTrack->layer(n))
                 for (levels::TrackObject* o : layer->objects) o->display->translate(-dx, -dy);
+    for (const plat::Obj& wall : race.boundary) wall->translate(-dx, -dy);
 }
 
 void onPauseTap(Race& race) {
@@ -231,6 +233,9 @@ void PlayScene::create() {
         line.push_back(r.loadedTrack->findObject("path", "p" + std::to_string(i))->display.get());
     r.finishDirection = drivingDirectionAcross(*r.finishLine, line);
     r.unlockDirection = drivingDirectionAcross(*r.unlock, line);
+
+    // The edge of the drawn track, solid, before the camera moves anything.
+    if (auto area = artArea(*r.loadedTrack)) r.boundary = makeBoundary(game.engine, *area);
 
     if (r.startMarker) r.startMarker->alpha = 0;
     // 5. The player's car on the start marker.
@@ -362,6 +367,8 @@ void PlayScene::destroy() {
     removeControls(r.controls);
     if (r.playerCar) r.playerCar->destroy();
     if (r.pauseArea) r.pauseArea->destroy();
+    for (const plat::Obj& wall : r.boundary) wall->destroy();
+    r.boundary.clear();
     if (r.loadedTrack) r.loader.removeTrack(r.loadedTrack);
     r.worldGroup.reset();
     r.groundFill.reset();

@@ -38,6 +38,7 @@ struct Race {
     plat::Obj playerCar;
     plat::Obj opponentCar, startMarker, blockade, unlock, finishLine;
     DrivingDirection finishDirection, unlockDirection;  // the way the race runs across each
+    std::vector<plat::Obj> boundary;                    // the solid edge round the track's art
     Controls controls;
     plat::Obj pauseArea;
 

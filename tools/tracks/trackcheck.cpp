@@ -608,6 +608,7 @@ struct Checker {
         barriers();
         obstacles();
         start_rules();
+        closure();
     }
 
     // ---- structure, counts, names, settings, catalogue, templates, scales
@@ -1167,6 +1168,124 @@ struct Checker {
             oilShare >= 0.3 && oilShare <= 0.7);
     }
 
+    // ---- the track is closed: from the road no car reaches beyond the art
+    //
+    // The race puts a solid edge round the area the track's art covers (the
+    // rectangle round every road piece and every object of the objects layer
+    // as drawn): four walls, kEdge thick, just outside it, overlapping at the
+    // corners (race/Boundary.cpp builds the same). A flood fill over a grid of
+    // that area and a margin beyond it, from the path points, through every
+    // cell that no solid object and no wall overlaps, must reach no cell
+    // outside the art. The blockade does not count: it opens in every race.
+    static constexpr double kEdge = 500;
+    static constexpr double kCell = 20;
+    bool edgeOpen[4] = {false, false, false, false};  // self-test: a wall left out (above, below, left, right)
+
+    struct Area {
+        double left, top, right, bottom;
+    };
+    Area artArea() const {
+        Area a{1e300, 1e300, -1e300, -1e300};
+        for (const char* name : {"road", "objects"})
+            for (const auto& o : t.layer(name)) {
+                double r = o.rot * kPi / 180.0;
+                double ex = std::fabs(o.w / 2 * std::cos(r)) + std::fabs(o.h / 2 * std::sin(r));
+                double ey = std::fabs(o.w / 2 * std::sin(r)) + std::fabs(o.h / 2 * std::cos(r));
+                a.left = std::min(a.left, o.x - ex);
+                a.right = std::max(a.right, o.x + ex);
+                a.top = std::min(a.top, o.y - ey);
+                a.bottom = std::max(a.bottom, o.y + ey);
+            }
+        return a;
+    }
+
+    void closure() {
+        const Area art = artArea();
+        const double w = art.right - art.left, h = art.bottom - art.top;
+        const double cx = (art.left + art.right) / 2, cy = (art.top + art.bottom) / 2;
+        std::vector<Obj> walls;
+        const double box[4][4] = {{cx, art.top - kEdge / 2, w + 2 * kEdge, kEdge},
+                                  {cx, art.bottom + kEdge / 2, w + 2 * kEdge, kEdge},
+                                  {art.left - kEdge / 2, cy, kEdge, h + 2 * kEdge},
+                                  {art.right + kEdge / 2, cy, kEdge, h + 2 * kEdge}};
+        for (int k = 0; k < 4; ++k) {
+            if (edgeOpen[k]) continue;
+            Obj wall;
+            wall.x = box[k][0];
+            wall.y = box[k][1];
+            wall.xf = makeXf(wall.x, wall.y, 0);
+            auto shape = std::make_shared<b2PolygonShape>();
+            shape->SetAsBox(float(box[k][2] / 2), float(box[k][3] / 2));
+            wall.shapes.push_back(shape);
+            walls.push_back(wall);
+        }
+        // The grid: the art, the walls and a margin beyond them.
+        const double margin = kEdge + 10 * kCell;
+        const double x0 = art.left - margin, y0 = art.top - margin;
+        const int nx = int(std::ceil((w + 2 * margin) / kCell)), ny = int(std::ceil((h + 2 * margin) / kCell));
+        std::vector<unsigned char> blocked(size_t(nx) * ny, 0);
+        b2PolygonShape cell;
+        cell.SetAsBox(float(kCell / 2), float(kCell / 2));
+        auto block = [&](const Obj& o) {
+            for (const auto& sh : o.shapes) {
+                b2AABB bb;
+                sh->ComputeAABB(&bb, o.xf, 0);
+                int i0 = std::max(0, int((bb.lowerBound.x - x0) / kCell) - 1);
+                int i1 = std::min(nx - 1, int((bb.upperBound.x - x0) / kCell) + 1);
+                int j0 = std::max(0, int((bb.lowerBound.y - y0) / kCell) - 1);
+                int j1 = std::min(ny - 1, int((bb.upperBound.y - y0) / kCell) + 1);
+                for (int j = j0; j <= j1; ++j)
+                    for (int i = i0; i <= i1; ++i) {
+                        unsigned char& c = blocked[size_t(j) * nx + i];
+                        if (c) continue;
+                        b2Transform at = makeXf(x0 + (i + 0.5) * kCell, y0 + (j + 0.5) * kCell, 0);
+                        if (b2TestOverlap(sh.get(), 0, &cell, 0, o.xf, at)) c = 1;
+                    }
+            }
+        };
+        for (const Obj* o : solids) block(*o);
+        for (const Obj& o : walls) block(o);
+        // From the path points, four ways round.
+        std::vector<unsigned char> seen(blocked.size(), 0);
+        std::vector<int> todo;
+        for (const Vec& p : line.p) {
+            int i = int((p.x - x0) / kCell), j = int((p.y - y0) / kCell);
+            if (i < 0 || j < 0 || i >= nx || j >= ny) continue;
+            size_t k = size_t(j) * nx + i;
+            if (!blocked[k] && !seen[k]) {
+                seen[k] = 1;
+                todo.push_back(int(k));
+            }
+        }
+        auto outside = [&](int i, int j) {
+            double x = x0 + (i + 0.5) * kCell, y = y0 + (j + 0.5) * kCell;
+            return x < art.left - kCell || x > art.right + kCell || y < art.top - kCell || y > art.bottom + kCell;
+        };
+        std::optional<Vec> escape;
+        long reached = 0;
+        for (size_t q = 0; q < todo.size() && !escape; ++q) {
+            int i = todo[q] % nx, j = todo[q] / nx;
+            ++reached;
+            if (outside(i, j)) {
+                escape = Vec{x0 + (i + 0.5) * kCell, y0 + (j + 0.5) * kCell};
+                break;
+            }
+            const int di[4] = {1, -1, 0, 0}, dj[4] = {0, 0, 1, -1};
+            for (int d = 0; d < 4; ++d) {
+                int a = i + di[d], b = j + dj[d];
+                if (a < 0 || b < 0 || a >= nx || b >= ny) continue;
+                size_t k = size_t(b) * nx + a;
+                if (blocked[k] || seen[k]) continue;
+                seen[k] = 1;
+                todo.push_back(int(k));
+            }
+        }
+        add("closed", "closed: from the road nothing beyond the art is reached",
+            escape ? fmt("open: out at (%.0f, %.0f)", escape->x, escape->y)
+                   : fmt("closed, art %.0f..%.0f x %.0f..%.0f", art.left, art.right, art.top, art.bottom),
+            "closed", !escape && reached > 0);
+    }
+
     // ---- the start, reversing, the unlock before the blockade, the first lap
     void start_rules() {
         b2Transform pxf = makeXf(player->x, player->y, 0), exf = makeXf(enemy->x, enemy->y, 0);
@@ -1262,7 +1381,8 @@ bool readJson(const std::string& file, json& j) {
     return true;
 }
 
-std::vector<Row> checkJson(const json& j, const std::string& images, int* number = nullptr) {
+std::vector<Row> checkJson(const json& j, const std::string& images, int* number = nullptr,
+                           const std::function<void(Checker&)>& tweak = {}) {
     std::string err;
     Track t;
     try {
@@ -1273,6 +1393,7 @@ std::vector<Row> checkJson(const json& j, const std::string& images, int* number
     if (number) *number = t.number;
     if (t.number < 1) return {{"settings", "name levelN", j.value("name", "?"), "level1..level5", false}};
     Checker c(t, kTargets[t.number - 1], images);
+    if (tweak) tweak(c);
     c.run();
     if (!err.empty()) c.rows.push_back({"shapes", "shapes build", err, "ok", false});
     return c.rows;
@@ -1298,9 +1419,9 @@ int selftest(const std::string& file) {
     json good;
     if (!readJson(file, good)) return 2;
     std::string images = imagesFor(file);
-    auto failing = [&](const json& j) {
+    auto failing = [&](const json& j, const std::function<void(Checker&)>& tweak = {}) {
         std::set<std::string> ids;
-        for (const auto& r : checkJson(j, images))
+        for (const auto& r : checkJson(j, images, nullptr, tweak))
             if (!r.ok) ids.insert(r.id);
         return ids;
     };
@@ -1313,6 +1434,7 @@ int selftest(const std::string& file) {
         const char* what;
         const char* caught;  // the rule that must fail
         std::function<void(json&)> mutate;
+        std::function<void(Checker&)> tweak = {};  // a change to the race's side of a rule
     };
     std::vector<Case> cases = {
         {"a road piece taken away", "road-count",
@@ -1398,13 +1520,15 @@ int selftest(const std::string& file) {
         {"grey changed", "settings", [](json& j) { j["backgroundGrey"] = 0.5; }},
         {"two objects share a name", "names",
          [](json& j) { layerOf(j, "road")[3]["name"] = layerOf(j, "road")[4]["name"]; }},
+        {"the edge's left wall left out", "closed", [](json&) {}, [](Checker& c) { c.edgeOpen[2] = true; }},
+        {"the edge's right wall left out", "closed", [](json&) {}, [](Checker& c) { c.edgeOpen[3] = true; }},
     };
     int bad = 0;
     std::printf("selftest on %s\n", file.c_str());
     for (auto& c : cases) {
         json j = good;
         c.mutate(j);
-        auto ids = failing(j);
+        auto ids = failing(j, c.tweak);
         bool caught = ids.count(c.caught) > 0;
         std::string all;
         for (const auto& id : ids) all += id + " ";
