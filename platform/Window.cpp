@@ -324,6 +324,9 @@ private:
             case SDL_CONTROLLER_BUTTON_A:
                 name = "return";
                 break;
+            case SDL_CONTROLLER_BUTTON_Y:  // the R key: in a race, back to the track
+                name = "r";
+                break;
             case SDL_CONTROLLER_BUTTON_B:
             case SDL_CONTROLLER_BUTTON_BACK:
                 name = "back";

@@ -1,5 +1,6 @@
 // Driving with the keyboard (and any gamepad, which the window turns into the
-// same key events): Up/W accelerator, Down/S brake, Left/A and Right/D.
+// same key events): Up/W accelerator, Down/S brake, Left/A and Right/D; R (a
+// gamepad's Y) is the way back to the track, race/Recovery.h.
 #pragma once
 
 #include <optional>

@@ -96,6 +96,7 @@ void resetRace(Race& race) {
     st.opponentTopSpeed = 100 + step * 50 * r;
     st.opponentSteering = 1.3;
     race.autopilot.reset();
+    race.recovery.reset();
 
     if (race.loadedTrack) {
         // Tags for the contact handling, and the path out of sight.
@@ -322,6 +323,7 @@ void PlayScene::registerHandlers() {
     contact(r.opponentCar, onOpponentContact);
     frame([rp](const plat::FrameEvent&) { centreOnCar(*rp); });
     frame([rp](const plat::FrameEvent&) { runCountdown(*rp); });
+    frame([rp](const plat::FrameEvent&) { rp->recovery.onFrame(*rp); });
     touch(r.controls.accelArea, Control::Accelerator);
     touch(r.controls.rightArea, Control::Right);
     touch(r.controls.leftArea, Control::Left);
@@ -330,8 +332,8 @@ void PlayScene::registerHandlers() {
         return true;
     }));
     // The keyboard, and the autopilot acting between frames as a player would.
-    r.frameAndKeyListeners.push_back(
-        engine.addKeyListener([rp](const plat::KeyEvent& e) { return onRaceKey(rp->st, e); }));
+    r.frameAndKeyListeners.push_back(engine.addKeyListener(
+        [rp](const plat::KeyEvent& e) { return onRaceKey(rp->st, e) | rp->recovery.onKey(*rp, e); }));
     if (r.game.options.autopilot) frame([rp](const plat::FrameEvent&) { rp->autopilot.drive(*rp); });
 }
 
@@ -350,6 +352,7 @@ void PlayScene::beforeHide() {
     game.engine.enableMultitouch(false);
     game.removeText(r.speedSlot);
     game.removeText(r.timeSlot);
+    game.removeText(r.recovery.hintSlot);
     game.savePlayerData();
     game.engine.audio().stop(kEngineChannel);
     // Nothing of this race may act once its screen is gone: the return to

@@ -14,6 +14,7 @@
 #include "race/Crossings.h"
 #include "race/PlayerCar.h"
 #include "race/RaceState.h"
+#include "race/Recovery.h"
 #include "shell/Game.h"
 
 namespace apex::race {
@@ -51,6 +52,7 @@ struct Race {
     std::vector<std::pair<plat::Obj, plat::ListenerId>> objectListeners;
     std::vector<plat::TimerId> timers;
 
+    Recovery recovery;  // the way back to the track
     AutopilotDriver autopilot;
     AutopilotRun* run = nullptr;  // the autopilot's run of races, when there is one
 

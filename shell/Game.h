@@ -56,6 +56,9 @@ public:
     std::string gameState;  // race state: "waiting", "playing", "paused"
     plat::Obj fader;        // created by the title screen, kept for the whole run
 
+    // The race's hint "R: back to the track" comes once a run.
+    bool recoveryHintShown = false;
+
     // Plays a sound effect when sound effects are on.
     void playSound(plat::SoundId sound, int channel, int loops);
     bool savePlayerData();
