@@ -4,7 +4,6 @@
 #include <fstream>
 #include <numbers>
 
-#include "race/Boundary.h"
 #include "race_game.h"
 
 using namespace race_test;
@@ -13,11 +12,15 @@ namespace {
 
 std::string levelsFolder() { return std::string(APEX_SOURCE_DIR) + "/levels"; }
 
+struct Art {
+    double left, top, right, bottom;
+};
+
 // The rectangle round every road piece and object as drawn, from the track file.
-apex::race::ArtArea artOf(int track) {
+Art artOf(int track) {
     std::ifstream f(levelsFolder() + "/level" + std::to_string(track) + ".json");
     json t = json::parse(f);
-    apex::race::ArtArea a{1e9, 1e9, -1e9, -1e9};
+    Art a{1e9, 1e9, -1e9, -1e9};
     for (auto& layer : t["layers"]) {
         if (layer["name"] != "road" && layer["name"] != "objects") continue;
         for (auto& o : layer["objects"]) {
@@ -48,7 +51,7 @@ class RaceBoundary : public ::testing::TestWithParam<int> {};
 
 TEST_P(RaceBoundary, NoCarLeavesTheDrawnTrack) {
     const int track = GetParam();
-    const apex::race::ArtArea art = artOf(track);
+    const Art art = artOf(track);
     for (int heading = 0; heading < 360; heading += 45) {
         SCOPED_TRACE("heading " + std::to_string(heading));
         RaceGame rg;
@@ -81,7 +84,7 @@ TEST(RaceEdge, LiesRoundTheArtAndGoesWithTheRace) {
     rg.enter();
     Race& r = rg.race();
     ASSERT_EQ(r.boundary.size(), 4u);
-    const apex::race::ArtArea art = artOf(5);
+    const Art art = artOf(5);
     // Before the camera's first step the walls stand in track coordinates.
     for (auto& wall : r.boundary) {
         EXPECT_TRUE(wall->hasBody());
