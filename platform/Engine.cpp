@@ -90,6 +90,8 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), settings_(
     store_ = std::make_unique<Store>(*files_, logFn);
     http_ = std::make_unique<Http>();
     ads_ = std::make_unique<Ads>(timers_, !options_.headless);
+    tweens_.setErrorSink([this](const std::string& what) { reportRuntimeError(what); });
+    timers_.setErrorSink([this](const std::string& what) { reportRuntimeError(what); });
 }
 
 Engine::~Engine() {
