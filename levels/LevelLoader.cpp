@@ -1,5 +1,6 @@
 #include "levels/LevelLoader.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +14,9 @@ namespace {
 
 // The setting that points the loader at another folder of track files.
 constexpr const char* kTracksFolderSetting = "tracksFolder";
+
+// An object drawn larger than this (size times scale) is a damaged record.
+constexpr double kMaxDrawnSize = 1e6;
 
 bool readFile(const std::string& path, std::string& out) {
     std::error_code ec;
@@ -160,13 +164,18 @@ std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std
                 p.width = r.width * r.xScale;
                 p.height = r.height * r.yScale;
             }
+            if (p.width > kMaxDrawnSize || p.height > kMaxDrawnSize)
+                return failed(r.place + ": drawn at " + std::to_string(std::lround(p.width)) + " x " +
+                              std::to_string(std::lround(p.height)) + ", larger than " +
+                              std::to_string(std::lround(kMaxDrawnSize)));
             if (t && bodyFromTemplate(*t, p.width, p.height, r.xScale, r.yScale, p.body)) {
                 p.hasBody = true;
+                std::string whose = r.physics ? "" : " of asset \"" + r.asset + "\"";
                 for (std::size_t k = 0; k < p.body.fixtures.size(); ++k)
-                    if (!plat::Physics::checkFixture(p.body.fixtures[k], &why)) {
-                        std::string whose = r.physics ? "" : " of asset \"" + r.asset + "\"";
+                    if (!plat::Physics::checkFixture(p.body.fixtures[k], &why))
                         return failed(r.place + ": shape " + std::to_string(k + 1) + whose + " at this size: " + why);
-                    }
+                if (!plat::Physics::checkBody(p.body, &why))
+                    return failed(r.place + ": body" + whose + " at this size: " + why);
             }
             plans.push_back(std::move(p));
         }

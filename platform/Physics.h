@@ -107,6 +107,10 @@ public:
     // Whether addBody would accept this fixture: a polygon of 3 to 8 distinct
     // points, convex and not degenerate; a box or circle of positive size.
     static bool checkFixture(const FixtureDef& fixture, std::string* error = nullptr);
+    // Whether addBody would accept this definition at any pose in range:
+    // every fixture, and a dynamic body's shapes close enough to its centre
+    // for their size that Box2D can work out how it turns.
+    static bool checkBody(const BodyDef& def, std::string* error = nullptr);
 
     // The shared-shift shortcut is on by default; off re-transforms every
     // moved body (the plain way, kept to check the shortcut against).
