@@ -31,10 +31,14 @@ bool parseScreen(const std::string& s, int& w, int& h) {
     }
 }
 
-// Splits a line into words; "double quoted words" may hold spaces.
-std::vector<std::string> words(const std::string& line, std::vector<std::size_t>* ends = nullptr) {
+// Splits a line into words; "double quoted words" may hold spaces. `ends`
+// gets where each word ends, `unclosed` the index of the first word whose
+// quote is never closed (or the number of words when every quote is).
+std::vector<std::string> words(const std::string& line, std::vector<std::size_t>* ends = nullptr,
+                               std::size_t* unclosed = nullptr) {
     std::vector<std::string> out;
     std::size_t i = 0;
+    std::size_t open = std::string::npos;
     while (i < line.size()) {
         while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
         if (i >= line.size()) break;
@@ -45,13 +49,17 @@ std::vector<std::string> words(const std::string& line, std::vector<std::size_t>
                 if (line[i] == '\\' && i + 1 < line.size()) ++i;
                 w += line[i++];
             }
-            ++i;
+            if (i < line.size())
+                ++i;  // the closing quote
+            else if (open == std::string::npos)
+                open = out.size();
         } else {
             while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) w += line[i++];
         }
         out.push_back(w);
         if (ends) ends->push_back(i);
     }
+    if (unclosed) *unclosed = open == std::string::npos ? out.size() : open;
     return out;
 }
 
@@ -133,15 +141,31 @@ void ScriptRunner::frame() {
     engine_.runFrame(virtualNow());
 }
 
-bool ScriptRunner::run(const std::string& rawLine, std::string& error) {
+bool ScriptRunner::run(const std::string& line, std::string& error) {
+    // What a handler of the game throws while a line drives it (a push
+    // message, an advert, a sign-in) is a runtime error like any other.
+    try {
+        return runLine(line, error);
+    } catch (const std::exception& e) {
+        engine_.reportRuntimeError(e.what());
+        return true;
+    }
+}
+
+bool ScriptRunner::runLine(const std::string& rawLine, std::string& error) {
     std::string line = rawLine;
     auto hash = line.find('#');
     // A '#' inside a quoted word or JSON is part of it only for push notify.
     if (hash != std::string::npos && line.rfind("push notify", 0) != 0) line = line.substr(0, hash);
     std::vector<std::size_t> ends;
-    auto w = words(line, &ends);
+    std::size_t unclosed = 0;
+    auto w = words(line, &ends, &unclosed);
     if (w.empty()) return true;
     const std::string& cmd = w[0];
+    // After "push notify MESSAGE" comes JSON, read as such.
+    const bool jsonFollows = cmd == "push" && w.size() >= 3 && w[1] == "notify";
+    if (unclosed < (jsonFollows ? std::size_t(3) : w.size()))
+        return error = "word " + std::to_string(unclosed + 1) + " opens a quote that is never closed", false;
     auto argc = [&](std::size_t lo, std::size_t hi) {
         if (w.size() - 1 < lo || w.size() - 1 > hi) {
             error = "'" + cmd + "' takes " +
@@ -204,7 +228,10 @@ bool ScriptRunner::run(const std::string& rawLine, std::string& error) {
                 data = json::parse(rest.substr(first), nullptr, false);
                 if (data.is_discarded()) return error = "push notify: the additional data is not JSON", false;
             }
-            engine_.push().deliverNotification(w[2], data);
+            if (!engine_.push().deliverNotification(w[2], data))
+                return error = "push notify: the additional data is nested deeper than " +
+                               std::to_string(Push::kMaxDataDepth) + " levels",
+                       false;
         } else {
             return error = "push needs 'ids PLAYERID [TOKEN]' or 'notify MESSAGE [JSON]'", false;
         }

@@ -2,6 +2,9 @@
 
 #include "platform/Tweens.h"
 
+#include <utility>
+#include <vector>
+
 namespace plat {
 
 using nlohmann::json;
@@ -108,11 +111,28 @@ void Push::deliverIds(const std::string& playerId, const std::optional<std::stri
     }
 }
 
-void Push::deliverNotification(const std::string& message, const json& additionalData) {
+namespace {
+// Without recursion: the data may be nested as deep as its text allows.
+bool nestedDeeperThan(const json& data, int limit) {
+    std::vector<std::pair<const json*, int>> open{{&data, 1}};
+    while (!open.empty()) {
+        auto [v, depth] = open.back();
+        open.pop_back();
+        if (!v->is_structured()) continue;
+        if (depth > limit) return true;
+        for (const auto& child : *v) open.emplace_back(&child, depth + 1);
+    }
+    return false;
+}
+}  // namespace
+
+bool Push::deliverNotification(const std::string& message, const json& additionalData) {
+    if (nestedDeeperThan(additionalData, kMaxDataDepth)) return false;
     if (notify_) {
         auto fn = notify_;
         fn(message, additionalData, true);
     }
+    return true;
 }
 
 json Push::takeCalls() { return take(calls_); }

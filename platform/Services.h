@@ -68,7 +68,11 @@ public:
     void idsAvailableCallback(IdsHandler handler);
     // Script: "push ids PLAYERID [TOKEN]", "push notify MESSAGE [JSON]".
     void deliverIds(const std::string& playerId, const std::optional<std::string>& token);
-    void deliverNotification(const std::string& message, const nlohmann::json& additionalData);
+    // False, delivering nothing, for additional data nested deeper than
+    // kMaxDataDepth: no real message comes near it, and printing one takes a
+    // stack frame per level.
+    bool deliverNotification(const std::string& message, const nlohmann::json& additionalData);
+    static constexpr int kMaxDataDepth = 64;
     nlohmann::json takeCalls();
 
 private:

@@ -59,6 +59,12 @@ TEST(Script, ErrorsNameTheLine) {
         {"touch sideways 1 2", "unknown touch phase"},
         {"alert 1", "no alert is open"},
         {"key back sideways", "key phase"},
+        {"push notify \"abc", "word 3 opens a quote that is never closed"},
+        {"tap \"640 360", "word 2 opens a quote that is never closed"},
+        {"push ids p1 \"token\\", "word 4 opens a quote that is never closed"},
+        // Printing a message's data takes a stack frame per level.
+        {"push notify hi {\"actionSelected\": " + std::string(60000, '[') + std::string(60000, ']') + "}",
+         "nested deeper than 64 levels"},
     };
     for (auto& c : cases) {
         std::string script = write(d, "bad.txt", "wait 10\n" + c.line + "\n");
