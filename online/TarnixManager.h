@@ -16,8 +16,10 @@
 
 namespace apex {
 
+using Form = std::vector<std::pair<std::string, std::string>>;
+
 // application/x-www-form-urlencoded: fields in the given order.
-std::string formBody(const std::vector<std::pair<std::string, std::string>>& fields);
+std::string formBody(const Form& fields);
 
 class TarnixManager {
 public:
@@ -49,7 +51,8 @@ public:
 private:
     using Handler = void (TarnixManager::*)(const nlohmann::json& answer, const plat::HttpResponse& response);
     void buildUrls();
-    void post(const std::string& url, std::string body, plat::Headers headers, Handler onSuccess);
+    void post(const std::string& url, const Form& form, plat::Headers headers, Handler onSuccess);
+    std::vector<std::string> secrets() const;  // the push token, the login cookie
     void onCreated(const nlohmann::json& answer, const plat::HttpResponse& response);
     void onLoggedIn(const nlohmann::json& answer, const plat::HttpResponse& response);
     void onUpdated(const nlohmann::json& answer, const plat::HttpResponse& response);

@@ -167,9 +167,11 @@ Http::~Http() {
 
 void Http::send(HttpRequest request, std::function<void(const HttpResponse&)> onDone) {
     nlohmann::json headers = nlohmann::json::object();
-    for (const auto& [k, v] : request.headers) headers[k] = v;
-    impl_->sent.push_back(
-        {{"method", request.method}, {"url", request.url}, {"headers", headers}, {"body", request.body}});
+    for (const auto& [k, v] : request.recordedHeaders ? *request.recordedHeaders : request.headers) headers[k] = v;
+    impl_->sent.push_back({{"method", request.method},
+                           {"url", request.url},
+                           {"headers", headers},
+                           {"body", request.recordedBody ? *request.recordedBody : request.body}});
 
     auto t = std::make_unique<Transfer>();
     t->request = std::move(request);

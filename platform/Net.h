@@ -23,6 +23,10 @@ struct HttpRequest {
     long connectTimeoutMs = 5000;
     long totalTimeoutMs = 15000;
     long maxBodyBytes = 1 << 20;  // larger answers are cut off and reported as failures
+    // What the dump's record of the request shows instead of the body and the
+    // headers, when set: the sender's secrets masked.
+    std::optional<std::string> recordedBody;
+    std::optional<Headers> recordedHeaders;
 };
 
 struct HttpResponse {

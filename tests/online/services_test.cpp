@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "online/Secrets.h"
 #include "online/ServiceStartup.h"
 #include "support/TestGame.h"
 #include "tests/online/fake_backend.h"
@@ -90,8 +91,12 @@ protected:
     }
 
     void TearDown() override {
-        // Whatever happened, the console never shows a whole token or cookie.
+        // Whatever happened, the console never shows a whole token or cookie,
+        // nor does the dump's record of the requests sent.
         expectNoSecretsIn(log, kToken);
+        std::vector<std::string> records;
+        for (const auto& r : sent) records.push_back(r.dump());
+        expectNoSecretsIn(records, kToken);
     }
 };
 
@@ -302,6 +307,15 @@ TEST_F(ServicesTest, SignInBringsTheAliasToTheProfileAndTheBackend) {
     EXPECT_EQ(field(update.fields, "gameId"), g().config.backendGameId);
     EXPECT_EQ(update.cookie, FakeBackend::kCookie);
     EXPECT_EQ(storedProfile()["id"], "6a1b2c3d4e5f60718293a4b5");
+
+    // The dump's record holds them masked, as the console would show them.
+    auto record = std::find_if(sent.begin(), sent.end(),
+                               [&](const json& r) { return r["url"] == services->tarnix().updateUrl(); });
+    ASSERT_NE(record, sent.end());
+    EXPECT_EQ((*record)["headers"]["Cookie"], apex::maskSecret(FakeBackend::kCookie));
+    EXPECT_EQ(field(online_test::decodeForm((*record)["body"].get<std::string>()), "pushRegId"),
+              apex::maskSecret(kToken));
+    EXPECT_EQ(field(online_test::decodeForm((*record)["body"].get<std::string>()), "userName"), "Zo\xc3\xab & Co");
 }
 
 TEST_F(ServicesTest, SignInOfTheStoredPlayerChangesNothing) {
