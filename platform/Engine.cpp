@@ -100,6 +100,18 @@ Engine::~Engine() {
 }
 
 void Engine::log(const std::string& line) {
+    // Lines quoting outside data (a file, an answer) are cut; the game's own
+    // are far shorter.
+    if (line.size() > kMaxLogLine) {
+        std::size_t keep = kMaxLogLine;
+        while (keep > 0 && (static_cast<unsigned char>(line[keep]) & 0xC0) == 0x80) --keep;  // whole characters
+        emit(line.substr(0, keep) + "... (" + std::to_string(line.size()) + " bytes)");
+        return;
+    }
+    emit(line);
+}
+
+void Engine::emit(const std::string& line) {
     if (options_.echoLog) std::cout << line << std::endl;
     if (logSinceDump_.size() < 20000) logSinceDump_.push_back(line);
 }

@@ -101,8 +101,9 @@ public:
     Settings& settings() { return settings_; }
 
     // Device.
-    void log(const std::string& line);  // one console line
-    void requestExit(int code = 0);     // ends the program after this frame
+    void log(const std::string& line);  // one console line, cut after kMaxLogLine bytes
+    static constexpr std::size_t kMaxLogLine = 4096;
+    void requestExit(int code = 0);  // ends the program after this frame
     bool exitRequested() const { return exitRequested_; }
     int exitCode() const { return exitCode_; }
     void openUrl(const std::string& url);
@@ -143,6 +144,7 @@ public:
     void reportRuntimeError(const std::string& what);
 
 private:
+    void emit(const std::string& line);
     void dispatchTouch(TouchEvent e);
     void dispatchTap(double x, double y);
     bool routeToOverlay(const TouchEvent* touch, const TapEvent* tap, const KeyEvent* key);
