@@ -78,7 +78,7 @@ void TarnixManager::createAnonymousProfile() {
                  {"pushRegId", profile_.getPushRegId()},
                  {"publisherId", publisher_}};
     log("create user url: " + createUrl_);
-    post(createUrl_, form, {}, &TarnixManager::onCreated);
+    post(createUrl_, form, {}, Request::Create);
 }
 
 void TarnixManager::userLogin() {
@@ -88,7 +88,7 @@ void TarnixManager::userLogin() {
                  {"pushId", profile_.getPushId()},
                  {"pushRegId", profile_.getPushRegId()}};
     log("login url: " + loginUrl_);
-    post(loginUrl_, form, {}, &TarnixManager::onLoggedIn);
+    post(loginUrl_, form, {}, Request::Login);
 }
 
 void TarnixManager::updateTarnixProfile() {
@@ -102,7 +102,7 @@ void TarnixManager::updateTarnixProfile() {
         headers.emplace_back("Cookie", *cookie_);
         log("add cookie string to headers");
     }
-    post(updateUrl_, form, std::move(headers), &TarnixManager::onUpdated);
+    post(updateUrl_, form, std::move(headers), Request::Update);
 }
 
 std::vector<std::string> TarnixManager::secrets() const {
@@ -111,7 +111,7 @@ std::vector<std::string> TarnixManager::secrets() const {
     return held;
 }
 
-void TarnixManager::post(const std::string& url, const Form& form, plat::Headers headers, Handler onSuccess) {
+void TarnixManager::post(const std::string& url, const Form& form, plat::Headers headers, Request request) {
     plat::HttpRequest req;
     req.method = "POST";
     req.url = url;
@@ -130,24 +130,38 @@ void TarnixManager::post(const std::string& url, const Form& form, plat::Headers
     req.totalTimeoutMs = totalTimeoutMs_;
     req.maxBodyBytes = kMaxAnswerBytes;
     std::weak_ptr<bool> alive = alive_;
-    http_.send(std::move(req), [this, alive, onSuccess](const plat::HttpResponse& res) {
+    http_.send(std::move(req), [this, alive, request](const plat::HttpResponse& res) {
         auto token = alive.lock();
         if (!token || !*token) return;
-        if (res.transportError) {
-            log("Network error!");
-            return;
-        }
-        // The answer may echo what we hold; the console gets it masked and cut.
-        // Control bytes and terminal escapes come out written out, not obeyed.
-        std::vector<std::string> held = secrets();
-        if (auto c = res.header("set-cookie")) held.push_back(*c);
-        log("RESPONSE: " + escapeControls(redactAndCut(res.body, held, kMaxLoggedAnswer)));
-        json answer = json::parse(res.body, nullptr, false);
-        if (!answer.is_object()) return;
-        auto status = answer.find("status");
-        if (status == answer.end() || !status->is_string() || status->get<std::string>() != "success") return;
-        (this->*onSuccess)(answer, res);
+        handleAnswer(request, res);
     });
+}
+
+void TarnixManager::handleAnswer(Request request, const plat::HttpResponse& res) {
+    if (res.transportError) {
+        log("Network error!");
+        return;
+    }
+    // The answer may echo what we hold; the console gets it masked and cut.
+    // Control bytes and terminal escapes come out written out, not obeyed.
+    std::vector<std::string> held = secrets();
+    if (auto c = res.header("set-cookie")) held.push_back(*c);
+    log("RESPONSE: " + escapeControls(redactAndCut(res.body, held, kMaxLoggedAnswer)));
+    json answer = json::parse(res.body, nullptr, false);
+    if (!answer.is_object()) return;
+    auto status = answer.find("status");
+    if (status == answer.end() || !status->is_string() || status->get<std::string>() != "success") return;
+    switch (request) {
+        case Request::Create:
+            onCreated(answer, res);
+            break;
+        case Request::Login:
+            onLoggedIn(answer, res);
+            break;
+        case Request::Update:
+            onUpdated(answer, res);
+            break;
+    }
 }
 
 void TarnixManager::onCreated(const json& answer, const plat::HttpResponse&) {
