@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         login.body = R"({"status":"success"})";
         login.headers.emplace_back("set-cookie", kOldCookie);
         tarnix.handleAnswer(R::Login, login);
+        log.clear();  // what follows is about the answer under test
     }
     const R which = (head & 3) == 0 ? R::Create : (head & 3) == 1 ? R::Login : R::Update;
     tarnix.handleAnswer(which, res);
