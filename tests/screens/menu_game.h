@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -34,6 +35,12 @@ struct Menus {
     // Configuration values set as with --set NAME=VALUE.
     using Settings = std::initializer_list<std::pair<const std::string, std::string>>;
     explicit Menus(Settings settings = {}) : g(options(settings), apex::registerAllScreens) {}
+    // With the online services too (push, profile, game network), started by `services`.
+    Menus(Settings settings, const std::function<void(apex::Game&)>& services)
+        : g(options(settings), apex::registerAllScreens, false) {
+        services(*g.game);
+        g.game->start();
+    }
 
     static plat::EngineOptions options(Settings settings) {
         plat::EngineOptions o = testing_support::TestGame::offlineOptions();
