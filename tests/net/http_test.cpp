@@ -206,6 +206,9 @@ TEST_F(HttpTest, FailuresAreTransportErrors) {
     const Case cases[] = {
         {"connection refused", "http://127.0.0.1:" + std::to_string(refusing.port) + "/", 5000, 1 << 20},
         {"server never answers", server.url("/never"), 300, 1 << 20},
+        {"name looked up first, then the server never answers",
+         "http://" + std::string(stub_resolver::kSlowHost) + ":" + std::to_string(server.port) + "/never", 300,
+         1 << 20},
         {"body over the limit, length announced", server.url("/big"), 5000, 1000},
         {"body over the limit, chunked", server.url("/big-chunked"), 5000, 1000},
     };
