@@ -9,11 +9,10 @@
 namespace apex {
 
 // "abcd****(152)"; short secrets keep nothing.
-std::string maskSecret(const std::string &secret);
+std::string maskSecret(const std::string& secret);
 
 // `text` with every occurrence of each secret (of at least 6 characters)
 // replaced by its mask.
-std::string redactSecrets(std::string text,
-                          const std::vector<std::string> &secrets);
+std::string redactSecrets(std::string text, const std::vector<std::string>& secrets);
 
-} // namespace apex
+}  // namespace apex

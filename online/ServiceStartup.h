@@ -20,44 +20,42 @@ class Game;
 
 class OnlineServices {
 public:
-  explicit OnlineServices(Game &game);
-  ~OnlineServices();
-  OnlineServices(const OnlineServices &) = delete;
-  OnlineServices &operator=(const OnlineServices &) = delete;
+    explicit OnlineServices(Game& game);
+    ~OnlineServices();
+    OnlineServices(const OnlineServices&) = delete;
+    OnlineServices& operator=(const OnlineServices&) = delete;
 
-  // The start-up steps, in their order; runs once.
-  void start();
+    // The start-up steps, in their order; runs once.
+    void start();
 
-  // Handlers the outside services call.
-  void IdsAvailable(const std::string &pushPlayerId,
-                    const std::optional<std::string> &token);
-  void gpgsInitCallback();
-  void onNotification(const std::string &message,
-                      const nlohmann::json &additionalData, bool isActive);
-  void onAdEvent(const plat::AdEvent &event);
+    // Handlers the outside services call.
+    void IdsAvailable(const std::string& pushPlayerId, const std::optional<std::string>& token);
+    void gpgsInitCallback();
+    void onNotification(const std::string& message, const nlohmann::json& additionalData, bool isActive);
+    void onAdEvent(const plat::AdEvent& event);
 
-  // The one online profile and backend client (there once start() has run).
-  UserProfile &profile() { return *profile_; }
-  TarnixManager &tarnix() { return *tarnix_; }
+    // The one online profile and backend client (there once start() has run).
+    UserProfile& profile() { return *profile_; }
+    TarnixManager& tarnix() { return *tarnix_; }
 
-  static constexpr long kProbeTimeoutMs = 1000;
-  static constexpr double kFallbackStartMs = 10000;
+    static constexpr long kProbeTimeoutMs = 1000;
+    static constexpr double kFallbackStartMs = 10000;
 
 private:
-  void probeInternet();
-  void fallbackStart();
-  void startBackendClient();
-  void onLocalPlayer(const std::optional<plat::GamePlayer> &player);
-  nlohmann::json dump() const;
+    void probeInternet();
+    void fallbackStart();
+    void startBackendClient();
+    void onLocalPlayer(const std::optional<plat::GamePlayer>& player);
+    nlohmann::json dump() const;
 
-  Game &game_;
-  std::unique_ptr<UserProfile> profile_;
-  std::unique_ptr<TarnixManager> tarnix_;
-  bool started_ = false;
+    Game& game_;
+    std::unique_ptr<UserProfile> profile_;
+    std::unique_ptr<TarnixManager> tarnix_;
+    bool started_ = false;
 };
 
 // Plugs the online services into the game's start-up; the game keeps them for
 // its whole run. Gives them to a test that wants to look inside.
-std::shared_ptr<OnlineServices> installOnlineServices(Game &game);
+std::shared_ptr<OnlineServices> installOnlineServices(Game& game);
 
-} // namespace apex
+}  // namespace apex

@@ -9,21 +9,21 @@
 
 namespace plat {
 
-using SoundId = int; // 0 = none
+using SoundId = int;  // 0 = none
 
 class Audio {
 public:
-  virtual ~Audio() = default;
-  // Loads a sound whole into memory, or as a stream (music). 0 on failure.
-  virtual SoundId load(const std::string &path, bool stream) = 0;
-  // loops: extra repetitions, 0 once, -1 until the channel is stopped.
-  virtual void play(SoundId sound, int channel, int loops) = 0;
-  virtual void setVolume(int channel, double volume) = 0; // 0..1
-  virtual void setMasterVolume(double volume) = 0;
-  virtual void stop(int channel) = 0;
-  // { "master": v, "channels": { "5": {"sound","playing","loops","volume"} } }
-  virtual nlohmann::json dump() const = 0;
-  virtual void update() {}
+    virtual ~Audio() = default;
+    // Loads a sound whole into memory, or as a stream (music). 0 on failure.
+    virtual SoundId load(const std::string& path, bool stream) = 0;
+    // loops: extra repetitions, 0 once, -1 until the channel is stopped.
+    virtual void play(SoundId sound, int channel, int loops) = 0;
+    virtual void setVolume(int channel, double volume) = 0;  // 0..1
+    virtual void setMasterVolume(double volume) = 0;
+    virtual void stop(int channel) = 0;
+    // { "master": v, "channels": { "5": {"sound","playing","loops","volume"} } }
+    virtual nlohmann::json dump() const = 0;
+    virtual void update() {}
 };
 
 // Audio that only records: used headless, and when no device can be opened.
@@ -31,6 +31,6 @@ std::unique_ptr<Audio> makeRecordingAudio();
 // SDL_mixer audio; falls back to recording audio (with a console line) when
 // the device cannot be opened.
 // Relative sound paths are looked up under `assetRoot`.
-std::unique_ptr<Audio> makeMixerAudio(const std::string &assetRoot = ".");
+std::unique_ptr<Audio> makeMixerAudio(const std::string& assetRoot = ".");
 
-} // namespace plat
+}  // namespace plat

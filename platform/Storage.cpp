@@ -15,166 +15,142 @@ namespace plat {
 
 namespace fs = std::filesystem;
 
-Files::Files(std::string dataDir, std::function<void(const std::string &)> log)
+Files::Files(std::string dataDir, std::function<void(const std::string&)> log)
     : dir_(std::move(dataDir)), log_(std::move(log)) {
-  std::error_code ec;
-  fs::create_directories(dir_, ec);
-  if (ec && log_)
-    log_("data folder " + dir_ + " could not be created (" + ec.message() +
-         ")");
+    std::error_code ec;
+    fs::create_directories(dir_, ec);
+    if (ec && log_) log_("data folder " + dir_ + " could not be created (" + ec.message() + ")");
 }
 
-std::string Files::path(const std::string &name) const {
-  return dir_ + "/" + name;
-}
+std::string Files::path(const std::string& name) const { return dir_ + "/" + name; }
 
-bool Files::readText(const std::string &name, std::string &out,
-                     std::string &error) const {
-  out.clear();
-  FILE *f = std::fopen(path(name).c_str(), "rb");
-  if (!f) {
-    error = std::strerror(errno);
-    return false;
-  }
-  char buf[16384];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-    out.append(buf, n);
-  bool failed = std::ferror(f) != 0;
-  int err = errno;
-  std::fclose(f);
-  if (failed) {
+bool Files::readText(const std::string& name, std::string& out, std::string& error) const {
     out.clear();
-    error = std::strerror(err);
-    return false;
-  }
-  return true;
-}
-
-bool Files::writeText(const std::string &name, const std::string &content,
-                      std::string &error) const {
-  const std::string target = path(name);
-  const std::string temp = target + ".tmp-" + std::to_string(::getpid());
-  auto fail = [&](int err, bool removeTemp) {
-    error = std::strerror(err);
-    if (removeTemp)
-      ::unlink(temp.c_str());
-    return false;
-  };
-
-  FILE *f = std::fopen(temp.c_str(), "wb");
-  if (!f)
-    return fail(errno, false);
-  if (!content.empty() &&
-      std::fwrite(content.data(), 1, content.size(), f) != content.size()) {
-    int err = errno;
-    std::fclose(f);
-    return fail(err, true);
-  }
-  if (std::fflush(f) != 0 || ::fsync(fileno(f)) != 0) {
-    int err = errno;
-    std::fclose(f);
-    return fail(err, true);
-  }
-  if (std::fclose(f) != 0)
-    return fail(errno, true);
-  if (std::rename(temp.c_str(), target.c_str()) != 0)
-    return fail(errno, true);
-
-  // Make the rename itself durable.
-  int dirFd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
-  return true;
-}
-
-bool Files::exists(const std::string &name) const {
-  std::error_code ec;
-  return fs::exists(path(name), ec);
-}
-
-std::string Files::moveAside(const std::string &name) const {
-  for (int n = 1;; ++n) {
-    std::string candidate = name + ".damaged-" + std::to_string(n);
-    if (exists(candidate))
-      continue;
-    if (std::rename(path(name).c_str(), path(candidate).c_str()) != 0) {
-      if (log_)
-        log_(name + " could not be moved aside (" + std::strerror(errno) + ")");
-      return "";
+    FILE* f = std::fopen(path(name).c_str(), "rb");
+    if (!f) {
+        error = std::strerror(errno);
+        return false;
     }
-    return candidate;
-  }
+    char buf[16384];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    bool failed = std::ferror(f) != 0;
+    int err = errno;
+    std::fclose(f);
+    if (failed) {
+        out.clear();
+        error = std::strerror(err);
+        return false;
+    }
+    return true;
+}
+
+bool Files::writeText(const std::string& name, const std::string& content, std::string& error) const {
+    const std::string target = path(name);
+    const std::string temp = target + ".tmp-" + std::to_string(::getpid());
+    auto fail = [&](int err, bool removeTemp) {
+        error = std::strerror(err);
+        if (removeTemp) ::unlink(temp.c_str());
+        return false;
+    };
+
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return fail(errno, false);
+    if (!content.empty() && std::fwrite(content.data(), 1, content.size(), f) != content.size()) {
+        int err = errno;
+        std::fclose(f);
+        return fail(err, true);
+    }
+    if (std::fflush(f) != 0 || ::fsync(fileno(f)) != 0) {
+        int err = errno;
+        std::fclose(f);
+        return fail(err, true);
+    }
+    if (std::fclose(f) != 0) return fail(errno, true);
+    if (std::rename(temp.c_str(), target.c_str()) != 0) return fail(errno, true);
+
+    // Make the rename itself durable.
+    int dirFd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+bool Files::exists(const std::string& name) const {
+    std::error_code ec;
+    return fs::exists(path(name), ec);
+}
+
+std::string Files::moveAside(const std::string& name) const {
+    for (int n = 1;; ++n) {
+        std::string candidate = name + ".damaged-" + std::to_string(n);
+        if (exists(candidate)) continue;
+        if (std::rename(path(name).c_str(), path(candidate).c_str()) != 0) {
+            if (log_) log_(name + " could not be moved aside (" + std::strerror(errno) + ")");
+            return "";
+        }
+        return candidate;
+    }
 }
 
 namespace {
 
 // Integral doubles become integers so that they are written without a
 // fraction and read back as the same whole number.
-nlohmann::json normalized(const nlohmann::json &v) {
-  if (v.is_object()) {
-    nlohmann::json out = nlohmann::json::object();
-    for (auto it = v.begin(); it != v.end(); ++it)
-      out[it.key()] = normalized(it.value());
-    return out;
-  }
-  if (v.is_array()) {
-    nlohmann::json out = nlohmann::json::array();
-    for (const auto &e : v)
-      out.push_back(normalized(e));
-    return out;
-  }
-  if (v.is_number_float()) {
-    double d = v.get<double>();
-    constexpr double limit = 9223372036854775808.0; // 2^63
-    if (std::isfinite(d) && std::trunc(d) == d && d >= -limit && d < limit &&
-        !(d == 0 && std::signbit(d)))
-      return static_cast<std::int64_t>(d);
-  }
-  return v;
-}
-
-} // namespace
-
-Store::Store(Files &files, std::function<void(const std::string &)> log)
-    : files_(files), log_(std::move(log)) {}
-
-nlohmann::json Store::load(const std::string &name) {
-  if (!files_.exists(name))
-    return nlohmann::json::object();
-  std::string text, reason;
-  if (files_.readText(name, text, reason)) {
-    try {
-      auto parsed = nlohmann::json::parse(text);
-      if (parsed.is_object())
-        return parsed;
-      reason = "not a JSON object";
-    } catch (const nlohmann::json::parse_error &e) {
-      reason = "not valid JSON at byte " + std::to_string(e.byte);
+nlohmann::json normalized(const nlohmann::json& v) {
+    if (v.is_object()) {
+        nlohmann::json out = nlohmann::json::object();
+        for (auto it = v.begin(); it != v.end(); ++it) out[it.key()] = normalized(it.value());
+        return out;
     }
-  }
-  std::string aside = files_.moveAside(name);
-  if (log_) {
-    if (aside.empty())
-      log_(name + " could not be read (" + reason + "); starting afresh");
-    else
-      log_(name + " could not be read (" + reason + "); kept as " + aside +
-           ", starting afresh");
-  }
-  return nlohmann::json::object();
+    if (v.is_array()) {
+        nlohmann::json out = nlohmann::json::array();
+        for (const auto& e : v) out.push_back(normalized(e));
+        return out;
+    }
+    if (v.is_number_float()) {
+        double d = v.get<double>();
+        constexpr double limit = 9223372036854775808.0;  // 2^63
+        if (std::isfinite(d) && std::trunc(d) == d && d >= -limit && d < limit && !(d == 0 && std::signbit(d)))
+            return static_cast<std::int64_t>(d);
+    }
+    return v;
 }
 
-bool Store::save(const std::string &name, const nlohmann::json &record) {
-  std::string text = normalized(record).dump(
-      -1, ' ', false, nlohmann::json::error_handler_t::replace);
-  std::string error;
-  if (files_.writeText(name, text, error))
-    return true;
-  if (log_)
-    log_(name + " could not be saved (" + error + ")");
-  return false;
+}  // namespace
+
+Store::Store(Files& files, std::function<void(const std::string&)> log) : files_(files), log_(std::move(log)) {}
+
+nlohmann::json Store::load(const std::string& name) {
+    if (!files_.exists(name)) return nlohmann::json::object();
+    std::string text, reason;
+    if (files_.readText(name, text, reason)) {
+        try {
+            auto parsed = nlohmann::json::parse(text);
+            if (parsed.is_object()) return parsed;
+            reason = "not a JSON object";
+        } catch (const nlohmann::json::parse_error& e) {
+            reason = "not valid JSON at byte " + std::to_string(e.byte);
+        }
+    }
+    std::string aside = files_.moveAside(name);
+    if (log_) {
+        if (aside.empty())
+            log_(name + " could not be read (" + reason + "); starting afresh");
+        else
+            log_(name + " could not be read (" + reason + "); kept as " + aside + ", starting afresh");
+    }
+    return nlohmann::json::object();
 }
 
-} // namespace plat
+bool Store::save(const std::string& name, const nlohmann::json& record) {
+    std::string text = normalized(record).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string error;
+    if (files_.writeText(name, text, error)) return true;
+    if (log_) log_(name + " could not be saved (" + error + ")");
+    return false;
+}
+
+}  // namespace plat

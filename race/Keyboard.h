@@ -12,11 +12,11 @@ namespace apex::race {
 
 struct RaceState;
 
-std::optional<Control> controlForKey(const std::string &keyName);
+std::optional<Control> controlForKey(const std::string& keyName);
 
 // A key going down presses its control as a touch beginning in the control's
 // inner zone would; going up releases it as the end of that touch. Keys are
 // never consumed, so the back key and the log see every one.
-bool onRaceKey(RaceState &st, const plat::KeyEvent &e);
+bool onRaceKey(RaceState& st, const plat::KeyEvent& e);
 
-} // namespace apex::race
+}  // namespace apex::race

@@ -14,6 +14,6 @@ std::string speedText(double carSpeed);
 std::string timeText(double raceTime);
 
 // Everything of the frame handler after the frame clock.
-void updateRaceDisplay(Race &race);
+void updateRaceDisplay(Race& race);
 
-} // namespace apex::race
+}  // namespace apex::race

@@ -9,15 +9,11 @@
 
 namespace apex {
 
-void registerMenuScreens(Game &game) {
-  addScreen(game, "menu",
-            [](Game &g) { return std::make_unique<TitleScreen>(g); });
-  addScreen(game, "menu2",
-            [](Game &g) { return std::make_unique<MainMenuScreen>(g); });
-  addScreen(game, "tracks",
-            [](Game &g) { return std::make_unique<TrackScreen>(g); });
-  addScreen(game, "garage",
-            [](Game &g) { return std::make_unique<GarageScreen>(g); });
+void registerMenuScreens(Game& game) {
+    addScreen(game, "menu", [](Game& g) { return std::make_unique<TitleScreen>(g); });
+    addScreen(game, "menu2", [](Game& g) { return std::make_unique<MainMenuScreen>(g); });
+    addScreen(game, "tracks", [](Game& g) { return std::make_unique<TrackScreen>(g); });
+    addScreen(game, "garage", [](Game& g) { return std::make_unique<GarageScreen>(g); });
 }
 
-} // namespace apex
+}  // namespace apex

@@ -9,9 +9,9 @@ namespace apex {
 class Game;
 
 // Logs every key event; acts on "back" released and consumes it.
-bool onBackKey(Game &game, const plat::KeyEvent &e);
+bool onBackKey(Game& game, const plat::KeyEvent& e);
 // "GAME PAUSED": "RESUME" sets "playing"; "QUIT" fades out and goes to "tracks"
 // at once, without waiting for the fade.
-void openPauseDialog(Game &game);
+void openPauseDialog(Game& game);
 
-} // namespace apex
+}  // namespace apex
