@@ -29,6 +29,9 @@
 #include <string>
 #include <vector>
 
+#include "levels/Layers.h"
+
+using levels::kLayerNames;
 using nlohmann::json;
 
 namespace {
@@ -269,7 +272,6 @@ const std::set<std::string> kSolid = {"barrier_png", "barrier_l_png", "obst2_png
                                       "tree_png",    "rock1_png",     "rock3_png"};
 const std::set<std::string> kScenery = {"obst1_png", "obst2_png", "obst3_png", "obst5_png",
                                         "tree_png",  "rock1_png", "rock3_png"};
-const char* kLayerNames[6] = {"relative", "road", "objects", "enemy", "path", "player"};
 
 // The four catalogue entries every track carries as they are.
 const char* kFixedEntries = R"({
@@ -622,11 +624,12 @@ struct Checker {
                 j.value("velocityIterations", 0) == 3 && j.value("canvas", json::object()).value("width", 0) == 11000 &&
                 j.value("canvas", json::object()).value("height", 0) == 10000);
 
-        bool order = t.layerNames.size() == 6;
-        for (size_t i = 0; order && i < 6; ++i) order = t.layerNames[i] == kLayerNames[i];
-        std::string got;
+        bool order = t.layerNames.size() == kLayerNames.size();
+        for (size_t i = 0; order && i < kLayerNames.size(); ++i) order = t.layerNames[i] == kLayerNames[i];
+        std::string got, want;
         for (const auto& n : t.layerNames) got += (got.empty() ? "" : ",") + n;
-        add("layers", "six layers in order", got, "relative,road,objects,enemy,path,player", order);
+        for (const char* n : kLayerNames) want += (want.empty() ? "" : ",") + std::string(n);
+        add("layers", "six layers in order", got, want, order);
         if (!order) return;
 
         // unique names, "img_" + number unless named
