@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "levels/CarOutlines.h"
 #include "race/RaceScene.h"
 
 namespace apex::race {
@@ -108,12 +109,12 @@ void onControlTouch(RaceState& st, Control c, const plat::DisplayObject& area, c
     applyControl(st, c, pressing && inInnerZone(area, e.x, e.y));
 }
 
-// The player's car: one polygon, density 1, no bounce or friction, no filter
-// of its own (category 1, every mask bit).
+// The player's car: the car1b outline as one polygon, density 1, no bounce or
+// friction, no filter of its own (category 1, every mask bit).
 plat::BodyDef playerCarBody() {
     plat::FixtureDef f;
     f.shape = plat::FixtureDef::Shape::Polygon;
-    f.points = {{-1, -63}, {19, -56}, {25, -32}, {25, 49}, {2, 58}, {-26, 49}, {-27, -33}, {-21, -55}};
+    for (const auto& p : levels::kPlayerCarOutline) f.points.emplace_back(p[0], p[1]);
     f.density = 1;
     f.friction = 0;
     f.bounce = 0;

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "levels/CarOutlines.h"
 #include "levels/Layers.h"
 
 using levels::kLayerNames;
@@ -273,26 +274,37 @@ const std::set<std::string> kSolid = {"barrier_png", "barrier_l_png", "obst2_png
 const std::set<std::string> kScenery = {"obst1_png", "obst2_png", "obst3_png", "obst5_png",
                                         "tree_png",  "rock1_png", "rock3_png"};
 
-// The four catalogue entries every track carries as they are.
+// The four catalogue entries every track carries as they are; the cars'
+// outlines are the game's own (fixedEntries() puts them in).
 const char* kFixedEntries = R"({
  "grass1_png": {"file": "grass1.png", "width": 590, "height": 590, "physics": {"enabled": false,
    "bodyType": "static", "sensor": false, "fixedRotation": false, "sleepingAllowed": true, "bullet": false,
    "shapes": []}},
  "car1b_png": {"file": "car1b.png", "width": 64, "height": 128, "physics": {"enabled": true,
    "bodyType": "dynamic", "sensor": false, "fixedRotation": false, "sleepingAllowed": true, "bullet": false,
-   "shapes": [{"kind": "Polygon", "points": [[-1, -63], [19, -56], [25, -32], [25, 49], [2, 58], [-26, 49],
-   [-27, -33], [-21, -55]], "density": 1, "friction": 0, "bounce": 0, "categoryBits": 1, "maskBits": 14,
+   "shapes": [{"kind": "Polygon", "points": "car1b outline", "density": 1, "friction": 0, "bounce": 0, "categoryBits": 1, "maskBits": 14,
    "groupIndex": 0}]}},
  "car5_png": {"file": "car5.png", "width": 64, "height": 128, "physics": {"enabled": true,
    "bodyType": "dynamic", "sensor": false, "fixedRotation": false, "sleepingAllowed": true, "bullet": false,
-   "shapes": [{"kind": "Polygon", "points": [[-1, -64], [17, -59], [28, -43], [26, 46], [2, 56], [-25, 47],
-   [-31, -43], [-20, -59]], "density": 1, "friction": 0, "bounce": 0, "categoryBits": 2, "maskBits": 29,
+   "shapes": [{"kind": "Polygon", "points": "car5 outline", "density": 1, "friction": 0, "bounce": 0, "categoryBits": 2, "maskBits": 29,
    "groupIndex": 0}]}},
  "point_png": {"file": "point.png", "width": 256, "height": 256, "physics": {"enabled": true,
    "bodyType": "dynamic", "sensor": true, "fixedRotation": false, "sleepingAllowed": true, "bullet": false,
    "shapes": [{"kind": "Rectangle", "density": 1, "friction": 0, "bounce": 0, "categoryBits": 16,
    "maskBits": 2, "groupIndex": 0}]}}
 })";
+
+json fixedEntries() {
+    auto outline = [](const double(&points)[8][2]) {
+        json out = json::array();
+        for (const auto& p : points) out.push_back({p[0], p[1]});
+        return out;
+    };
+    json fixed = json::parse(kFixedEntries);
+    fixed["car1b_png"]["physics"]["shapes"][0]["points"] = outline(levels::kPlayerCarOutline);
+    fixed["car5_png"]["physics"]["shapes"][0]["points"] = outline(levels::kOpponentCarOutline);
+    return fixed;
+}
 
 // -------------------------------------------------------------------- model --
 
@@ -719,7 +731,7 @@ struct Checker {
             std::to_string(T.points), seq);
 
         // the catalogue
-        json fixed = json::parse(kFixedEntries);
+        json fixed = fixedEntries();
         bool same = true;
         std::string which;
         for (const auto& [k, v] : fixed.items())
