@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "race/Motion.h"
 #include "race/RaceScene.h"
 
 namespace apex::race {
 
 namespace {
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 double atanDeg(double r) { return std::atan(r) / kDegToRad; }
 }  // namespace
 
@@ -62,12 +61,8 @@ void driveOpponent(Race& race) {
             v -= dt * v * st.opponentCornerBraking * 0.000005;
         }
     }
-    // 6. Wrap, each once.
-    if (theta > 360) theta -= 360;
-    if (theta < 0) theta += 360;
-    // 7. Move with the speed after the turn loss.
-    double x = car.x() + std::sin(theta * kDegToRad) * v * dt * 0.005;
-    double y = car.y() - std::cos(theta * kDegToRad) * v * dt * 0.005;
+    // 6-7. Wrap, and move with the speed after the turn loss.
+    Pose pose = wrapAndMove(car, theta, v, dt);
     // 8. Accelerate towards top speed.
     if (v < T) v += 0.001 * dt * st.opponentAccel * (T - v) / T;
     // 9. Drag.
@@ -78,8 +73,7 @@ void driveOpponent(Race& race) {
     if (st.opponentOnObstacle) v = slowedByObstacle(v, dt);
     // 11. Store.
     st.opponentSpeed = v;
-    car.setRotation(theta);
-    car.setPosition(x, y);
+    place(car, pose);
 }
 
 }  // namespace apex::race

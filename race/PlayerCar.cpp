@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "levels/CarOutlines.h"
+#include "race/Motion.h"
 #include "race/RaceScene.h"
 
 namespace apex::race {
 
 namespace {
-
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 // An image, or when its file is missing a plain rectangle of the same role,
 // so the race stays playable; the display has already said which file failed.
@@ -150,12 +148,8 @@ void drivePlayer(Race& race) {
     double turn = st.carSteering * dt * 0.003 * s;
     if (st.leftHeld) theta -= turn;
     if (st.rightHeld) theta += turn;
-    // 2. Wrap, each once.
-    if (theta > 360) theta -= 360;
-    if (theta < 0) theta += 360;
-    // 3. Move with the speed from before this frame's changes.
-    double x = car.x() + std::sin(theta * kDegToRad) * v * dt * 0.005;
-    double y = car.y() - std::cos(theta * kDegToRad) * v * dt * 0.005;
+    // 2-3. Wrap, and move with the speed from before this frame's changes.
+    Pose pose = wrapAndMove(car, theta, v, dt);
     // 4. Rolling drag.
     if (v > 5) v -= 0.01 * dt;
     // 5. Off the road.
@@ -178,8 +172,7 @@ void drivePlayer(Race& race) {
     if (st.carOnObstacle) v = slowedByObstacle(v, dt);
     // 9. Store.
     st.carSpeed = v;
-    car.setRotation(theta);
-    car.setPosition(x, y);
+    place(car, pose);
 }
 
 }  // namespace apex::race
