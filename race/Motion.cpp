@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "race/Tuning.h"
+
 namespace apex::race {
 
 Pose wrapAndMove(const plat::DisplayObject& car, double heading, double v, double dt) {
@@ -9,8 +11,8 @@ Pose wrapAndMove(const plat::DisplayObject& car, double heading, double v, doubl
     if (heading < 0) heading += 360;
     Pose p;
     p.heading = heading;
-    p.x = car.x() + std::sin(heading * kDegToRad) * v * dt * 0.005;
-    p.y = car.y() - std::cos(heading * kDegToRad) * v * dt * 0.005;
+    p.x = car.x() + std::sin(heading * kDegToRad) * v * dt * kPixelsPerMsPerSpeed;
+    p.y = car.y() - std::cos(heading * kDegToRad) * v * dt * kPixelsPerMsPerSpeed;
     return p;
 }
 

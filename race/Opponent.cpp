@@ -5,6 +5,7 @@
 
 #include "race/Motion.h"
 #include "race/RaceScene.h"
+#include "race/Tuning.h"
 
 namespace apex::race {
 
@@ -37,7 +38,7 @@ void driveOpponent(Race& race) {
     // 1. Past the last point: round again until the second crossing, and no
     // move in this frame either way.
     if (st.nextPoint > N) {
-        if (st.opponentLap < 3) st.nextPoint = 1;
+        if (st.opponentLap < kFinishedLap) st.nextPoint = 1;
         return;
     }
     levels::TrackObject* point = race.loadedTrack->findObject("path", "p" + std::to_string(st.nextPoint));
@@ -53,22 +54,22 @@ void driveOpponent(Race& race) {
     double dy = point->display->y() - car.y();
     if (dx != 0 || dy != 0) {
         // 4-5. Turn towards it, outside a dead zone of 3 degrees, losing speed.
-        double s = std::min(std::fabs(v), 50.0);
+        double s = std::min(std::fabs(v), kFullSteeringSpeed);
         double d = turnTowards(bearing(dx, dy), theta);
-        if (std::fabs(d) > 3) {
-            double turn = st.opponentSteering * dt * 0.003 * s;
+        if (std::fabs(d) > kOpponentDeadZoneDeg) {
+            double turn = st.opponentSteering * dt * kTurnDegPerMs * s;
             theta += d > 0 ? turn : -turn;
-            v -= dt * v * st.opponentCornerBraking * 0.000005;
+            v -= dt * v * st.opponentCornerBraking * kCornerLossPerMs;
         }
     }
     // 6-7. Wrap, and move with the speed after the turn loss.
     Pose pose = wrapAndMove(car, theta, v, dt);
     // 8. Accelerate towards top speed.
-    if (v < T) v += 0.001 * dt * st.opponentAccel * (T - v) / T;
+    if (v < T) v += kSecondsPerMs * dt * st.opponentAccel * (T - v) / T;
     // 9. Drag.
-    if (v > 5) v -= 0.005 * dt;
+    if (v > kDragAboveSpeed) v -= kOpponentDragPerMs * dt;
     // 10. Off the road.
-    if (!st.opponentOnRoad && v > 0.3 * T) v -= 0.1 * dt;
+    if (!st.opponentOnRoad && v > kOffRoadShareOfTop * T) v -= kOpponentOffRoadLossPerMs * dt;
     // The player's obstacle rule, while the opponent's obstacle flag is set.
     if (st.opponentOnObstacle) v = slowedByObstacle(v, dt);
     // 11. Store.

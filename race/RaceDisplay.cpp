@@ -3,15 +3,12 @@
 #include <cmath>
 
 #include "race/RaceScene.h"
+#include "race/Tuning.h"
 #include "shell/NumberFormat.h"
 
 namespace apex::race {
 
 namespace {
-
-constexpr double kMarkEveryMs = 50;
-constexpr double kReadoutEveryMs = 100;
-constexpr double kMarkHeight = 20;
 
 void makeSkidMark(Race& race) {
     if (!race.playerCar || !race.worldGroup) return;
@@ -26,12 +23,12 @@ void makeSkidMark(Race& race) {
     mark->height = kMarkHeight;
     mark->setRotation(car.rotation());
     plat::TweenParams fade;
-    fade.delay = 300;
-    fade.time = 290;
+    fade.delay = kMarkFadeAfterMs;
+    fade.time = kMarkFadeMs;
     fade.alpha = 0;
     engine.tweens().to(mark, std::move(fade));
     plat::TweenParams life;
-    life.time = 600;
+    life.time = kMarkLifeMs;
     std::weak_ptr<plat::DisplayObject> weak = mark;
     life.onComplete = [weak] {
         if (auto m = weak.lock()) m->destroy();
@@ -41,9 +38,13 @@ void makeSkidMark(Race& race) {
 
 }  // namespace
 
-std::string speedText(double carSpeed) { return "v: " + formatNumber(std::fabs(std::floor(0.8 * carSpeed))) + " km/h"; }
+std::string speedText(double carSpeed) {
+    return "v: " + formatNumber(std::fabs(std::floor(kKmhPerSpeed * carSpeed))) + " km/h";
+}
 
-std::string timeText(double raceTime) { return "time: " + formatNumber(std::floor(raceTime / 100) / 10); }
+double tenthsOfSeconds(double ms) { return std::floor(ms / 100) / 10; }
+
+std::string timeText(double raceTime) { return "time: " + formatNumber(tenthsOfSeconds(raceTime)); }
 
 void updateRaceDisplay(Race& race) {
     RaceState& st = race.st;
@@ -52,8 +53,8 @@ void updateRaceDisplay(Race& race) {
     // 1. Racing time toward the rating prompt, and the engine following the pedal.
     if (game.gameState == "playing" && !st.playerFinished) {
         game.playerData.ratingTimeMs += dt;
-        if (st.accelHeld && st.engineVolume < 0.8) st.engineVolume += 0.003 * dt;
-        if (!st.accelHeld && st.engineVolume > 0.6) st.engineVolume -= 0.003 * dt;
+        if (st.accelHeld && st.engineVolume < kEngineVolumeHeld) st.engineVolume += kEngineVolumePerMs * dt;
+        if (!st.accelHeld && st.engineVolume > kEngineVolumeIdle) st.engineVolume -= kEngineVolumePerMs * dt;
         game.engine.audio().setVolume(kEngineChannel, st.engineVolume);
     }
     // 2.
@@ -69,9 +70,11 @@ void updateRaceDisplay(Race& race) {
         st.readoutTimer = 0;
         const ScreenMetrics& s = game.screen;
         TextOptions o;
-        o.scale = 0.8;
-        game.displayText(speedText(st.carSpeed), race.speedSlot, s.screenLeft + 30, s.screenTop + 60, o);
-        game.displayText(timeText(st.raceTime), race.timeSlot, s.screenRight - 450, s.screenTop + 60, o);
+        o.scale = kReadoutScale;
+        game.displayText(speedText(st.carSpeed), race.speedSlot, s.screenLeft + kSpeedFromLeft,
+                         s.screenTop + kReadoutFromTop, o);
+        game.displayText(timeText(st.raceTime), race.timeSlot, s.screenRight - kTimeFromRight,
+                         s.screenTop + kReadoutFromTop, o);
     }
 }
 
