@@ -225,7 +225,7 @@ void PlayScene::create() {
     if (r.startMarker) r.startMarker->alpha = 0;
     // 5. The player's car on the start marker.
     int car = std::clamp(game.playerData.chosen, 1, kCars);
-    std::string carImage = "Images/car" + std::to_string(9 + car) + ".png";
+    std::string carImage = carPicture(car);
     r.playerCar = display.makeImage(carImage, r.startMarker->x(), r.startMarker->y(), nullptr, kCarWidth, kCarHeight);
     if (!r.playerCar) {
         r.playerCar = display.makeRect(r.startMarker->x(), r.startMarker->y(), kCarWidth, kCarHeight);

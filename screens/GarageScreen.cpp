@@ -23,7 +23,7 @@ void GarageScreen::buildCatalogue() {
     game.car.clear();
     for (int n = 1; n <= kCars; ++n) {
         CatalogueCar c;
-        c.picture = picture("Images/car" + std::to_string(n + 9) + ".png", s.centerX - 250, s.centerY, 90, 170);
+        c.picture = picture(carPicture(n), s.centerX - 250, s.centerY, 90, 170);
         c.picture->alpha = 0;
         // The race's car sprites are small for a showroom: shown twice as large.
         c.picture->xScale = c.picture->yScale = kPictureScale;
