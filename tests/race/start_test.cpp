@@ -1,5 +1,6 @@
 // A race as it starts: the start values by race index and car, the objects
 // the race sets up, the frame clock's first delta, the countdown and the pause.
+#include "race/Tuning.h"
 #include "race_game.h"
 
 using namespace race_test;
@@ -193,9 +194,9 @@ TEST(RaceStart, NoCarMovesBeforeGoAndTheRaceStarts1500AfterArming) {
     EXPECT_NEAR(playingAt - armedAt, 1500, 10);
     auto t = rg.text("go!");
     ASSERT_FALSE(t.is_null());
-    EXPECT_EQ(t["scale"], 2);
+    EXPECT_EQ(t["scale"], apex::race::kCountdownScale);
     EXPECT_EQ(t["style"], 1);
-    EXPECT_EQ(t["y"], rg.game().screen.centerY - 200);
+    EXPECT_EQ(t["y"], rg.game().screen.centerY - apex::race::kCountdownAboveCentre);
     // The pedal held through the countdown acts in the first "playing" frame.
     rg.step(10);
     EXPECT_GT(rg.st().carSpeed, 0);

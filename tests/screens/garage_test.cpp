@@ -32,7 +32,7 @@ TEST(Garage, CatalogueHoldsElevenCarsWithTheirPricesAndStats) {
         ASSERT_TRUE(c.picture);
         ASSERT_TRUE(c.picture->texture) << "car " << n << " has no picture";
         EXPECT_EQ(c.picture->texture->path, "Images/car" + std::to_string(n + 9) + ".png");
-        EXPECT_EQ(c.picture->x(), 390);
+        EXPECT_EQ(c.picture->x(), at::centre(apex::layout::kCarPicture).x);
         EXPECT_EQ(c.picture->alpha, n == 1 ? 1 : 0);
     }
     EXPECT_EQ(m.game().car[2].acc, 9);

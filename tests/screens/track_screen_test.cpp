@@ -99,9 +99,9 @@ TEST(TrackScreen, BestTimeBelongsToTheTrackNotTheTier) {
     for (auto& t : m.game().text.dump())
         if (t["text"] == "best: 45.3 sec") line = t;
     ASSERT_FALSE(line.is_null());
-    EXPECT_EQ(line["x"], 640);
-    EXPECT_EQ(line["y"], 620);
-    EXPECT_EQ(line["scale"], 0.6);
+    EXPECT_EQ(line["x"], at::centre(apex::layout::kBestLine).x);
+    EXPECT_EQ(line["y"], at::centre(apex::layout::kBestLine).y);
+    EXPECT_EQ(line["scale"], apex::layout::kBestLineScale);
 }
 
 TEST(TrackScreen, TierTapsSelectUnlockedTiersAndOnlyClickOnLockedOnes) {
