@@ -128,11 +128,11 @@ void endRace(Race& race) {
     const ScreenMetrics& s = game.screen;
     long long coinsBefore = pd.coins;
 
-    // 1. Race time, ratingTimeMs and the engine volume stand still from now on.
+    // Race time, ratingTimeMs and the engine volume stand still from now on.
     st.playerFinished = true;
-    // 2. The rating prompt, when enough racing has been done since the last answer.
+    // The rating prompt, when enough racing has been done since the last answer.
     if (pd.ratingTimeMs >= kRatingPromptMs) ratingPrompt(game);
-    // 3. The best time of the track, cut down to tenths.
+    // The best time of the track, cut down to tenths.
     double t = tenthsOfSeconds(st.raceTime);
     int track = pd.selectedTrack;
     if (track >= 1 && track <= kBestSlots && t < pd.best[track]) {
@@ -142,7 +142,7 @@ void endRace(Race& race) {
         resultText(race, race.bestSlot, "new best score! coins +" + formatNumber(double(bonus)),
                    s.centerY + kBestBelowCentre, kRewardScale);
     }
-    // 4. A win unlocks the next race, paying for it the first time.
+    // A win unlocks the next race, paying for it the first time.
     if (!st.opponentWon) {
         int r = race.raceIndex();
         int n = r + 1;
@@ -164,7 +164,7 @@ void endRace(Race& race) {
         }
         resultText(race, race.winSlot, "you win!", s.centerY, kWinScale);
     }
-    // 5-6. Fade to black, and back to the track selection.
+    // Fade to black, and back to the track selection.
     fadeOut(game, kSlowFadeMs);
     race.after(kReturnMs, [&game] { game.engine.scenes().change("tracks"); });
 

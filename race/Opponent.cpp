@@ -35,7 +35,7 @@ void driveOpponent(Race& race) {
     RaceState& st = race.st;
     if (race.game.gameState != "playing" || !race.opponentCar || !race.loadedTrack) return;
     const int N = race.pathPoints;
-    // 1. Past the last point: round again until the second crossing, and no
+    // Past the last point: round again until the second crossing, and no
     // move in this frame either way.
     if (st.nextPoint > N) {
         if (st.opponentLap < kFinishedLap) st.nextPoint = 1;
@@ -49,11 +49,11 @@ void driveOpponent(Race& race) {
     const double dt = st.frameDelta;
     const double T = st.opponentTopSpeed;
 
-    // 2-3. Bearing of the point.
+    // Where the point lies from the car.
     double dx = point->display->x() - car.x();
     double dy = point->display->y() - car.y();
     if (dx != 0 || dy != 0) {
-        // 4-5. Turn towards it, outside a dead zone of 3 degrees, losing speed.
+        // Turn towards it, outside the dead zone, losing speed.
         double s = std::min(std::fabs(v), kFullSteeringSpeed);
         double d = turnTowards(bearing(dx, dy), theta);
         if (std::fabs(d) > kOpponentDeadZoneDeg) {
@@ -62,17 +62,17 @@ void driveOpponent(Race& race) {
             v -= dt * v * st.opponentCornerBraking * kCornerLossPerMs;
         }
     }
-    // 6-7. Wrap, and move with the speed after the turn loss.
+    // Wrap, and move with the speed after the turn loss.
     Pose pose = wrapAndMove(car, theta, v, dt);
-    // 8. Accelerate towards top speed.
+    // Accelerate towards top speed.
     if (v < T) v += kSecondsPerMs * dt * st.opponentAccel * (T - v) / T;
-    // 9. Drag.
+    // Rolling drag.
     if (v > kDragAboveSpeed) v -= kOpponentDragPerMs * dt;
-    // 10. Off the road.
+    // Off the road.
     if (!st.opponentOnRoad && v > kOffRoadShareOfTop * T) v -= kOpponentOffRoadLossPerMs * dt;
     // The player's obstacle rule, while the opponent's obstacle flag is set.
     if (st.opponentOnObstacle) v = slowedByObstacle(v, dt);
-    // 11. Store.
+    // The new speed, heading and position.
     st.opponentSpeed = v;
     place(car, pose);
 }

@@ -150,34 +150,34 @@ void drivePlayer(Race& race) {
     const double dt = st.frameDelta;
     const double T = st.carTopSpeed;
 
-    // 1. Steering grows with speed up to 50.
+    // Steering, growing with speed up to kFullSteeringSpeed.
     double s = std::min(std::fabs(v), kFullSteeringSpeed);
     double turn = st.carSteering * dt * kTurnDegPerMs * s;
     if (st.leftHeld) theta -= turn;
     if (st.rightHeld) theta += turn;
-    // 2-3. Wrap, and move with the speed from before this frame's changes.
+    // Wrap, and move with the speed from before this frame's changes.
     Pose pose = wrapAndMove(car, theta, v, dt);
-    // 4. Rolling drag.
+    // Rolling drag.
     if (v > kDragAboveSpeed) v -= kPlayerDragPerMs * dt;
-    // 5. Off the road.
+    // Off the road.
     if (!st.carOnRoad && v > kOffRoadShareOfTop * T) v -= kPlayerOffRoadLossPerMs * dt;
-    // 6. Accelerator: tapered forward, full pull out of reverse.
+    // Accelerator: tapered forward, full pull out of reverse.
     if (st.accelHeld) {
         if (v > 0 && v < T)
             v += kSecondsPerMs * dt * st.carAccel * (T - v) / T;
         else if (v <= 0)
             v += kSecondsPerMs * dt * st.carBraking;
     }
-    // 7. Brake, then reverse up to 30 % of top speed.
+    // Brake, then reverse up to kReverseShareOfTop of top speed.
     if (st.brakeHeld) {
         if (v > 0)
             v -= kSecondsPerMs * dt * st.carBraking;
         else if (std::fabs(v) < kReverseShareOfTop * T)
             v -= kSecondsPerMs * dt * st.carAccel;
     }
-    // 8. Obstacle.
+    // An obstacle holds the car back.
     if (st.carOnObstacle) v = slowedByObstacle(v, dt);
-    // 9. Store.
+    // The new speed, heading and position.
     st.carSpeed = v;
     place(car, pose);
 }

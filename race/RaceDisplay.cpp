@@ -50,22 +50,22 @@ void updateRaceDisplay(Race& race) {
     RaceState& st = race.st;
     Game& game = race.game;
     const double dt = st.frameDelta;
-    // 1. Racing time toward the rating prompt, and the engine following the pedal.
+    // Racing time toward the rating prompt, and the engine following the pedal.
     if (game.gameState == "playing" && !st.playerFinished) {
         game.playerData.ratingTimeMs += dt;
         if (st.accelHeld && st.engineVolume < kEngineVolumeHeld) st.engineVolume += kEngineVolumePerMs * dt;
         if (!st.accelHeld && st.engineVolume > kEngineVolumeIdle) st.engineVolume -= kEngineVolumePerMs * dt;
         game.engine.audio().setVolume(kEngineChannel, st.engineVolume);
     }
-    // 2.
+    // The clocks of the skid marks and the read-outs run in every state.
     st.markTimer += dt;
     st.readoutTimer += dt;
-    // 3. A skid mark in every state, standing or not.
+    // A skid mark in every state, standing or not.
     if (st.markTimer > kMarkEveryMs) {
         st.markTimer = 0;
         makeSkidMark(race);
     }
-    // 4. Both read-outs, plain, at the top.
+    // Both read-outs, plain, at the top.
     if (st.readoutTimer > kReadoutEveryMs) {
         st.readoutTimer = 0;
         const ScreenMetrics& s = game.screen;

@@ -175,10 +175,10 @@ void PlayScene::create() {
     const ScreenMetrics& s = game.screen;
     game.raceDump = [&r] { return r.dump(); };
 
-    // 1.
+    // The world group, which the camera moves.
     r.worldGroup = display.makeGroup();
     r.worldGroup->setPosition(s.centerX, s.centerY);
-    // 2. The chosen track.
+    // The chosen track.
     int track = game.playerData.selectedTrack;
     r.trackName = "level" + std::to_string(track);
     r.loadedTrack = r.loader.loadTrack(r.trackName);  // a failure has its own console line
@@ -187,7 +187,7 @@ void PlayScene::create() {
         game.log("race: the track " + r.trackName + " could not be loaded");
         return;
     }
-    // 3. The repeated ground, 32 × 32 tiles, inside the world.
+    // The repeated ground, 32 × 32 tiles, inside the world.
     r.groundFill = display.makeRect(s.centerX, s.centerY, kGroundSize, kGroundSize);
     std::string textureError;
     r.groundFill->fillTexture = display.textures().get(groundImage(track), &textureError);
@@ -196,7 +196,7 @@ void PlayScene::create() {
     r.groundFill->fillRepeat = true;
     r.worldGroup->insert(r.groundFill);
 
-    // 4-8. The named objects of the track.
+    // The named objects of the track; without all of them there is no race.
     auto find = [&](const char* layer, const char* name) {
         plat::Obj o = displayOf(r.loadedTrack->findObject(layer, name));
         if (!o) missing.push_back("\"" + std::string(name) + "\" in layer \"" + layer + "\"");
@@ -223,7 +223,7 @@ void PlayScene::create() {
     }
 
     if (r.startMarker) r.startMarker->alpha = 0;
-    // 5. The player's car on the start marker.
+    // The player's car on the start marker.
     int car = std::clamp(game.playerData.chosen, 1, kCars);
     std::string carImage = carPicture(car);
     r.playerCar = display.makeImage(carImage, r.startMarker->x(), r.startMarker->y(), nullptr, kCarWidth, kCarHeight);
@@ -237,12 +237,12 @@ void PlayScene::create() {
     std::string bodyError;
     if (!game.engine.physics().addBody(*r.playerCar, playerCarBody(), &bodyError))
         game.log("race: the player's car has no body: " + bodyError);
-    // 7-8. The lines.
+    // The lines: the blockade and the unlock line unseen, the finish line all but.
     r.blockade->alpha = 0;
     r.unlock->alpha = 0;
     r.finishLine->raise();
     r.finishLine->alpha = kFinishLineHiddenAlpha;
-    // 9-10.
+    // The controls and the pause area.
     createControls(r);
     r.pauseArea = display.makeRect(s.centerX, s.screenTop, kPauseAreaWidth, kPauseAreaHeight);
     r.pauseArea->alpha = kHitAreaAlpha;
