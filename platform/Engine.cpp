@@ -1,8 +1,9 @@
 #include "platform/Engine.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <iostream>
+
+#include "platform/Numbers.h"
 
 namespace plat {
 
@@ -19,14 +20,6 @@ std::optional<std::string> Settings::text(const std::string& name) const {
 namespace {
 void badValue(const std::string& name, const std::string& value, const char* kind, std::string* error) {
     if (error) *error = "--set " + name + "=" + value + ": not " + kind;
-}
-
-template <class T>
-bool parseNumber(const std::string& s, T& out) {
-    const char* b = s.data();
-    const char* e = b + s.size();
-    auto r = std::from_chars(b, e, out);
-    return r.ec == std::errc() && r.ptr == e && !s.empty();
 }
 }  // namespace
 
