@@ -270,8 +270,7 @@ void AutopilotRun::onFrame() {
         auto pick = [&](const char* name, int record, int lo, int hi) {
             int value = record;
             std::string error;
-            set.apply(name, value, &error);
-            if (!error.empty() || value < lo || value > hi) {
+            if (!set.apply(name, value, error) || value < lo || value > hi) {
                 game_.log("autopilot: " + std::string(name) + " must be " + std::to_string(lo) + " to " +
                           std::to_string(hi) + "; using " + std::to_string(record));
                 value = record;

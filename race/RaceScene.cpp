@@ -181,7 +181,8 @@ void PlayScene::create() {
     // The chosen track.
     int track = game.playerData.selectedTrack;
     r.trackName = "level" + std::to_string(track);
-    r.loadedTrack = r.loader.loadTrack(r.trackName);  // a failure has its own console line
+    std::string trackError;  // the loader has also written it as a console line
+    r.loadedTrack = r.loader.loadTrack(r.trackName, trackError);
     std::vector<std::string> missing;
     if (!r.loadedTrack) {
         game.log("race: the track " + r.trackName + " could not be loaded");
@@ -190,7 +191,7 @@ void PlayScene::create() {
     // The repeated ground, 32 × 32 tiles, inside the world.
     r.groundFill = display.makeRect(s.centerX, s.centerY, kGroundSize, kGroundSize);
     std::string textureError;
-    r.groundFill->fillTexture = display.textures().get(groundImage(track), &textureError);
+    r.groundFill->fillTexture = display.textures().get(groundImage(track), textureError);
     if (!r.groundFill->fillTexture) game.log("race: no ground picture: " + textureError);
     r.groundFill->fillScaleX = r.groundFill->fillScaleY = kGroundTextureScale;
     r.groundFill->fillRepeat = true;
@@ -235,7 +236,7 @@ void PlayScene::create() {
     r.playerCar->height = kCarHeight;
     r.playerCar->setRotation(0);
     std::string bodyError;
-    if (!game.engine.physics().addBody(*r.playerCar, playerCarBody(), &bodyError))
+    if (!game.engine.physics().addBody(*r.playerCar, playerCarBody(), bodyError))
         game.log("race: the player's car has no body: " + bodyError);
     // The lines: the blockade and the unlock line unseen, the finish line all but.
     r.blockade->alpha = 0;

@@ -157,7 +157,8 @@ TEST_F(TrackTest, PathPointsMeetOnlyTheOpponentAndTheCarsCollide) {
     ASSERT_TRUE(track);
     // The race's own body for the player's car: the car1b outline, no filter.
     auto car = display().makeRect(0, 0, 64, 128);
-    ASSERT_TRUE(physics().addBody(*car, apex::race::playerCarBody()));
+    std::string error;
+    ASSERT_TRUE(physics().addBody(*car, apex::race::playerCarBody(), error)) << error;
 
     std::vector<std::string> heard;
     car->addCollisionListener([&](const plat::CollisionEvent& e) {
@@ -252,8 +253,9 @@ TEST_F(TrackTest, LoaderWithoutAFolderUsesTheOneSetForItsEngine) {
     levels::LevelLoader::setTracksFolder(t->settings(), fixtureDir());
     levels::LevelLoader plain(*t, "", fixtureImages());
     EXPECT_EQ(plain.trackPath("circuit"), fixtureDir() + "/circuit.json");
-    auto track = plain.loadTrack("circuit");
-    EXPECT_TRUE(track);
+    std::string error;
+    auto track = plain.loadTrack("circuit", error);
+    EXPECT_TRUE(track) << error;
 }
 
 }  // namespace

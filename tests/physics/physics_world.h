@@ -69,7 +69,7 @@ struct World {
         o->name = name;
         o->setRotation(rotation);
         std::string error;
-        EXPECT_TRUE(physics.addBody(*o, def, &error)) << name << ": " << error;
+        EXPECT_TRUE(physics.addBody(*o, def, error)) << name << ": " << error;
         listen(o);
         return o;
     }

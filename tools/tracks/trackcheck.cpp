@@ -349,7 +349,7 @@ b2Transform makeXf(double x, double y, double rotDeg) {
 
 // Shapes from a physics template, in the body's frame (the loader's rules).
 std::vector<std::shared_ptr<b2Shape>> buildShapes(const json& tpl, bool ofAsset, double sx, double sy, double drawnW,
-                                                  double drawnH, std::string* err) {
+                                                  double drawnH, std::string& err) {
     std::vector<std::shared_ptr<b2Shape>> out;
     if (!tpl.value("enabled", false)) return out;
     bool scaled = ofAsset && (sx != 1.0 || sy != 1.0);
@@ -366,7 +366,7 @@ std::vector<std::shared_ptr<b2Shape>> buildShapes(const json& tpl, bool ofAsset,
         } else {
             const auto& pts = s.at("points");
             if (pts.size() < 3 || pts.size() > b2_maxPolygonVertices) {
-                if (err) *err = "polygon of " + std::to_string(pts.size()) + " points";
+                err = "polygon of " + std::to_string(pts.size()) + " points";
                 continue;
             }
             std::vector<b2Vec2> v;
@@ -455,7 +455,7 @@ Track load(const json& j, std::string& err) {
             }
             if (tpl && tpl->value("enabled", false)) {
                 std::string e;
-                ob.shapes = buildShapes(*tpl, ofAsset, ob.sx, ob.sy, ob.w, ob.h, &e);
+                ob.shapes = buildShapes(*tpl, ofAsset, ob.sx, ob.sy, ob.w, ob.h, e);
                 if (!e.empty()) err += ob.name + ": " + e + "; ";
                 ob.hasBody = !ob.shapes.empty();
                 ob.sensor = tpl->value("sensor", false);
@@ -473,7 +473,8 @@ Obj carOf(const Track& t, const std::string& asset) {
     Obj c;
     c.asset = asset;
     const json& a = t.j.at("assets").at(asset);
-    c.shapes = buildShapes(a.at("physics"), true, 1, 1, a.value("width", 64.0), a.value("height", 128.0), nullptr);
+    std::string unchecked;  // the catalogue rule checks the cars' entries
+    c.shapes = buildShapes(a.at("physics"), true, 1, 1, a.value("width", 64.0), a.value("height", 128.0), unchecked);
     c.hasBody = true;
     return c;
 }
