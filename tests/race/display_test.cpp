@@ -107,7 +107,7 @@ TEST(RaceDisplay, SkidMarksEvery50msFadeAndGoAfter600) {
     rg.step(1);
     plat::Obj mark = r.worldGroup->children().back();
     ASSERT_NE(mark, last);
-    EXPECT_EQ(mark->height, 20);
+    EXPECT_EQ(mark->height, apex::race::kMarkHeight);
     EXPECT_EQ(mark->rotation(), r.playerCar->rotation());
     EXPECT_DOUBLE_EQ(mark->x() + r.worldGroup->x(), r.playerCar->x());
     EXPECT_DOUBLE_EQ(mark->y() + r.worldGroup->y(), r.playerCar->y());
