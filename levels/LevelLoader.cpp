@@ -124,12 +124,12 @@ std::string LevelLoader::trackPath(const std::string& name) const {
     return dir + "/" + name + ".json";
 }
 
-std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std::string* error, plat::Group* parent) {
+std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std::string& error, plat::Group* parent) {
     const std::string path = trackPath(name);
     auto failed = [&](const std::string& what) {
         std::string line = "level file " + path + ": " + what;
         engine_.log(line);
-        if (error) *error = line;
+        error = line;
         return std::unique_ptr<LoadedTrack>();
     };
 
@@ -163,7 +163,7 @@ std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std
             if (t && bodyFromTemplate(*t, p.width, p.height, r.xScale, r.yScale, p.body)) {
                 p.hasBody = true;
                 for (std::size_t k = 0; k < p.body.fixtures.size(); ++k)
-                    if (!plat::Physics::checkFixture(p.body.fixtures[k], &why)) {
+                    if (!plat::Physics::checkFixture(p.body.fixtures[k], why)) {
                         std::string whose = r.physics ? "" : " of asset \"" + r.asset + "\"";
                         return failed(r.place + ": shape " + std::to_string(k + 1) + whose + " at this size: " + why);
                     }
@@ -196,7 +196,7 @@ std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std
         plat::Obj obj;
         if (r.kind == ObjectRecord::Kind::Image) {
             // An image that cannot be loaded skips the object, quietly.
-            if (!display.textures().get(p.image)) continue;
+            if (!display.textures().get(p.image, why)) continue;
             obj = display.makeImage(p.image, r.x, r.y, parent, p.width, p.height);
             if (!obj) continue;
         } else {
@@ -221,7 +221,7 @@ std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std
         entry.byName.emplace(r.name, t.get());  // keeps the first of a name
         track->objects_.push_back(std::move(t));
 
-        if (p.hasBody && !physics.addBody(*obj, p.body, &why)) {
+        if (p.hasBody && !physics.addBody(*obj, p.body, why)) {
             track->removeAll();
             before.apply(engine_);
             return failed(r.place + ": " + why);

@@ -3,7 +3,8 @@
 // the race its layers and named objects, and takes it all away again.
 //
 //   levels::LevelLoader loader(engine);
-//   auto track = loader.loadTrack("level1");        // null: one console line says why
+//   std::string error;
+//   auto track = loader.loadTrack("level1", error); // null: `error` and one console line say why
 //   auto* finish = track->findObject("objects", "finish");
 //   for (auto* o : track->layer("road")->objects) o->tag = ObjectTag::Road;
 //   loader.removeTrack(track);                       // every image and body gone
@@ -73,10 +74,10 @@ public:
     // gravity, iterations, no debug drawing), every object drawn above what
     // was there, in record order, with its body. Null when the file is
     // missing or damaged: one console line names the file, the place in it
-    // and what is wrong, and nothing of the track is left behind. New objects
-    // go into `parent` (the display's root when null).
-    std::unique_ptr<LoadedTrack> loadTrack(const std::string& name, std::string* error = nullptr,
-                                           plat::Group* parent = nullptr);
+    // and what is wrong (`error` holds the same line), and nothing of the
+    // track is left behind. New objects go into `parent` (the display's root
+    // when null).
+    std::unique_ptr<LoadedTrack> loadTrack(const std::string& name, std::string& error, plat::Group* parent = nullptr);
 
     // Every image and body of the track goes; `track` becomes null.
     void removeTrack(std::unique_ptr<LoadedTrack>& track);

@@ -21,11 +21,11 @@ void OnlineServices::start() {
     tarnix_ = std::make_unique<TarnixManager>(engine.http(), *profile_, logFn, config.backendBaseUrl, config.publisher);
     engine.addDumpSection("online", [this] { return dump(); });
 
-    // 1-2. Whether the title screen waits for an advert.
+    // Whether the title screen waits for an advert.
     probeInternet();
     if (engine.environment() == "simulator") game_.config.waitForInterstitial = false;
 
-    // 3-4. Adverts.
+    // Adverts.
     if (config.adsVungle)
         engine.ads().init("vungle", config.vungle_id, [this](const plat::AdEvent& e) { onAdEvent(e); });
     if (config.adsAdmob) {
@@ -33,7 +33,7 @@ void OnlineServices::start() {
         engine.ads().load("interstitial", config.admob_id, false);
     }
 
-    // 5. Push registration.
+    // Push registration.
     engine.push().init(
         config.pushAppId, config.pushSenderNumber,
         [this](const std::string& message, const json& data, bool active) { onNotification(message, data, active); });
@@ -42,7 +42,7 @@ void OnlineServices::start() {
         IdsAvailable(playerId, token);
     });
 
-    // 6. The backend client starts at the latest after 10 seconds.
+    // The backend client starts at the latest after 10 seconds.
     engine.timers().after(kFallbackStartMs, [this] { fallbackStart(); });
 }
 

@@ -14,8 +14,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kStep = 1.0f / 60.0f;
 
-bool fail(std::string* error, std::string why) {
-    if (error) *error = std::move(why);
+bool fail(std::string& error, std::string why) {
+    error = std::move(why);
     return false;
 }
 
@@ -127,7 +127,7 @@ void Physics::setIterations(int position, int velocity) {
     velIters_ = std::max(1, velocity);
 }
 
-bool Physics::checkFixture(const FixtureDef& f, std::string* error) {
+bool Physics::checkFixture(const FixtureDef& f, std::string& error) {
     if (!std::isfinite(f.density) || !std::isfinite(f.friction) || !std::isfinite(f.bounce))
         return fail(error, "density, friction and bounce must be finite numbers");
     if (f.density < 0) return fail(error, "density must not be negative");
@@ -193,13 +193,13 @@ b2Body* Physics::sharedStaticBody() {
     return staticBody_;
 }
 
-bool Physics::addBody(DisplayObject& object, const BodyDef& def, std::string* error) {
+bool Physics::addBody(DisplayObject& object, const BodyDef& def, std::string& error) {
     // A removed object would never give its body back.
     if (object.isRemoved()) return fail(error, "the object has been removed");
     if (def.fixtures.empty()) return fail(error, "a body needs at least one shape");
     for (std::size_t i = 0; i < def.fixtures.size(); ++i) {
         std::string why;
-        if (!checkFixture(def.fixtures[i], &why)) return fail(error, "shape " + std::to_string(i + 1) + ": " + why);
+        if (!checkFixture(def.fixtures[i], why)) return fail(error, "shape " + std::to_string(i + 1) + ": " + why);
     }
     if (object.physics_ && object.physics_ != this) object.physics_->removeBody(object);
     removeBody(object);

@@ -99,14 +99,14 @@ public:
     // False, with nothing added, when the definition has no fixture or any
     // fixture is invalid, or the object has been removed; `error` then says
     // which and why (no console line: callers report their own data errors).
-    bool addBody(DisplayObject& object, const BodyDef& def, std::string* error = nullptr);
+    bool addBody(DisplayObject& object, const BodyDef& def, std::string& error);
     void removeBody(DisplayObject& object);  // no body: nothing happens
     std::size_t bodyCount() const { return bodies_.size(); }
     const std::vector<BodyHandle*>& bodies() const { return bodies_; }
 
     // Whether addBody would accept this fixture: a polygon of 3 to 8 distinct
     // points, convex and not degenerate; a box or circle of positive size.
-    static bool checkFixture(const FixtureDef& fixture, std::string* error = nullptr);
+    static bool checkFixture(const FixtureDef& fixture, std::string& error);
 
     // The shared-shift shortcut is on by default; off re-transforms every
     // moved body (the plain way, kept to check the shortcut against).

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include <box2d/box2d.h>
 
 #include "platform/Physics.h"
+#include "race/Motion.h"
 #include "race/Opponent.h"
 #include "race/RaceScene.h"
 #include "shell/NumberFormat.h"
@@ -24,7 +24,6 @@ constexpr double kHairpin = 100;    // degrees of turn at a point
 constexpr double kHeldWithin = 60;  // moved less than this: held
 constexpr double kCell = 20;        // road map resolution
 constexpr double kProbeStep = 40;   // along a straight ahead
-constexpr double kDegToRad = std::numbers::pi / 180;
 
 struct Pt {
     double x = 0, y = 0;
@@ -271,8 +270,7 @@ void AutopilotRun::onFrame() {
         auto pick = [&](const char* name, int record, int lo, int hi) {
             int value = record;
             std::string error;
-            set.apply(name, value, &error);
-            if (!error.empty() || value < lo || value > hi) {
+            if (!set.apply(name, value, error) || value < lo || value > hi) {
                 game_.log("autopilot: " + std::string(name) + " must be " + std::to_string(lo) + " to " +
                           std::to_string(hi) + "; using " + std::to_string(record));
                 value = record;

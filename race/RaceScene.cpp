@@ -6,17 +6,13 @@
 #include "race/Keyboard.h"
 #include "race/Opponent.h"
 #include "race/RaceDisplay.h"
+#include "race/Tuning.h"
 #include "shell/BackKey.h"
 #include "shell/Feedback.h"
 
 namespace apex::race {
 
 namespace {
-
-constexpr double kGroundSize = 20480;
-constexpr double kGroundTextureScale = 0.03125;  // 32 × 32 tiles of 640
-constexpr double kArmDelayMs = 150;
-constexpr std::array<double, 4> kCountdownAt = {0, 500, 1000, 1500};
 
 const char* groundImage(int track) {
     switch (track) {
@@ -84,16 +80,16 @@ void resetRace(Race& race) {
     game.gameState = "waiting";
     int car = std::clamp(pd.chosen, 1, kCars);
     int acc = pd.acc[car], spd = pd.spd[car], brk = pd.brk[car];
-    st.carAccel = 130 + 15 * acc;
-    st.carBraking = 80 + 25 * acc;
-    st.carTopSpeed = 220 + 15 * spd;
-    st.carSteering = 0.8 + 0.08 * brk;
+    st.carAccel = kCarAccelBase + kCarAccelPerStat * acc;
+    st.carBraking = kCarBrakingBase + kCarBrakingPerStat * acc;
+    st.carTopSpeed = kCarTopSpeedBase + kCarTopSpeedPerStat * spd;
+    st.carSteering = kCarSteeringBase + kCarSteeringPerStat * brk;
     double r = race.raceIndex();
     double step = cfg.difficulty_modifier / cfg.max_missions;
-    st.opponentAccel = 90 + step * 50 * r;
-    st.opponentCornerBraking = 70 + step * 75 * r;
-    st.opponentTopSpeed = 100 + step * 50 * r;
-    st.opponentSteering = 1.3;
+    st.opponentAccel = kOpponentAccelBase + step * kOpponentAccelGrowth * r;
+    st.opponentCornerBraking = kOpponentCornerBrakingBase + step * kOpponentCornerBrakingGrowth * r;
+    st.opponentTopSpeed = kOpponentTopSpeedBase + step * kOpponentTopSpeedGrowth * r;
+    st.opponentSteering = kOpponentSteering;
     race.autopilot.reset();
 
     if (race.loadedTrack) {
@@ -130,15 +126,16 @@ void runCountdown(Race& race) {
     for (std::size_t i = 0; i < kCountdownSteps.size(); ++i) {
         if (st.countdownClock >= kCountdownAt[i] && !st.countdownShown[i]) {
             TextOptions o;
-            o.scale = 2;
+            o.scale = kCountdownScale;
             o.align = "center";
             o.style = 1;
-            game.displayText(kCountdownSteps[i], race.countdownSlot, game.screen.centerX, game.screen.centerY - 200, o);
+            game.displayText(kCountdownSteps[i], race.countdownSlot, game.screen.centerX,
+                             game.screen.centerY - kCountdownAboveCentre, o);
             st.countdownShown[i] = true;
             break;
         }
     }
-    if (st.countdownClock >= 1500) game.gameState = "playing";
+    if (st.countdownClock >= kPlayingAtMs) game.gameState = "playing";
 }
 
 void centreOnCar(Race& race) {
@@ -178,28 +175,29 @@ void PlayScene::create() {
     const ScreenMetrics& s = game.screen;
     game.raceDump = [&r] { return r.dump(); };
 
-    // 1.
+    // The world group, which the camera moves.
     r.worldGroup = display.makeGroup();
     r.worldGroup->setPosition(s.centerX, s.centerY);
-    // 2. The chosen track.
+    // The chosen track.
     int track = game.playerData.selectedTrack;
     r.trackName = "level" + std::to_string(track);
-    r.loadedTrack = r.loader.loadTrack(r.trackName);  // a failure has its own console line
+    std::string trackError;  // the loader has also written it as a console line
+    r.loadedTrack = r.loader.loadTrack(r.trackName, trackError);
     std::vector<std::string> missing;
     if (!r.loadedTrack) {
         game.log("race: the track " + r.trackName + " could not be loaded");
         return;
     }
-    // 3. The repeated ground, 32 × 32 tiles, inside the world.
+    // The repeated ground, 32 × 32 tiles, inside the world.
     r.groundFill = display.makeRect(s.centerX, s.centerY, kGroundSize, kGroundSize);
     std::string textureError;
-    r.groundFill->fillTexture = display.textures().get(groundImage(track), &textureError);
+    r.groundFill->fillTexture = display.textures().get(groundImage(track), textureError);
     if (!r.groundFill->fillTexture) game.log("race: no ground picture: " + textureError);
     r.groundFill->fillScaleX = r.groundFill->fillScaleY = kGroundTextureScale;
     r.groundFill->fillRepeat = true;
     r.worldGroup->insert(r.groundFill);
 
-    // 4-8. The named objects of the track.
+    // The named objects of the track; without all of them there is no race.
     auto find = [&](const char* layer, const char* name) {
         plat::Obj o = displayOf(r.loadedTrack->findObject(layer, name));
         if (!o) missing.push_back("\"" + std::string(name) + "\" in layer \"" + layer + "\"");
@@ -226,29 +224,29 @@ void PlayScene::create() {
     }
 
     if (r.startMarker) r.startMarker->alpha = 0;
-    // 5. The player's car on the start marker.
+    // The player's car on the start marker.
     int car = std::clamp(game.playerData.chosen, 1, kCars);
-    std::string carImage = "Images/car" + std::to_string(9 + car) + ".png";
-    r.playerCar = display.makeImage(carImage, r.startMarker->x(), r.startMarker->y(), nullptr, 64, 128);
+    std::string carImage = carPicture(car);
+    r.playerCar = display.makeImage(carImage, r.startMarker->x(), r.startMarker->y(), nullptr, kCarWidth, kCarHeight);
     if (!r.playerCar) {
-        r.playerCar = display.makeRect(r.startMarker->x(), r.startMarker->y(), 64, 128);
+        r.playerCar = display.makeRect(r.startMarker->x(), r.startMarker->y(), kCarWidth, kCarHeight);
         r.playerCar->fill = {0.85, 0.1, 0.1, 1};
     }
-    r.playerCar->width = 64;
-    r.playerCar->height = 128;
+    r.playerCar->width = kCarWidth;
+    r.playerCar->height = kCarHeight;
     r.playerCar->setRotation(0);
     std::string bodyError;
-    if (!game.engine.physics().addBody(*r.playerCar, playerCarBody(), &bodyError))
+    if (!game.engine.physics().addBody(*r.playerCar, playerCarBody(), bodyError))
         game.log("race: the player's car has no body: " + bodyError);
-    // 7-8. The lines.
+    // The lines: the blockade and the unlock line unseen, the finish line all but.
     r.blockade->alpha = 0;
     r.unlock->alpha = 0;
     r.finishLine->raise();
-    r.finishLine->alpha = 0.01;
-    // 9-10.
+    r.finishLine->alpha = kFinishLineHiddenAlpha;
+    // The controls and the pause area.
     createControls(r);
-    r.pauseArea = display.makeRect(s.centerX, s.screenTop, 300, 100);
-    r.pauseArea->alpha = 0.01;
+    r.pauseArea = display.makeRect(s.centerX, s.screenTop, kPauseAreaWidth, kPauseAreaHeight);
+    r.pauseArea->alpha = kHitAreaAlpha;
     r.trackReady = true;
 }
 

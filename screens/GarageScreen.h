@@ -31,7 +31,6 @@ public:
     static constexpr int kBars = 10;
     static constexpr long long kRewardCoins = 1000;
     static constexpr double kRewardDelayMs = 1200;
-    static constexpr double kPictureScale = 2;
 
 private:
     struct Shared {

@@ -12,17 +12,19 @@ void MainMenuScreen::create() {
     blackBackground();
     picture("Images/main_bg.png", s.centerX, s.centerY, s.screenWidth, s.screenHeight);
     picture("Images/bg.png", s.centerX, s.centerY, s.screenWidth, s.screenHeight);
-    race_ = picture("Images/race.png", s.centerX + 250, s.centerY, 320, 200);
-    garage_ = picture("Images/garage.png", s.centerX - 250, s.centerY, 320, 200);
+    race_ = picture("Images/race.png", layout::kRaceButton, layout::kMenuButtonSize);
+    garage_ = picture("Images/garage.png", layout::kGarageButton, layout::kMenuButtonSize);
     // The credits line is made of glyphs; an almost invisible box over it takes its taps.
-    creditsHotspot_ = game.engine.display().makeRect(s.centerX, s.screenBottom - 100, 300, 80, &view());
-    creditsHotspot_->alpha = 0.01;
+    creditsHotspot_ =
+        game.engine.display().makeRect(s.centerX, s.screenBottom - layout::kCreditsFromBottom,
+                                       layout::kCreditsHotspot.width, layout::kCreditsHotspot.height, &view());
+    creditsHotspot_->alpha = kHitAreaAlpha;
     // Keyboard focus: a thin frame around the focused control, shown only
     // once a key has moved the focus.
     focusFrame_ = game.engine.display().makeRect(0, 0, 10, 10, &view());
     focusFrame_->fill = {1, 1, 1, 0};
     focusFrame_->stroke = {1, 0.85, 0.2, 1};
-    focusFrame_->strokeWidth = 5;
+    focusFrame_->strokeWidth = layout::kFocusFrameStroke;
     focusFrame_->alpha = 0;
     game.screenDumps["menu2"] = [this] { return dump(); };
 }
@@ -34,10 +36,11 @@ void MainMenuScreen::beforeShow() {
     setFocus(Focus::None);
     fadeIn(game, kFadeMs);
     TextOptions o;
-    o.scale = 0.6;
+    o.scale = layout::kCreditsScale;
     o.group = &view();
     o.align = "center";
-    game.displayText("credits", credits_, game.screen.centerX, game.screen.screenBottom - 100, o);
+    game.displayText("credits", credits_, game.screen.centerX, game.screen.screenBottom - layout::kCreditsFromBottom,
+                     o);
 }
 
 void MainMenuScreen::afterShow() {
@@ -74,8 +77,8 @@ void MainMenuScreen::setFocus(Focus f) {
         return;
     }
     focusFrame_->setPosition(target->x(), target->y());
-    focusFrame_->width = target->width + 24;
-    focusFrame_->height = target->height + 24;
+    focusFrame_->width = target->width + layout::kFocusFramePadding;
+    focusFrame_->height = target->height + layout::kFocusFramePadding;
     focusFrame_->alpha = 1;
     focusFrame_->raise();
 }

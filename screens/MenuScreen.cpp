@@ -21,6 +21,13 @@ plat::Obj MenuScreen::picture(const std::string& path, double x, double y, doubl
     return o;
 }
 
+plat::Obj MenuScreen::picture(const std::string& path, layout::Offset at, layout::Size fallback) {
+    return picture(path, xAt(at), yAt(at), fallback.width, fallback.height);
+}
+
+double MenuScreen::xAt(layout::Offset at) const { return game.screen.centerX + at.dx; }
+double MenuScreen::yAt(layout::Offset at) const { return game.screen.centerY + at.dy; }
+
 plat::Obj MenuScreen::blackBackground() {
     const auto& s = game.screen;
     plat::Obj o = game.engine.display().makeRect(s.centerX, s.centerY, s.screenWidth, s.screenHeight, &view());

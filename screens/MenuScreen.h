@@ -17,6 +17,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Scenes.h"
+#include "screens/Layout.h"
 
 namespace apex {
 
@@ -33,7 +34,13 @@ protected:
 
     // A picture in the screen's view. A missing file gives a grey stand-in box
     // of the fallback size (with a console line), so the screen still works.
-    plat::Obj picture(const std::string& path, double x, double y, double fallbackW = 160, double fallbackH = 90);
+    plat::Obj picture(const std::string& path, double x, double y, double fallbackW = layout::kPictureFallback.width,
+                      double fallbackH = layout::kPictureFallback.height);
+    // The same, at an offset from the screen's centre.
+    plat::Obj picture(const std::string& path, layout::Offset at, layout::Size fallback);
+    // The screen's centre moved by `at`.
+    double xAt(layout::Offset at) const;
+    double yAt(layout::Offset at) const;
     // The black rectangle behind everything: screenWidth × screenHeight at the centre.
     plat::Obj blackBackground();
 

@@ -76,9 +76,9 @@ void TitleScreen::frame(double now) {
 
 void TitleScreen::writeLine(const char* text) {
     TextOptions o;
-    o.scale = 1;
+    o.scale = layout::kTitleLineScale;
     o.align = "center";
-    game.displayText(text, line_, game.screen.centerX, game.screen.screenBottom - 100, o);
+    game.displayText(text, line_, game.screen.centerX, game.screen.screenBottom - layout::kTitleLineFromBottom, o);
 }
 
 void TitleScreen::tapAnywhere() {

@@ -27,15 +27,16 @@ void TrackScreen::create() {
     blackBackground();
     picture("Images/main_bg.png", cx, cy, s.screenWidth, s.screenHeight);
     picture("Images/bg.png", cx, cy, s.screenWidth, s.screenHeight);
-    back_ = picture("Images/back.png", cx - 380, cy + 220, 140, 90);
-    left_ = picture("Images/left.png", cx - 400, cy - 60, 90, 120);
-    right_ = picture("Images/right.png", cx + 400, cy - 60, 90, 120);
-    go_ = picture("Images/go.png", cx + 380, cy + 220, 140, 90);
+    back_ = picture("Images/back.png", layout::kTracksBack, layout::kButtonSize);
+    left_ = picture("Images/left.png", layout::kLeftArrow, layout::kArrowSize);
+    right_ = picture("Images/right.png", layout::kRightArrow, layout::kArrowSize);
+    go_ = picture("Images/go.png", layout::kForwardButton, layout::kButtonSize);
     for (int k = 0; k < 3; ++k) {
-        double y = cy - 150 + 150 * k;
-        tier_[k] = picture(kTierImages[k], cx, y, 220, 100);
-        lock_[k] = picture("Images/locked.png", cx + 150, y, 60, 70);
-        mark_[k] = picture("Images/arrow2.png", cx - 200, y, 70, 60);
+        using namespace layout;
+        double x = cx + kFirstTier.dx, y = cy + kFirstTier.dy + kTierStep * k;
+        tier_[k] = picture(kTierImages[k], x, y, kTierSize.width, kTierSize.height);
+        lock_[k] = picture("Images/locked.png", x + kLockDx, y, kLockSize.width, kLockSize.height);
+        mark_[k] = picture("Images/arrow2.png", x + kMarkDx, y, kMarkSize.width, kMarkSize.height);
         mark_[k]->alpha = 0;
     }
     game.screenDumps["tracks"] = [this] { return dump(); };
@@ -105,7 +106,7 @@ void TrackScreen::frame() {
     setShown(right_, t != tracks());
     for (int k = 1; k <= 3; ++k) {
         bool open = unlocked(t, k);
-        tier_[k - 1]->alpha = open ? 1 : 0.5;
+        tier_[k - 1]->alpha = open ? 1 : layout::kLockedTierAlpha;
         setShown(lock_[k - 1], !open);
     }
     if (refresh_) refresh();
@@ -114,15 +115,15 @@ void TrackScreen::frame() {
 void TrackScreen::refresh() {
     refresh_ = false;
     int t = std::clamp(game.playerData.selectedTrack, 1, tracks());
-    const double cx = game.screen.centerX, cy = game.screen.centerY;
     TextOptions o;
     o.group = &view();
     o.align = "center";
-    o.scale = 0.9;
-    game.displayText("track " + formatNumber(t), title_, cx, cy - 260, o);
-    o.scale = 0.6;
+    o.scale = layout::kTrackTitleScale;
+    game.displayText("track " + formatNumber(t), title_, xAt(layout::kTrackTitle), yAt(layout::kTrackTitle), o);
+    o.scale = layout::kBestLineScale;
     double best = game.playerData.best[t];
-    game.displayText(best != kNoBestTime ? "best: " + formatNumber(best) + " sec" : " ", bestLine_, cx, cy + 260, o);
+    game.displayText(best != kNoBestTime ? "best: " + formatNumber(best) + " sec" : " ", bestLine_,
+                     xAt(layout::kBestLine), yAt(layout::kBestLine), o);
     // The highest unlocked tier of the track is selected.
     bool any = false;
     for (auto& m : mark_) setShown(m, false);

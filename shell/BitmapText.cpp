@@ -121,7 +121,7 @@ const std::shared_ptr<plat::Texture>& BitmapText::glyphTexture(char c) {
     if (!glyphTextures_[i] && !glyphMissing_[i]) {
         const std::string path = glyphPath(c);
         std::string error;
-        glyphTextures_[i] = engine_.display().textures().get(path, &error);
+        glyphTextures_[i] = engine_.display().textures().get(path, error);
         if (!glyphTextures_[i]) {
             glyphMissing_[i] = true;
             engine_.log("could not load image " + path + ": " + error);

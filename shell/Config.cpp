@@ -36,8 +36,7 @@ std::vector<std::string> Config::applyOverrides(const plat::Settings& settings) 
     std::vector<std::string> errors;
     forEachValue(*this, [&](const char* name, auto& value) {
         std::string error;
-        settings.apply(name, value, &error);
-        if (!error.empty()) errors.push_back(error);
+        if (!settings.apply(name, value, error)) errors.push_back(error);
     });
     // The best-time table holds ten tracks.
     if (max_missions < 1 || max_missions > 10) {

@@ -20,46 +20,46 @@ bool Game::savePlayerData() { return engine.store().save(kPlayerRecordName, play
 void Game::start() {
     if (started_) return;
     started_ = true;
-    // 1-2. The platform has applied the application settings and offers the
+    // The platform has applied the application settings and offers the
     // advertising client.
     log("start-up: application settings applied (content " + std::to_string(int(app::kCanvasWidth)) + "x" +
         std::to_string(int(app::kCanvasHeight)) + ", " + std::to_string(app::kFramesPerSecond) + " fps)");
-    // 3. Configuration.
+    // Configuration.
     config = Config{};
     for (auto& error : config.applyOverrides(engine.settings())) log(error);
     log("start-up: configuration set");
-    // 4.
+    // No rewarded video yet, and no racing since an interstitial.
     vungleAvailable = false;
     raceTimeSinceInterstitialMs = 0;
-    // 5.
+    // The device's bars out of the way.
     engine.hideSystemBars();
-    // 6. Sounds: two whole, the music streamed.
+    // Sounds: two whole, the music streamed.
     sndEngine = engine.audio().load("sounds/engine.mp3", false);
     sndClick = engine.audio().load("sounds/click.mp3", false);
     sndMusic = engine.audio().load("sounds/music.mp3", true);
     log("start-up: sounds loaded");
-    // 7. The player record, with the first-run test.
+    // The player record, with the first-run test.
     OpenedRecord opened = openPlayerRecord(engine.store().load(kPlayerRecordName), config.max_missions);
     playerData = opened.data;
     for (auto& line : opened.repairs) log(line);
     log(opened.firstRun ? "start-up: player record created with defaults" : "start-up: player record loaded");
-    // 8. Saved on every launch.
+    // Saved on every launch.
     savePlayerData();
-    // 9.
+    // No garage catalogue until the garage builds it; the dump sections.
     car.clear();
     installDumpSections();
-    // 10. The first screen; loading it computes the screen metrics.
+    // The first screen; loading it computes the screen metrics.
     if (registerScreens) registerScreens(*this);
     log("start-up: first screen requested");
     engine.scenes().change("menu");
-    // 11.
+    // Volumes: the engine channel's, and the whole mix.
     engine.audio().setVolume(kEngineChannel, 0.6);
     engine.audio().setMasterVolume(1);
-    // 12.
+    // The online services.
     if (startServices) startServices(*this);
-    // 13.
+    // The back key.
     installBackKeyHandler();
-    // 14. Nothing stops or restarts the music afterwards.
+    // The music; nothing stops or restarts it afterwards.
     if (config.musicEnabled) engine.audio().play(sndMusic, kMusicChannel, -1);
     log("start-up: done");
 }

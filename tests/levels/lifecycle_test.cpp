@@ -70,8 +70,9 @@ TEST_F(TrackTest, RemovedTrackLeavesNoImageOrBodyAndComesBackAsRecorded) {
 TEST_F(TrackTest, AThousandLoadsAndRemovalsLeaveTheCountsWhereTheyStarted) {
     const Counts start{plat::Display::liveObjects(), physics().bodyCount()};
     for (int i = 0; i < 1000; ++i) {
-        auto track = loader.loadTrack("circuit");
-        ASSERT_TRUE(track) << "load " << i;
+        std::string error;
+        auto track = loader.loadTrack("circuit", error);
+        ASSERT_TRUE(track) << "load " << i << ": " << error;
         if (i % 100 == 0) physics().step();
         loader.removeTrack(track);
     }

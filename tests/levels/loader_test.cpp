@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "levels/Layers.h"
 #include "race/PlayerCar.h"
 #include "track_fixture.h"
 
@@ -20,12 +21,12 @@ TEST_F(TrackTest, LayersComeInTheirOrderByNumberAndByName) {
     auto track = load();
     ASSERT_TRUE(track);
     EXPECT_EQ(track->name(), "circuit");
-    ASSERT_EQ(track->layerCount(), 6u);
-    const char* expected[] = {"relative", "road", "objects", "enemy", "path", "player"};
+    // The fixture file names its layers; the loader keeps them in the order of the table.
+    ASSERT_EQ(track->layerCount(), levels::kLayerNames.size());
     for (int n = 1; n <= 6; ++n) {
         levels::Layer* l = track->layer(n);
         ASSERT_TRUE(l) << n;
-        EXPECT_EQ(l->name, expected[n - 1]);
+        EXPECT_EQ(l->name, levels::kLayerNames[n - 1]);
         EXPECT_EQ(track->layer(l->name), l);
         for (auto* o : l->objects) EXPECT_EQ(o->layerName, l->name) << o->name;
     }
@@ -156,7 +157,8 @@ TEST_F(TrackTest, PathPointsMeetOnlyTheOpponentAndTheCarsCollide) {
     ASSERT_TRUE(track);
     // The race's own body for the player's car: the car1b outline, no filter.
     auto car = display().makeRect(0, 0, 64, 128);
-    ASSERT_TRUE(physics().addBody(*car, apex::race::playerCarBody()));
+    std::string error;
+    ASSERT_TRUE(physics().addBody(*car, apex::race::playerCarBody(), error)) << error;
 
     std::vector<std::string> heard;
     car->addCollisionListener([&](const plat::CollisionEvent& e) {
@@ -251,8 +253,9 @@ TEST_F(TrackTest, LoaderWithoutAFolderUsesTheOneSetForItsEngine) {
     levels::LevelLoader::setTracksFolder(t->settings(), fixtureDir());
     levels::LevelLoader plain(*t, "", fixtureImages());
     EXPECT_EQ(plain.trackPath("circuit"), fixtureDir() + "/circuit.json");
-    auto track = plain.loadTrack("circuit");
-    EXPECT_TRUE(track);
+    std::string error;
+    auto track = plain.loadTrack("circuit", error);
+    EXPECT_TRUE(track) << error;
 }
 
 }  // namespace

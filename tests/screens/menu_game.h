@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/AllScreens.h"
+#include "screens/Layout.h"
 #include "shell/Game.h"
 #include "shell/Screens.h"
 #include "support/TestGame.h"
@@ -16,16 +17,26 @@ namespace menus_test {
 
 using nlohmann::json;
 
-// Where the controls are, in content units (the screen is 1280 × 720).
+// Where the controls are, in content units, as the screens place them (the
+// screen is 1280 × 720, without bands).
 struct Point {
     double x, y;
 };
 namespace at {
-constexpr Point anywhere{300, 200};
-constexpr Point race{890, 360}, garage{390, 360}, credits{640, 620};
-constexpr Point tracksBack{260, 580}, go{1020, 580}, left{240, 300}, right{1040, 300};
-constexpr Point tier[4] = {{0, 0}, {640, 210}, {640, 360}, {640, 510}};
-constexpr Point garageBack{290, 580}, buy{1020, 580}, drive{1020, 580};
+constexpr double kCentreX = 640, kCentreY = 360, kBottom = 720;
+constexpr Point centre(apex::layout::Offset o) { return {kCentreX + o.dx, kCentreY + o.dy}; }
+constexpr Point tierButton(int tier) {
+    return {kCentreX + apex::layout::kFirstTier.dx,
+            kCentreY + apex::layout::kFirstTier.dy + apex::layout::kTierStep * (tier - 1)};
+}
+constexpr Point anywhere{300, 200};  // on no control of any screen
+constexpr Point race = centre(apex::layout::kRaceButton), garage = centre(apex::layout::kGarageButton);
+constexpr Point credits{kCentreX, kBottom - apex::layout::kCreditsFromBottom};
+constexpr Point tracksBack = centre(apex::layout::kTracksBack), go = centre(apex::layout::kForwardButton);
+constexpr Point left = centre(apex::layout::kLeftArrow), right = centre(apex::layout::kRightArrow);
+constexpr Point tier[4] = {{0, 0}, tierButton(1), tierButton(2), tierButton(3)};
+constexpr Point garageBack = centre(apex::layout::kGarageBack), buy = centre(apex::layout::kForwardButton),
+                drive = centre(apex::layout::kForwardButton);
 }  // namespace at
 
 struct Menus {

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "menu_game.h"
+#include "screens/GarageScreen.h"
 
 using namespace menus_test;
 
@@ -21,7 +22,7 @@ TEST(MenusUnderRandomInput, StayConsistent) {
                              at::buy,  at::tier[1], at::tier[2], at::tier[3], at::tracksBack, at::garageBack};
         for (int step = 0; step < 1500 && !m.engine().exitRequested(); ++step) {
             if (json a = m.alert(); !a.is_null()) {
-                if (a["title"] == "Coins received") paidIn += 1000;
+                if (a["title"] == "Coins received") paidIn += apex::GarageScreen::kRewardCoins;
                 if (a["title"] == "EXIT?")
                     m.run("alert 1");
                 else if (a["title"] == "GAME PAUSED")
@@ -56,9 +57,8 @@ TEST(MenusUnderRandomInput, StayConsistent) {
             ASSERT_LE(p.selectedTrack, 5);
             ASSERT_GE(p.difficulty, 1);
             ASSERT_LE(p.difficulty, 3);
-            const long long prices[] = {0, 5000, 8000, 13000, 20000, 23000, 26000, 30000, 35000, 50000, 250000};
             long long spent = 0;
-            for (int n = 2; n <= 11; ++n) spent += p.car[n] ? prices[n - 1] : 0;
+            for (int n = 2; n <= apex::kCars; ++n) spent += p.car[n] ? apex::kCarPrices[n - 1] : 0;
             ASSERT_EQ(p.coins + spent, paidIn) << "step " << step;
             ASSERT_TRUE(m.game().fader && !m.game().fader->isRemoved());
         }

@@ -13,10 +13,10 @@ TEST(TitleScreen, WritesTheBottomLineFiftyMillisecondsAfterEntry) {
     EXPECT_EQ(m.texts(), std::vector<std::string>{"loading, please wait"});
     // Centred at the bottom, on the top level of the display.
     json line = m.game().text.dump()[0];
-    EXPECT_EQ(line["x"], 640);
-    EXPECT_EQ(line["y"], 620);
+    EXPECT_EQ(line["x"], at::kCentreX);
+    EXPECT_EQ(line["y"], at::kBottom - apex::layout::kTitleLineFromBottom);
     EXPECT_EQ(line["align"], "center");
-    EXPECT_EQ(line["scale"], 1);
+    EXPECT_EQ(line["scale"], apex::layout::kTitleLineScale);
 }
 
 TEST(TitleScreen, IgnoresTapsWhileLoadingThenMovesOnWithTheInterstitial) {
