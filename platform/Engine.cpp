@@ -174,11 +174,11 @@ bool callAll(List& list, const Ev& e, bool stopWhenConsumed) {
 
 bool Engine::routeToOverlay(const TouchEvent*, const TapEvent*, const KeyEvent* key) {
     if (ads_->showing()) {
-        if (key && key->keyName == "back" && key->phase == "up") ads_->closeShown();
+        if (key && key->key == Key::Back && key->phase == KeyPhase::Up) ads_->closeShown();
         return true;
     }
     if (alerts_.isOpen()) {
-        if (key && key->keyName == "back" && key->phase == "up") alerts_.answer(0);
+        if (key && key->key == Key::Back && key->phase == KeyPhase::Up) alerts_.answer(0);
         return true;
     }
     return false;

@@ -83,13 +83,13 @@ void GarageScreen::afterShow() {
     onTap(right_, [this] { arrow(right_, +1); });
     onTap(buy_, [this] { buy(); });
     onTap(drive_, [this] { drive(); });
-    onKey("left", [this] {
+    onKey(plat::Key::Left, [this] {
         if (shown(left_)) arrow(left_, -1);
     });
-    onKey("right", [this] {
+    onKey(plat::Key::Right, [this] {
         if (shown(right_)) arrow(right_, +1);
     });
-    onKey("return", [this] {
+    onKey(plat::Key::Return, [this] {
         if (shown(buy_))
             buy();
         else if (shown(drive_))

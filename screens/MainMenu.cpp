@@ -44,11 +44,11 @@ void MainMenuScreen::afterShow() {
     onTap(race_, [this] { goTo(race_, "tracks"); });
     onTap(garage_, [this] { goTo(garage_, "garage"); });
     onTap(creditsHotspot_, [this] { openCredits(); });
-    onKey("left", [this] { setFocus(Focus::Garage); });
-    onKey("right", [this] { setFocus(Focus::Race); });
-    onKey("down", [this] { setFocus(Focus::Credits); });
-    onKey("up", [this] { setFocus(lastButton_); });
-    onKey("return", [this] { pressFocused(); });
+    onKey(plat::Key::Left, [this] { setFocus(Focus::Garage); });
+    onKey(plat::Key::Right, [this] { setFocus(Focus::Race); });
+    onKey(plat::Key::Down, [this] { setFocus(Focus::Credits); });
+    onKey(plat::Key::Up, [this] { setFocus(lastButton_); });
+    onKey(plat::Key::Return, [this] { pressFocused(); });
 }
 
 void MainMenuScreen::goTo(const plat::Obj& button, const char* scene) {

@@ -67,8 +67,8 @@ void MenuScreen::onFrame(std::function<void(double)> fn) {
         game.engine.addFrameListener([fn = std::move(fn)](const plat::FrameEvent& e) { fn(e.time); }));
 }
 
-void MenuScreen::onKey(const std::string& keyName, std::function<void()> fn) {
-    keys_[keyName] = std::move(fn);
+void MenuScreen::onKey(plat::Key key, std::function<void()> fn) {
+    keys_[key] = std::move(fn);
     attachKeys();
 }
 
@@ -81,12 +81,12 @@ void MenuScreen::attachKeys() {
     if (keyListenerAttached_) return;
     keyListenerAttached_ = true;
     engineListeners_.push_back(game.engine.addKeyListener([this](const plat::KeyEvent& e) {
-        if (e.keyName == "back") {
-            if (e.phase == "up" && back_) back_();
+        if (e.key == plat::Key::Back) {
+            if (e.phase == plat::KeyPhase::Up && back_) back_();
             return false;  // the shell's handler sees it too
         }
-        if (e.phase != "down" || leaving_) return false;
-        auto it = keys_.find(e.keyName);
+        if (e.phase != plat::KeyPhase::Down || leaving_) return false;
+        auto it = keys_.find(e.key);
         if (it == keys_.end()) return false;
         auto fn = it->second;  // the action may change the key table
         fn();

@@ -45,8 +45,8 @@ protected:
     void onTap(const plat::Obj& target, std::function<void()> fn);  // consumes the tap
     void onAnyTap(std::function<void()> fn);                        // taps no object took
     void onFrame(std::function<void(double now)> fn);
-    // A key pressed ("down"): "left", "right", "up", "down", "return".
-    void onKey(const std::string& keyName, std::function<void()> fn);
+    // A key pressed (going down): left, right, up, down, return.
+    void onKey(plat::Key key, std::function<void()> fn);
     // The back key released; runs besides the shell's own back-key handler.
     void onBackKey(std::function<void()> fn);
 
@@ -74,7 +74,7 @@ private:
     bool leaving_ = false;
     std::vector<std::pair<std::weak_ptr<plat::DisplayObject>, plat::ListenerId>> objectListeners_;
     std::vector<plat::ListenerId> engineListeners_;
-    std::map<std::string, std::function<void()>> keys_;
+    std::map<plat::Key, std::function<void()>> keys_;
     std::function<void()> back_;
     bool keyListenerAttached_ = false;
 };

@@ -45,7 +45,7 @@ void TitleScreen::afterShow() {
         game.engine.requestExit(0);
     });
     onAnyTap([this] { tapAnywhere(); });
-    onKey("return", [this] { tapAnywhere(); });
+    onKey(plat::Key::Return, [this] { tapAnywhere(); });
     onFrame([this](double now) { frame(now); });
 }
 

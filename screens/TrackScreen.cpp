@@ -68,15 +68,15 @@ void TrackScreen::afterShow() {
             if (shown(o) && !leaving()) fn();
         };
     };
-    onKey("left", ifShown(left_, [this] { arrow(left_, -1); }));
-    onKey("right", ifShown(right_, [this] { arrow(right_, +1); }));
-    onKey("up", [this] {
+    onKey(plat::Key::Left, ifShown(left_, [this] { arrow(left_, -1); }));
+    onKey(plat::Key::Right, ifShown(right_, [this] { arrow(right_, +1); }));
+    onKey(plat::Key::Up, [this] {
         if (game.playerData.difficulty > 1) tierTap(game.playerData.difficulty - 1);
     });
-    onKey("down", [this] {
+    onKey(plat::Key::Down, [this] {
         if (game.playerData.difficulty < 3) tierTap(game.playerData.difficulty + 1);
     });
-    onKey("return", ifShown(go_, [this] {
+    onKey(plat::Key::Return, ifShown(go_, [this] {
               press(go_, true);
               leaveTo("play");
           }));

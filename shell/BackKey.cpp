@@ -18,8 +18,8 @@ void openPauseDialog(Game& game) {
 }
 
 bool onBackKey(Game& game, const plat::KeyEvent& e) {
-    game.log("key " + e.phase + ": " + e.keyName);
-    if (e.keyName != "back" || e.phase != "up") return false;
+    game.log(std::string("key ") + plat::keyPhaseName(e.phase) + ": " + e.name());
+    if (e.key != plat::Key::Back || e.phase != plat::KeyPhase::Up) return false;
     const std::string screen = game.engine.scenes().currentName();
     if (screen == "menu2") {
         game.engine.alerts().show("EXIT?", "Do you want to exit the game?", {"CANCEL", "EXIT"}, [&game](int button) {
