@@ -131,7 +131,7 @@ void runCountdown(Race& race) {
         if (st.countdownClock >= kCountdownAt[i] && !st.countdownShown[i]) {
             TextOptions o;
             o.scale = 2;
-            o.align = "center";
+            o.align = TextAlign::Center;
             o.style = 1;
             game.displayText(kCountdownSteps[i], race.countdownSlot, game.screen.centerX, game.screen.centerY - 200, o);
             st.countdownShown[i] = true;

@@ -36,7 +36,7 @@ void MainMenuScreen::beforeShow() {
     TextOptions o;
     o.scale = 0.6;
     o.group = &view();
-    o.align = "center";
+    o.align = TextAlign::Center;
     game.displayText("credits", credits_, game.screen.centerX, game.screen.screenBottom - 100, o);
 }
 

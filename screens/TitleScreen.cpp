@@ -77,7 +77,7 @@ void TitleScreen::frame(double now) {
 void TitleScreen::writeLine(const char* text) {
     TextOptions o;
     o.scale = 1;
-    o.align = "center";
+    o.align = TextAlign::Center;
     game.displayText(text, line_, game.screen.centerX, game.screen.screenBottom - 100, o);
 }
 

@@ -117,7 +117,7 @@ void TrackScreen::refresh() {
     const double cx = game.screen.centerX, cy = game.screen.centerY;
     TextOptions o;
     o.group = &view();
-    o.align = "center";
+    o.align = TextAlign::Center;
     o.scale = 0.9;
     game.displayText("track " + formatNumber(t), title_, cx, cy - 260, o);
     o.scale = 0.6;
