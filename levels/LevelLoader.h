@@ -4,8 +4,8 @@
 //
 //   levels::LevelLoader loader(engine);
 //   auto track = loader.loadTrack("level1");        // null: one console line says why
-//   auto* finish = track->findObject("objects", "finish");
-//   for (auto* o : track->layer("road")->objects) o->tag = ObjectTag::Road;
+//   auto* finish = track->findObject(TrackLayer::Objects, "finish");
+//   for (auto* o : track->layer(TrackLayer::Road)->objects) o->tag = ObjectTag::Road;
 //   loader.removeTrack(track);                       // every image and body gone
 #pragma once
 
@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "levels/TrackLayers.h"
 #include "levels/TrackObject.h"
 #include "platform/Engine.h"
 
@@ -36,14 +37,17 @@ public:
     double canvasWidth() const { return canvasW_; }
     double canvasHeight() const { return canvasH_; }
 
-    // Layer 1 to 6 in the fixed order, or by name; null for any other.
-    Layer* layer(int number);
+    // A layer of the fixed order, or by name (null for no such name).
+    Layer* layer(TrackLayer which);
     Layer* layer(const std::string& name);
     std::size_t layerCount() const { return layers_.size(); }
 
     // The first object of the layer with that name, or null. An index per
     // layer, built at load time from the names as loaded.
     TrackObject* findObject(const std::string& layerName, const std::string& objectName);
+    TrackObject* findObject(TrackLayer layer, const std::string& objectName) {
+        return findObject(layerName(layer), objectName);
+    }
 
     std::size_t objectCount() const { return objects_.size(); }
 

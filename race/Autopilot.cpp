@@ -37,7 +37,7 @@ double dist(Pt a, Pt b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 void AutopilotDriver::mapRoad(Race& race) {
     roadMapped_ = true;
-    levels::Layer* layer = race.loadedTrack->layer(2);
+    levels::Layer* layer = race.loadedTrack->layer(levels::TrackLayer::Road);
     if (!layer || !race.worldGroup) return;
     // Track coordinates: the display's, less the camera's shift so far.
     const double offX = race.worldGroup->x() - race.game.screen.centerX;
@@ -132,7 +132,7 @@ void AutopilotDriver::follow(Race& race) {
     if (static_cast<int>(points_.size()) != N) {
         points_.clear();
         for (int k = 1; k <= N; ++k) {
-            levels::TrackObject* p = race.loadedTrack->findObject("path", "p" + std::to_string(k));
+            levels::TrackObject* p = race.loadedTrack->findObject(levels::TrackLayer::Path, "p" + std::to_string(k));
             points_.push_back(p ? p->display.get() : nullptr);
         }
     }

@@ -41,7 +41,8 @@ void driveOpponent(Race& race) {
         if (st.opponentLap < 3) st.nextPoint = 1;
         return;
     }
-    levels::TrackObject* point = race.loadedTrack->findObject("path", "p" + std::to_string(st.nextPoint));
+    levels::TrackObject* point =
+        race.loadedTrack->findObject(levels::TrackLayer::Path, "p" + std::to_string(st.nextPoint));
     if (!point) return;  // the track was checked for every point on create
     plat::DisplayObject& car = *race.opponentCar;
     double v = st.opponentSpeed;

@@ -98,11 +98,11 @@ void resetRace(Race& race) {
 
     if (race.loadedTrack) {
         // Tags for the contact handling, and the path out of sight.
-        if (levels::Layer* road = race.loadedTrack->layer(2))
+        if (levels::Layer* road = race.loadedTrack->layer(levels::TrackLayer::Road))
             for (levels::TrackObject* o : road->objects) o->tag = levels::ObjectTag::Road;
-        if (levels::Layer* objects = race.loadedTrack->layer(3))
+        if (levels::Layer* objects = race.loadedTrack->layer(levels::TrackLayer::Objects))
             for (levels::TrackObject* o : objects->objects) o->tag = levels::ObjectTag::Obstacle;
-        if (levels::Layer* path = race.loadedTrack->layer(5))
+        if (levels::Layer* path = race.loadedTrack->layer(levels::TrackLayer::Path))
             for (levels::TrackObject* o : path->objects) o->display->alpha = 0;
     }
     game.gameState = "waiting";
@@ -149,12 +149,14 @@ void centreOnCar(Race& race) {
     if (dx == 0 && dy == 0) return;
     race.playerCar->translate(-dx, -dy);
     if (race.worldGroup) race.worldGroup->translate(-dx, -dy);
-    // Every object of the first five layers, one by one; the start marker's
-    // layer stays where it is.
+    // Every object of every layer, one by one, but the start marker's layer,
+    // which stays where it is.
     if (race.loadedTrack)
-        for (int n = 1; n <= 5; ++n)
-            if (levels::Layer* layer = race.loadedTrack->layer(n))
+        for (levels::TrackLayer l : levels::kLayers) {
+            if (l == levels::TrackLayer::Player) continue;
+            if (levels::Layer* layer = race.loadedTrack->layer(l))
                 for (levels::TrackObject* o : layer->objects) o->display->translate(-dx, -dy);
+        }
 }
 
 void onPauseTap(Race& race) {
@@ -200,21 +202,22 @@ void PlayScene::create() {
     r.worldGroup->insert(r.groundFill);
 
     // 4-8. The named objects of the track.
-    auto find = [&](const char* layer, const char* name) {
+    using levels::TrackLayer;
+    auto find = [&](TrackLayer layer, const char* name) {
         plat::Obj o = displayOf(r.loadedTrack->findObject(layer, name));
-        if (!o) missing.push_back("\"" + std::string(name) + "\" in layer \"" + layer + "\"");
+        if (!o) missing.push_back("\"" + std::string(name) + "\" in layer \"" + levels::layerName(layer) + "\"");
         return o;
     };
-    r.startMarker = find("player", "player_coord");
-    r.opponentCar = find("enemy", "enemy");
-    r.blockade = find("objects", "blockade");
-    r.unlock = find("objects", "unlock");
-    r.finishLine = find("objects", "finish");
-    levels::Layer* path = r.loadedTrack->layer(5);
+    r.startMarker = find(TrackLayer::Player, "player_coord");
+    r.opponentCar = find(TrackLayer::Enemy, "enemy");
+    r.blockade = find(TrackLayer::Objects, "blockade");
+    r.unlock = find(TrackLayer::Objects, "unlock");
+    r.finishLine = find(TrackLayer::Objects, "finish");
+    levels::Layer* path = r.loadedTrack->layer(TrackLayer::Path);
     r.pathPoints = path ? static_cast<int>(path->objects.size()) : 0;
     if (r.pathPoints == 0) missing.push_back("path points in layer \"path\"");
     for (int i = 1; i <= r.pathPoints; ++i)
-        if (!r.loadedTrack->findObject("path", "p" + std::to_string(i)))
+        if (!r.loadedTrack->findObject(TrackLayer::Path, "p" + std::to_string(i)))
             missing.push_back("\"p" + std::to_string(i) + "\" in layer \"path\"");
     if (r.opponentCar && !r.opponentCar->hasBody()) missing.push_back("a body for \"enemy\"");
     if (!missing.empty()) {
