@@ -109,13 +109,13 @@ void AutopilotDriver::reset() { *this = AutopilotDriver{}; }
 void AutopilotDriver::drive(Race& race) {
     RaceState& st = race.st;
     if (!race.trackReady || !race.playerCar) return;
-    const std::string& state = race.game.gameState;
-    if (state == "waiting") {
+    const RacePhase phase = race.phase();
+    if (phase == RacePhase::Waiting) {
         // Foot down from "1" on, as a player would.
         pressControl(st, Control::Accelerator, st.countdownShown[2]);
         return;
     }
-    if (state != "playing") return;
+    if (phase != RacePhase::Playing) return;
     if (!st.playerFinished && st.raceTime > kRaceTimeLimitMs && race.run) {
         race.run->raceUnfinished(race);
         return;

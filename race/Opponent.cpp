@@ -33,7 +33,7 @@ double turnTowards(double b, double theta) {
 
 void driveOpponent(Race& race) {
     RaceState& st = race.st;
-    if (race.game.gameState != "playing" || !race.opponentCar || !race.loadedTrack) return;
+    if (race.phase() != RacePhase::Playing || !race.opponentCar || !race.loadedTrack) return;
     const int N = race.pathPoints;
     // 1. Past the last point: round again until the second crossing, and no
     // move in this frame either way.

@@ -50,7 +50,7 @@ void updateRaceDisplay(Race& race) {
     Game& game = race.game;
     const double dt = st.frameDelta;
     // 1. Racing time toward the rating prompt, and the engine following the pedal.
-    if (game.gameState == "playing" && !st.playerFinished) {
+    if (race.phase() == RacePhase::Playing && !st.playerFinished) {
         game.playerData.ratingTimeMs += dt;
         if (st.accelHeld && st.engineVolume < 0.8) st.engineVolume += 0.003 * dt;
         if (!st.accelHeld && st.engineVolume > 0.6) st.engineVolume -= 0.003 * dt;

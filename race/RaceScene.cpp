@@ -6,7 +6,6 @@
 #include "race/Keyboard.h"
 #include "race/Opponent.h"
 #include "race/RaceDisplay.h"
-#include "shell/BackKey.h"
 #include "shell/Feedback.h"
 
 namespace apex::race {
@@ -55,7 +54,7 @@ int Race::skidMarks() const {
 
 nlohmann::json Race::dump() const {
     nlohmann::json d = st.toJson();
-    d["gameState"] = game.gameState;
+    d["gameState"] = toString(phase());
     d["track"] = trackName;
     d["trackReady"] = trackReady;
     d["raceIndex"] = raceIndex();
@@ -81,7 +80,7 @@ void resetRace(Race& race) {
     const Config& cfg = game.config;
     RaceState& st = race.st;
     st = RaceState{};
-    game.gameState = "waiting";
+    race.setPhase(RacePhase::Waiting);
     int car = std::clamp(pd.chosen, 1, kCars);
     int acc = pd.acc[car], spd = pd.spd[car], brk = pd.brk[car];
     st.carAccel = 130 + 15 * acc;
@@ -105,7 +104,7 @@ void resetRace(Race& race) {
         if (levels::Layer* path = race.loadedTrack->layer(levels::TrackLayer::Path))
             for (levels::TrackObject* o : path->objects) o->display->alpha = 0;
     }
-    game.gameState = "waiting";
+    race.setPhase(RacePhase::Waiting);
     Race* rp = &race;
     race.after(kArmDelayMs, [rp] { rp->st.countdownArmed = true; });
 }
@@ -117,14 +116,14 @@ void updateRaceClock(Race& race, double timestamp) {
     st.frameDelta = timestamp - st.lastFrameTime;
     st.lastFrameTime = timestamp;
     race.game.raceTimeSinceInterstitialMs += st.frameDelta;
-    if (race.game.gameState == "playing" && !st.playerFinished) st.raceTime += st.frameDelta;
+    if (race.phase() == RacePhase::Playing && !st.playerFinished) st.raceTime += st.frameDelta;
     updateRaceDisplay(race);
 }
 
 void runCountdown(Race& race) {
     RaceState& st = race.st;
     Game& game = race.game;
-    if (game.gameState != "waiting" || !st.countdownArmed) return;
+    if (race.phase() != RacePhase::Waiting || !st.countdownArmed) return;
     st.countdownClock += st.frameDelta;
     // At most one step per frame: the first one due and not yet shown.
     for (std::size_t i = 0; i < kCountdownSteps.size(); ++i) {
@@ -138,7 +137,7 @@ void runCountdown(Race& race) {
             break;
         }
     }
-    if (st.countdownClock >= 1500) game.gameState = "playing";
+    if (st.countdownClock >= 1500) race.setPhase(RacePhase::Playing);
 }
 
 void centreOnCar(Race& race) {
@@ -160,25 +159,43 @@ void centreOnCar(Race& race) {
 }
 
 void onPauseTap(Race& race) {
-    if (race.game.gameState != "playing") return;
-    race.game.gameState = "paused";
-    openPauseDialog(race.game);
+    if (race.phase() == RacePhase::Playing) pauseRace(race);
+}
+
+void pauseRace(Race& race) {
+    race.setPhase(RacePhase::Paused);
+    // The answer may come when the race is gone (its way back to "tracks"
+    // ran meanwhile): it reaches only the session and the game.
+    Game& game = race.game;
+    std::shared_ptr<RaceSession> session = race.session;
+    game.engine.alerts().show("GAME PAUSED", "Game is paused. Resume or quit?", {"RESUME", "QUIT"},
+                              [&game, session](int button) {
+                                  if (button == 1) {
+                                      session->setPhase(RacePhase::Playing);
+                                  } else if (button == 2) {
+                                      fadeOut(game, kFadeMs);
+                                      game.engine.scenes().change("tracks");
+                                  }
+                              });
 }
 
 // ---- The scene ------------------------------------------------------------------
 
-PlayScene::PlayScene(Game& game, AutopilotRun* run) : race_(std::make_unique<Race>(game)) { race_->run = run; }
+PlayScene::PlayScene(Game& game, std::shared_ptr<RaceSession> session, AutopilotRun* run)
+    : race_(std::make_unique<Race>(game, std::move(session))) {
+    race_->run = run;
+}
 
 // The game may already be gone when the engine takes its scenes down; destroy
-// has done what needs the game.
-PlayScene::~PlayScene() = default;
+// has done what needs the game. The session is the race's own.
+PlayScene::~PlayScene() { race_->session->forget(race_.get()); }
 
 void PlayScene::create() {
     Race& r = *race_;
     Game& game = r.game;
     plat::Display& display = game.engine.display();
     const ScreenMetrics& s = game.screen;
-    game.raceDump = [&r] { return r.dump(); };
+    r.session->setCurrent(&r);
 
     // 1.
     r.worldGroup = display.makeGroup();
@@ -369,7 +386,31 @@ void PlayScene::destroy() {
     r.finishLine.reset();
     r.pauseArea.reset();
     r.trackReady = false;
-    r.game.raceDump = nullptr;
+    r.session->forget(&r);
+}
+
+void PlayScene::onBackKey() { pauseRace(*race_); }
+
+// ---- The session ----------------------------------------------------------------
+
+const char* toString(RacePhase phase) {
+    switch (phase) {
+        case RacePhase::Waiting:
+            return "waiting";
+        case RacePhase::Playing:
+            return "playing";
+        case RacePhase::Paused:
+            return "paused";
+        case RacePhase::None:
+            break;
+    }
+    return "";
+}
+
+nlohmann::json RaceSession::dump() const { return current_ ? current_->dump() : nlohmann::json(nullptr); }
+
+void RaceSession::addGlobals(nlohmann::json& globals) const {
+    globals["gameState"] = phase_ == RacePhase::None ? nlohmann::json(nullptr) : nlohmann::json(toString(phase_));
 }
 
 }  // namespace apex::race

@@ -51,6 +51,13 @@ void MainMenuScreen::afterShow() {
     onKey(plat::Key::Return, [this] { pressFocused(); });
 }
 
+void MainMenuScreen::onBackKey() {
+    plat::Engine& engine = game.engine;
+    engine.alerts().show("EXIT?", "Do you want to exit the game?", {"CANCEL", "EXIT"}, [&engine](int button) {
+        if (button == 2) engine.requestExit(0);
+    });
+}
+
 void MainMenuScreen::goTo(const plat::Obj& button, const char* scene) {
     press(button, true);
     leaveTo(scene);

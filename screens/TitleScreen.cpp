@@ -40,13 +40,14 @@ void TitleScreen::beforeShow() {
 }
 
 void TitleScreen::afterShow() {
-    onBackKey([this] {
-        game.log("back key on the title screen: ending the program");
-        game.engine.requestExit(0);
-    });
     onAnyTap([this] { tapAnywhere(); });
     onKey(plat::Key::Return, [this] { tapAnywhere(); });
     onFrame([this](double now) { frame(now); });
+}
+
+void TitleScreen::onBackKey() {
+    game.log("back key on the title screen: ending the program");
+    game.engine.requestExit(0);
 }
 
 void TitleScreen::frame(double now) {

@@ -73,9 +73,9 @@ json Game::globalsJson() const {
     g["vungleAvailable"] = vungleAvailable;
     g["ads_timer"] = raceTimeSinceInterstitialMs;
     g["tarnixInitialized"] = tarnixInitialized;
-    g["gameState"] = gameState.empty() ? json(nullptr) : json(gameState);
     g["car"] = car.size();
     g["fader"] = fader ? json{{"alpha", fader->alpha}} : json(nullptr);
+    for (auto& fill : globalsParts_) fill(g);
     json metrics = screen.toJson();
     for (auto& [k, v] : metrics.items()) g[k] = v;
     return g;
@@ -85,7 +85,6 @@ void Game::installDumpSections() {
     engine.addDumpSection("texts", [this] { return text.dump(); });
     engine.addDumpSection("playerData", [this] { return playerData.toJson(); });
     engine.addDumpSection("globals", [this] { return globalsJson(); });
-    engine.addDumpSection("race", [this] { return raceDump ? raceDump() : json(nullptr); });
     engine.addDumpSection("screens", [this] {
         json s = json::object();
         for (auto& [name, fn] : screenDumps)

@@ -1,6 +1,6 @@
 // The game's shared state and start-up. Every screen, the race and the
 // services reach the shared values through this one context, by the names the
-// game uses for them (playerData, raceTimeSinceInterstitialMs, gameState, ...).
+// game uses for them (playerData, raceTimeSinceInterstitialMs, ...).
 #pragma once
 
 #include <functional>
@@ -53,8 +53,7 @@ public:
     bool vungleAvailable = false;
     double raceTimeSinceInterstitialMs = 0;
     bool tarnixInitialized = false;
-    std::string gameState;  // race state: "waiting", "playing", "paused"
-    plat::Obj fader;        // created by the title screen, kept for the whole run
+    plat::Obj fader;  // created by the title screen, kept for the whole run
 
     // Plays a sound effect when sound effects are on.
     void playSound(plat::SoundId sound, int channel, int loops);
@@ -71,7 +70,8 @@ public:
     std::function<void(Game&)> startServices;
     // Dump sections that screens fill while they are shown (key: screen name).
     std::map<std::string, std::function<nlohmann::json()>> screenDumps;
-    std::function<nlohmann::json()> raceDump;
+    // Values of the dump's "globals" that their owners add (e.g. the race's phase).
+    void addGlobals(std::function<void(nlohmann::json&)> fill) { globalsParts_.push_back(std::move(fill)); }
 
     nlohmann::json globalsJson() const;
 
@@ -79,6 +79,7 @@ private:
     void installBackKeyHandler();
     void installDumpSections();
     bool started_ = false;
+    std::vector<std::function<void(nlohmann::json&)>> globalsParts_;
 };
 
 // Numbers of the audio channels.

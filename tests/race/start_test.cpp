@@ -242,5 +242,6 @@ TEST(RacePause, ThePauseAreaWhilePlayingAndQuit) {
     rg.run("alert 2");  // QUIT
     EXPECT_EQ(rg.engine().scenes().currentName(), "tracks");
     EXPECT_FALSE(rg.engine().scenes().exists("play"));
-    EXPECT_TRUE(rg.game().raceDump == nullptr);
+    EXPECT_TRUE(rg.engine().dump()["race"].is_null());
+    EXPECT_EQ(rg.engine().dump()["globals"]["gameState"], "paused") << "the last race's phase stays";
 }
