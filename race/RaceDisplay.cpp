@@ -54,7 +54,7 @@ void updateRaceDisplay(Race& race) {
         game.playerData.ratingTimeMs += dt;
         if (st.accelHeld && st.engineVolume < 0.8) st.engineVolume += 0.003 * dt;
         if (!st.accelHeld && st.engineVolume > 0.6) st.engineVolume -= 0.003 * dt;
-        game.engine.audio().setVolume(kEngineChannel, st.engineVolume);
+        game.sounds.setVolume(Sound::Engine, st.engineVolume);
     }
     // 2.
     st.markTimer += dt;

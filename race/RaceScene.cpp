@@ -291,7 +291,7 @@ void PlayScene::afterShow() {
     registerHandlers();
     fadeIn(game, kSlowFadeMs);
     resetRace(r);
-    game.playSound(game.sndEngine, kEngineChannel, -1);
+    game.sounds.play(Sound::Engine);
 }
 
 void PlayScene::trackFailed() {
@@ -359,7 +359,7 @@ void PlayScene::beforeHide() {
     game.removeText(r.speedSlot);
     game.removeText(r.timeSlot);
     game.savePlayerData();
-    game.engine.audio().stop(kEngineChannel);
+    game.sounds.stop(Sound::Engine);
     // Nothing of this race may act once its screen is gone: the return to
     // "tracks", the arming and the blockade timers.
     for (plat::TimerId id : r.timers) game.engine.timers().cancel(id);

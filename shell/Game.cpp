@@ -11,10 +11,6 @@ Game::Game(plat::Engine& e, GameOptions o) : engine(e), options(o), text(e) {}
 
 Game::~Game() = default;
 
-void Game::playSound(plat::SoundId sound, int channel, int loops) {
-    if (config.soundsEnabled) engine.audio().play(sound, channel, loops);
-}
-
 bool Game::savePlayerData() { return engine.store().save(kPlayerRecordName, playerData.toJson()); }
 
 void Game::start() {
@@ -34,9 +30,7 @@ void Game::start() {
     // 5.
     engine.hideSystemBars();
     // 6. Sounds: two whole, the music streamed.
-    sndEngine = engine.audio().load("sounds/engine.mp3", false);
-    sndClick = engine.audio().load("sounds/click.mp3", false);
-    sndMusic = engine.audio().load("sounds/music.mp3", true);
+    sounds.load();
     log("start-up: sounds loaded");
     // 7. The player record, with the first-run test.
     OpenedRecord opened = openPlayerRecord(engine.store().load(kPlayerRecordName), config.max_missions);
@@ -53,14 +47,14 @@ void Game::start() {
     log("start-up: first screen requested");
     engine.scenes().change("menu");
     // 11.
-    engine.audio().setVolume(kEngineChannel, 0.6);
+    sounds.setVolume(Sound::Engine, 0.6);
     engine.audio().setMasterVolume(1);
     // 12.
     if (startServices) startServices(*this);
     // 13.
     installBackKeyHandler();
     // 14. Nothing stops or restarts the music afterwards.
-    if (config.musicEnabled) engine.audio().play(sndMusic, kMusicChannel, -1);
+    sounds.play(Sound::Music);
     log("start-up: done");
 }
 

@@ -16,6 +16,7 @@
 #include "shell/Config.h"
 #include "shell/PlayerRecord.h"
 #include "shell/ScreenMetrics.h"
+#include "shell/Sounds.h"
 
 namespace apex {
 
@@ -46,17 +47,15 @@ public:
     PlayerData playerData;
     ScreenMetrics screen;
     BitmapText text;
+    Sounds sounds{engine.audio(), config};
 
     // Globals shared by the screens.
-    plat::SoundId sndEngine = 0, sndClick = 0, sndMusic = 0;
     std::vector<CatalogueCar> car;  // filled by the garage, cars 1..11 at 0..10
     bool vungleAvailable = false;
     double raceTimeSinceInterstitialMs = 0;
     bool tarnixInitialized = false;
     plat::Obj fader;  // created by the title screen, kept for the whole run
 
-    // Plays a sound effect when sound effects are on.
-    void playSound(plat::SoundId sound, int channel, int loops);
     bool savePlayerData();
     void displayText(const std::string& s, GlyphSlot& slot, double x, double y, const TextOptions& o = {}) {
         text.displayText(s, slot, x, y, o);
@@ -81,10 +80,5 @@ private:
     bool started_ = false;
     std::vector<std::function<void(nlohmann::json&)>> globalsParts_;
 };
-
-// Numbers of the audio channels.
-constexpr int kClickChannel = 1;
-constexpr int kEngineChannel = 5;
-constexpr int kMusicChannel = 10;
 
 }  // namespace apex

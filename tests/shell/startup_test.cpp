@@ -105,15 +105,15 @@ TEST(Startup, SoundEffectsOffLeaveTheMusicPlaying) {
     auto options = TestGame::offlineOptions();
     options.settings["soundsEnabled"] = "false";
     TestGame g(options);
-    g->playSound(g->sndClick, kClickChannel, 0);
-    g->playSound(g->sndEngine, kEngineChannel, -1);
+    g->sounds.play(Sound::Click);
+    g->sounds.play(Sound::Engine);
     json audio = g->engine.audio().dump();
     EXPECT_FALSE(audio["channels"].contains("1") && audio["channels"]["1"]["playing"] == true);
     EXPECT_FALSE(audio["channels"]["5"].value("playing", false));
     EXPECT_EQ(audio["channels"]["10"]["playing"], true);
 
     TestGame on;
-    on->playSound(on->sndClick, kClickChannel, 0);
+    on->sounds.play(Sound::Click);
     EXPECT_EQ(on->engine.audio().dump()["channels"]["1"]["sound"], "sounds/click.mp3");
 }
 
