@@ -23,13 +23,13 @@ void OnlineServices::start() {
 
     // 1-2. Whether the title screen waits for an advert.
     probeInternet();
-    if (engine.environment() == "simulator") game_.config.waitForInterstitial = false;
+    if (engine.environment() == "simulator") game_.adverts.stopWaitingForInterstitial();
 
     // 3-4. Adverts.
     if (config.adsVungle)
-        engine.ads().init("vungle", config.vungle_id, [this](const plat::AdEvent& e) { onAdEvent(e); });
+        engine.ads().init(kRewardedProvider, config.vungle_id, [this](const plat::AdEvent& e) { onAdEvent(e); });
     if (config.adsAdmob) {
-        engine.ads().init("admob", config.admob_id);
+        engine.ads().init(kInterstitialProvider, config.admob_id);
         engine.ads().load("interstitial", config.admob_id, false);
     }
 
@@ -54,15 +54,15 @@ void OnlineServices::probeInternet() {
         game_.log("Internet access is available");
     } else {
         game_.log("Internet access is not available");
-        game_.config.waitForInterstitial = false;
+        game_.adverts.stopWaitingForInterstitial();
     }
 }
 
 void OnlineServices::onAdEvent(const plat::AdEvent& event) {
     if (event.type == "cachedAdAvailable")
-        game_.vungleAvailable = true;
+        game_.adverts.setRewardedVideoAvailable(true);
     else if (event.type == "adStart" && !event.isError)
-        game_.vungleAvailable = false;
+        game_.adverts.setRewardedVideoAvailable(false);
 }
 
 void OnlineServices::IdsAvailable(const std::string& pushPlayerId, const std::optional<std::string>& token) {

@@ -115,7 +115,7 @@ void updateRaceClock(Race& race, double timestamp) {
     RaceState& st = race.st;
     st.frameDelta = timestamp - st.lastFrameTime;
     st.lastFrameTime = timestamp;
-    race.game.raceTimeSinceInterstitialMs += st.frameDelta;
+    race.game.adverts.addRaceTime(st.frameDelta);
     if (race.phase() == RacePhase::Playing && !st.playerFinished) st.raceTime += st.frameDelta;
     updateRaceDisplay(race);
 }

@@ -173,7 +173,7 @@ void GarageScreen::purchase() {
         game.savePlayerData();
         return;
     }
-    if (game.vungleAvailable && game.config.adsVungle) {
+    if (game.adverts.rewardedVideoAvailable() && game.config.adsVungle) {
         game.engine.alerts().show(
             "Not enough coins", "You don't have enough coins. Would you like to watch video and get 1000 coins?",
             {"cancel", "free coins"}, [&g = game, shared = std::weak_ptr<Shared>(shared_)](int button) {
@@ -187,7 +187,7 @@ void GarageScreen::purchase() {
 // Runs from a dialog answer, which may come after the garage has been left.
 void GarageScreen::offerVideo(Game& g, std::weak_ptr<Shared> shared) {
     auto& ads = g.engine.ads();
-    ads.setCurrentProvider("vungle");
+    ads.setCurrentProvider(kRewardedProvider);
     ads.show("incentivized", plat::AdvertOptions{.backKeyEnabled = false});
     // The coins are paid by the timer, watched to the end or not, and even
     // when the player has left the garage meanwhile.

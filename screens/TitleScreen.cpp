@@ -30,8 +30,8 @@ void TitleScreen::create() {
 
 void TitleScreen::beforeShow() {
     beginVisit();
-    if (!game.config.adsAdmob) game.config.waitForInterstitial = false;
-    after(kLineDelayMs, [this] { writeLine(game.config.waitForInterstitial ? kLoading : kTapToPlay); });
+    if (!game.config.adsAdmob) game.adverts.stopWaitingForInterstitial();
+    after(kLineDelayMs, [this] { writeLine(game.adverts.waitingForInterstitial() ? kLoading : kTapToPlay); });
     previousFrame_ = 0;
     sincePoll_ = 0;
     pollDue_ = true;
@@ -57,22 +57,22 @@ void TitleScreen::frame(double now) {
         sincePoll_ = 0;
         pollDue_ = true;
     }
-    if (game.config.waitForInterstitial && pollDue_) {
+    if (game.adverts.waitingForInterstitial() && pollDue_) {
         pollDue_ = false;
         ++polls_;
         if (game.engine.ads().isLoaded("interstitial")) {
-            game.config.waitForInterstitial = false;
+            game.adverts.stopWaitingForInterstitial();
             writeLine(kTapToPlay);
         }
     }
-    if (game.config.waitForInterstitial && now - enteredAt_ >= kMaxAdWaitMs) {
+    if (game.adverts.waitingForInterstitial() && now - enteredAt_ >= kMaxAdWaitMs) {
         game.log("title screen: no interstitial after " + std::to_string(int(kMaxAdWaitMs / 1000)) +
                  " s; accepting taps without one");
-        game.config.waitForInterstitial = false;
+        game.adverts.stopWaitingForInterstitial();
     }
     // Someone else (the services' start-up) may clear the wait: the line
     // never asks the player to wait while taps are accepted.
-    if (!game.config.waitForInterstitial && line_.text() == kLoading) writeLine(kTapToPlay);
+    if (!game.adverts.waitingForInterstitial() && line_.text() == kLoading) writeLine(kTapToPlay);
 }
 
 void TitleScreen::writeLine(const char* text) {
@@ -83,9 +83,9 @@ void TitleScreen::writeLine(const char* text) {
 }
 
 void TitleScreen::tapAnywhere() {
-    if (game.config.waitForInterstitial) return;
+    if (game.adverts.waitingForInterstitial()) return;
     if (game.config.adsAdmob) {
-        game.engine.ads().setCurrentProvider("admob");
+        game.engine.ads().setCurrentProvider(kInterstitialProvider);
         game.engine.ads().show("interstitial");
     }
     leaveTo("menu2");
@@ -108,7 +108,7 @@ void TitleScreen::destroy() {
 }
 
 nlohmann::json TitleScreen::dump() const {
-    return {{"state", game.config.waitForInterstitial ? "waiting" : "ready"},
+    return {{"state", game.adverts.waitingForInterstitial() ? "waiting" : "ready"},
             {"line", line_.text()},
             {"polls", polls_},
             {"leaving", leaving()}};

@@ -91,12 +91,12 @@ void TrackScreen::selectDefaultRace() {
 }
 
 void TrackScreen::showInterstitialIfDue() {
-    if (game.raceTimeSinceInterstitialMs < game.config.interstitialIntervalMs || !game.config.adsAdmob) return;
+    if (!game.adverts.interstitialDue(game.config.interstitialIntervalMs) || !game.config.adsAdmob) return;
     auto& ads = game.engine.ads();
-    ads.setCurrentProvider("admob");
+    ads.setCurrentProvider(kInterstitialProvider);
     ads.show("interstitial");
     ads.load("interstitial", game.config.admob_id, false);
-    game.raceTimeSinceInterstitialMs = 0;
+    game.adverts.interstitialShown();
 }
 
 void TrackScreen::frame() {

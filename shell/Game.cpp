@@ -25,8 +25,7 @@ void Game::start() {
     for (auto& error : config.applyOverrides(engine.settings())) log(error);
     log("start-up: configuration set");
     // 4.
-    vungleAvailable = false;
-    raceTimeSinceInterstitialMs = 0;
+    adverts.start(engine.ads(), config.waitForInterstitial);
     // 5.
     engine.hideSystemBars();
     // 6. Sounds: two whole, the music streamed.
@@ -64,8 +63,7 @@ void Game::installBackKeyHandler() {
 
 json Game::globalsJson() const {
     json g = config.toJson();
-    g["vungleAvailable"] = vungleAvailable;
-    g["ads_timer"] = raceTimeSinceInterstitialMs;
+    adverts.addGlobals(g);
     g["tarnixInitialized"] = tarnixInitialized;
     g["car"] = car.size();
     g["fader"] = fader ? json{{"alpha", fader->alpha}} : json(nullptr);

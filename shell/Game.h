@@ -1,6 +1,6 @@
 // The game's shared state and start-up. Every screen, the race and the
 // services reach the shared values through this one context, by the names the
-// game uses for them (playerData, raceTimeSinceInterstitialMs, ...).
+// game uses for them (playerData, config, screen, ...).
 #pragma once
 
 #include <functional>
@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Engine.h"
+#include "shell/Adverts.h"
 #include "shell/BitmapText.h"
 #include "shell/Config.h"
 #include "shell/PlayerRecord.h"
@@ -48,11 +49,10 @@ public:
     ScreenMetrics screen;
     BitmapText text;
     Sounds sounds{engine.audio(), config};
+    AdvertPacing adverts;
 
     // Globals shared by the screens.
     std::vector<CatalogueCar> car;  // filled by the garage, cars 1..11 at 0..10
-    bool vungleAvailable = false;
-    double raceTimeSinceInterstitialMs = 0;
     bool tarnixInitialized = false;
     plat::Obj fader;  // created by the title screen, kept for the whole run
 

@@ -107,7 +107,7 @@ struct Menus {
 
     // Through the title screen to the main menu, its fades finished.
     void toMainMenu() {
-        if (game().config.waitForInterstitial) run("ads ready admob");
+        if (game().adverts.waitingForInterstitial()) run("ads ready admob");
         wait(600);
         tap(at::anywhere);
         wait(900);

@@ -162,7 +162,7 @@ TEST(TitleScreen, LineFollowsAWaitClearedBySomeoneElse) {
     Menus m;
     m.wait(100);
     ASSERT_EQ(m.texts(), std::vector<std::string>{"loading, please wait"});
-    m.game().config.waitForInterstitial = false;  // as the internet probe does when it fails late
+    m.game().adverts.stopWaitingForInterstitial();  // as the internet probe does when it fails late
     m.frames(1);
     EXPECT_EQ(m.texts(), std::vector<std::string>{"tap to play!"});
 }
