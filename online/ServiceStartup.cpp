@@ -67,8 +67,8 @@ void OnlineServices::onAdEvent(const plat::AdEvent& event) {
 
 void OnlineServices::IdsAvailable(const std::string& pushPlayerId, const std::optional<std::string>& token) {
     game_.log("PLAYER_ID:" + pushPlayerId);
-    if (!token || token->empty() || game_.tarnixInitialized) return;
-    game_.tarnixInitialized = true;
+    if (!token || token->empty() || backendClientStarted_) return;
+    backendClientStarted_ = true;
     game_.log("PUSH_TOKEN:" + maskSecret(*token));
     profile_->init();
     profile_->setPushId(pushPlayerId);
@@ -79,8 +79,8 @@ void OnlineServices::IdsAvailable(const std::string& pushPlayerId, const std::op
 
 void OnlineServices::fallbackStart() {
     game_.log("myEvent called");
-    if (game_.tarnixInitialized) return;
-    game_.tarnixInitialized = true;
+    if (backendClientStarted_) return;
+    backendClientStarted_ = true;
     startBackendClient();
 }
 
@@ -141,6 +141,7 @@ json OnlineServices::dump() const {
 std::shared_ptr<OnlineServices> installOnlineServices(Game& game) {
     auto services = std::make_shared<OnlineServices>(game);
     game.startServices = [services](Game&) { services->start(); };
+    game.addGlobals([services](json& globals) { globals["tarnixInitialized"] = services->backendClientStarted(); });
     return services;
 }
 

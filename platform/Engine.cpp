@@ -291,11 +291,7 @@ json Engine::dump() {
     json d = json::object();
     d["t"] = now_;
     d["scene"] = scenes_->currentName().empty() ? json(nullptr) : json(scenes_->currentName());
-    d["texts"] = json::array();
     d["alert"] = alerts_.dump();
-    d["playerData"] = nullptr;
-    d["globals"] = json::object();
-    d["race"] = nullptr;
     for (auto& [key, fn] : dumpSections_) d[key] = fn();
     d["log"] = logSinceDump_;
     logSinceDump_.clear();

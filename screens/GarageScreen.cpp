@@ -56,7 +56,7 @@ void GarageScreen::create() {
             bars_[row][k] = picture("Images/upgr.png", cx - 130 + k * w, cy - 120 + 120 * row, 24, 40);
             bars_[row][k]->tint = kBarOff;
         }
-    game.screenDumps["garage"] = [this] { return dump(); };
+    game.addScreenDump("garage", [this] { return dump(); });
 }
 
 void GarageScreen::beforeShow() {
@@ -210,7 +210,7 @@ void GarageScreen::beforeHide() {
 void GarageScreen::destroy() {
     beforeHide();
     for (auto& c : game.car) c.picture = nullptr;  // gone with the screen's view
-    game.screenDumps.erase("garage");
+    game.removeScreenDump("garage");
 }
 
 nlohmann::json GarageScreen::dump() const {

@@ -24,7 +24,7 @@ void MainMenuScreen::create() {
     focusFrame_->stroke = {1, 0.85, 0.2, 1};
     focusFrame_->strokeWidth = 5;
     focusFrame_->alpha = 0;
-    game.screenDumps["menu2"] = [this] { return dump(); };
+    game.addScreenDump("menu2", [this] { return dump(); });
 }
 
 void MainMenuScreen::beforeShow() {
@@ -109,7 +109,7 @@ void MainMenuScreen::beforeHide() {
 void MainMenuScreen::destroy() {
     endVisit();
     game.removeText(credits_);
-    game.screenDumps.erase("menu2");
+    game.removeScreenDump("menu2");
 }
 
 nlohmann::json MainMenuScreen::dump() const {

@@ -25,7 +25,7 @@ void TitleScreen::create() {
     game.fader->raise();
     blackBackground();
     picture("Images/title.jpg", s.centerX, s.centerY, s.screenWidth, s.screenHeight);
-    game.screenDumps["menu"] = [this] { return dump(); };
+    game.addScreenDump("menu", [this] { return dump(); });
 }
 
 void TitleScreen::beforeShow() {
@@ -104,7 +104,7 @@ void TitleScreen::afterHide() {
 void TitleScreen::destroy() {
     endVisit();
     game.removeText(line_);
-    game.screenDumps.erase("menu");
+    game.removeScreenDump("menu");
 }
 
 nlohmann::json TitleScreen::dump() const {

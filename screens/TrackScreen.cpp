@@ -38,7 +38,7 @@ void TrackScreen::create() {
         mark_[k] = picture("Images/arrow2.png", cx - 200, y, 70, 60);
         mark_[k]->alpha = 0;
     }
-    game.screenDumps["tracks"] = [this] { return dump(); };
+    game.addScreenDump("tracks", [this] { return dump(); });
 }
 
 void TrackScreen::beforeShow() {
@@ -167,7 +167,7 @@ void TrackScreen::destroy() {
     endVisit();
     game.removeText(title_);
     game.removeText(bestLine_);
-    game.screenDumps.erase("tracks");
+    game.removeScreenDump("tracks");
 }
 
 nlohmann::json TrackScreen::dump() const {

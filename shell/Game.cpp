@@ -64,7 +64,6 @@ void Game::installBackKeyHandler() {
 json Game::globalsJson() const {
     json g = config.toJson();
     adverts.addGlobals(g);
-    g["tarnixInitialized"] = tarnixInitialized;
     g["car"] = car.size();
     g["fader"] = fader ? json{{"alpha", fader->alpha}} : json(nullptr);
     for (auto& fill : globalsParts_) fill(g);
@@ -73,13 +72,19 @@ json Game::globalsJson() const {
     return g;
 }
 
+json Game::screenDump(const std::string& screen) const {
+    auto it = screenDumps_.find(screen);
+    if (it == screenDumps_.end() || !engine.scenes().exists(screen)) return nullptr;
+    return it->second();
+}
+
 void Game::installDumpSections() {
     engine.addDumpSection("texts", [this] { return text.dump(); });
     engine.addDumpSection("playerData", [this] { return playerData.toJson(); });
     engine.addDumpSection("globals", [this] { return globalsJson(); });
     engine.addDumpSection("screens", [this] {
         json s = json::object();
-        for (auto& [name, fn] : screenDumps)
+        for (auto& [name, fn] : screenDumps_)
             if (engine.scenes().exists(name)) s[name] = fn();
         return s;
     });

@@ -53,8 +53,7 @@ public:
 
     // Globals shared by the screens.
     std::vector<CatalogueCar> car;  // filled by the garage, cars 1..11 at 0..10
-    bool tarnixInitialized = false;
-    plat::Obj fader;  // created by the title screen, kept for the whole run
+    plat::Obj fader;                // created by the title screen, kept for the whole run
 
     bool savePlayerData();
     void displayText(const std::string& s, GlyphSlot& slot, double x, double y, const TextOptions& o = {}) {
@@ -63,15 +62,23 @@ public:
     void removeText(GlyphSlot& slot) { text.removeText(slot); }
     void log(const std::string& line) { engine.log(line); }
 
-    // Where the later parts plug in: the screens, the service start-up, and
-    // extra sections of the headless dump.
+    // Where the later parts plug in: the screens and the service start-up.
     std::function<void(Game&)> registerScreens;
     std::function<void(Game&)> startServices;
-    // Dump sections that screens fill while they are shown (key: screen name).
-    std::map<std::string, std::function<nlohmann::json()>> screenDumps;
-    // Values of the dump's "globals" that their owners add (e.g. the race's phase).
-    void addGlobals(std::function<void(nlohmann::json&)> fill) { globalsParts_.push_back(std::move(fill)); }
 
+    // The headless dump. The game's own sections are "texts", "playerData",
+    // "globals" and "screens"; other owners add theirs to the engine (the
+    // race "race", the services "online").
+    // Values of "globals" that their owners add (the race's phase, the
+    // adverts' pacing, ...).
+    void addGlobals(std::function<void(nlohmann::json&)> fill) { globalsParts_.push_back(std::move(fill)); }
+    // A screen's part of "screens", shown while the screen exists.
+    void addScreenDump(const std::string& screen, std::function<nlohmann::json()> fn) {
+        screenDumps_[screen] = std::move(fn);
+    }
+    void removeScreenDump(const std::string& screen) { screenDumps_.erase(screen); }
+    // That part now; null when the screen does not exist.
+    nlohmann::json screenDump(const std::string& screen) const;
     nlohmann::json globalsJson() const;
 
 private:
@@ -79,6 +86,7 @@ private:
     void installDumpSections();
     bool started_ = false;
     std::vector<std::function<void(nlohmann::json&)>> globalsParts_;
+    std::map<std::string, std::function<nlohmann::json()>> screenDumps_;
 };
 
 }  // namespace apex

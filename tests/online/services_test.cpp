@@ -102,13 +102,13 @@ TEST_F(ServicesTest, OfflineLaunchStartsTheBackendClientAfterTenSeconds) {
     EXPECT_FALSE(g().adverts.waitingForInterstitial());
 
     wait(9900);
-    EXPECT_FALSE(g().tarnixInitialized);
+    EXPECT_FALSE(services->backendClientStarted());
     EXPECT_TRUE(sent.empty());
     EXPECT_FALSE(logged("myEvent called"));
 
     wait(200);
     EXPECT_TRUE(logged("myEvent called"));
-    EXPECT_TRUE(g().tarnixInitialized);
+    EXPECT_TRUE(services->backendClientStarted());
     run("net");
     EXPECT_EQ(requestUrls(),
               std::vector<std::string>{refusing.baseUrl() + "apps/" + g().config.backendGameId + "/user"});
@@ -207,7 +207,7 @@ TEST_F(ServicesTest, IdsWithATokenStartTheBackendClientAtOnce) {
     run("push ids push-player-7 " + kToken);
     EXPECT_TRUE(logged("PLAYER_ID:push-player-7"));
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](auto& l) { return l.rfind("PUSH_TOKEN:", 0) == 0; }));
-    EXPECT_TRUE(g().tarnixInitialized);
+    EXPECT_TRUE(services->backendClientStarted());
     EXPECT_EQ(storedProfile()["pushId"], "push-player-7");
     EXPECT_EQ(storedProfile()["pushRegId"], kToken);
     run("net");
@@ -229,11 +229,11 @@ TEST_F(ServicesTest, TokenCanComeWithALaterIdsCall) {
     launch();
     run("push ids push-player-7");
     EXPECT_TRUE(logged("PLAYER_ID:push-player-7"));
-    EXPECT_FALSE(g().tarnixInitialized);
+    EXPECT_FALSE(services->backendClientStarted());
     EXPECT_TRUE(sent.empty());
     wait(3000);
     run("push ids push-player-7 " + kToken);
-    EXPECT_TRUE(g().tarnixInitialized);
+    EXPECT_TRUE(services->backendClientStarted());
     EXPECT_EQ(storedProfile()["pushRegId"], kToken);
     run("net");
     EXPECT_EQ(backend.kinds(), (std::vector<std::string>{"create", "login"}));

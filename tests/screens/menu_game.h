@@ -57,11 +57,7 @@ struct Menus {
     std::string scene() { return engine().scenes().currentName(); }
 
     // The screen's own section of the dump, null when the screen does not exist.
-    json screen(const std::string& name) {
-        auto it = game().screenDumps.find(name);
-        if (it == game().screenDumps.end() || !engine().scenes().exists(name)) return nullptr;
-        return it->second();
-    }
+    json screen(const std::string& name) { return game().screenDump(name); }
     // Texts on the display, in the order written.
     std::vector<std::string> texts() {
         std::vector<std::string> out;
