@@ -1,6 +1,8 @@
-// The game's shared state and start-up. Every screen, the race and the
-// services reach the shared values through this one context, by the names the
-// game uses for them (playerData, config, screen, ...).
+// The game's start-up and what every screen, the race and the services share:
+// the configuration, the player record, the screen metrics, the bitmap text,
+// the sounds and the advert pacing (each behind its own interface). What
+// belongs to one part lives with it: the race's phase with the race
+// (race/RaceSession.h), the backend client's start with the services.
 #pragma once
 
 #include <functional>
