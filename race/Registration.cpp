@@ -18,7 +18,7 @@ void registerRaceScreen(Game& game) {
         run = std::make_shared<race::AutopilotRun>(game);
         game.engine.addFrameListener([run](const plat::FrameEvent&) { run->onFrame(); });
     }
-    // The race's own sections of the dump.
+    // One session for every race of the run; it answers for the race in the dump.
     auto session = std::make_shared<race::RaceSession>();
     game.engine.addDumpSection("race", [session] { return session->dump(); });
     game.addGlobals([session](nlohmann::json& globals) { session->addGlobals(globals); });
