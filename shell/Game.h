@@ -70,9 +70,8 @@ public:
 
     // The headless dump. The game's own sections are "texts", "playerData",
     // "globals" and "screens"; other owners add theirs to the engine (the
-    // race "race", the services "online").
-    // Values of "globals" that their owners add (the race's phase, the
-    // adverts' pacing, ...).
+    // race "race", the services "online"). Values of "globals" that belong to
+    // another part come from it (the race's phase, the backend client's start).
     void addGlobals(std::function<void(nlohmann::json&)> fill) { globalsParts_.push_back(std::move(fill)); }
     // A screen's part of "screens", shown while the screen exists.
     void addScreenDump(const std::string& screen, std::function<nlohmann::json()> fn) {
