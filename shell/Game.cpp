@@ -72,9 +72,9 @@ json Game::globalsJson() const {
     return g;
 }
 
-json Game::screenDump(const std::string& screen) const {
-    auto it = screenDumps_.find(screen);
-    if (it == screenDumps_.end() || !engine.scenes().exists(screen)) return nullptr;
+json Game::screenDump(const std::string& name) const {
+    auto it = screenDumps_.find(name);
+    if (it == screenDumps_.end() || !engine.scenes().exists(name)) return nullptr;
     return it->second();
 }
 

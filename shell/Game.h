@@ -74,12 +74,12 @@ public:
     // another part come from it (the race's phase, the backend client's start).
     void addGlobals(std::function<void(nlohmann::json&)> fill) { globalsParts_.push_back(std::move(fill)); }
     // A screen's part of "screens", shown while the screen exists.
-    void addScreenDump(const std::string& screen, std::function<nlohmann::json()> fn) {
-        screenDumps_[screen] = std::move(fn);
+    void addScreenDump(const std::string& name, std::function<nlohmann::json()> fn) {
+        screenDumps_[name] = std::move(fn);
     }
-    void removeScreenDump(const std::string& screen) { screenDumps_.erase(screen); }
+    void removeScreenDump(const std::string& name) { screenDumps_.erase(name); }
     // That part now; null when the screen does not exist.
-    nlohmann::json screenDump(const std::string& screen) const;
+    nlohmann::json screenDump(const std::string& name) const;
     nlohmann::json globalsJson() const;
 
 private:

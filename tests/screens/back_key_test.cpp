@@ -30,11 +30,14 @@ TEST(BackKey, ActsByTheCurrentScreen) {
         EXPECT_FALSE(m.engine().exitRequested());
         m.run("key back up");
         EXPECT_EQ(m.engine().exitRequested(), c.exits);
-        if (*c.title)
+        if (*c.title) {
             EXPECT_EQ(m.alert()["title"], c.title);
-        else
+        } else {
             EXPECT_TRUE(m.alert().is_null());
-        if (std::string(c.screen) == "play") EXPECT_EQ(phase(m), "paused");
+        }
+        if (std::string(c.screen) == "play") {
+            EXPECT_EQ(phase(m), "paused");
+        }
         if (c.exits) continue;
         // garage and tracks: after the 400 ms fade, not before
         m.wait(380);
