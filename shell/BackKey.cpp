@@ -4,7 +4,7 @@
 
 namespace apex {
 
-bool onBackKey(Game& game, const plat::KeyEvent& e) {
+bool onKey(Game& game, const plat::KeyEvent& e) {
     const bool back = e.key == plat::Key::Back && e.phase == plat::KeyPhase::Up;
     // The screen answers before the key is logged: the title screen's own line
     // about ending the program comes before the key's.

@@ -9,6 +9,6 @@ namespace apex {
 class Game;
 
 // Logs every key event; hands "back" released to the current screen and consumes it.
-bool onBackKey(Game& game, const plat::KeyEvent& e);
+bool onKey(Game& game, const plat::KeyEvent& e);
 
 }  // namespace apex

@@ -58,7 +58,7 @@ void Game::start() {
 }
 
 void Game::installBackKeyHandler() {
-    engine.addKeyListener([this](const plat::KeyEvent& e) { return onBackKey(*this, e); });
+    engine.addKeyListener([this](const plat::KeyEvent& e) { return onKey(*this, e); });
 }
 
 json Game::globalsJson() const {
