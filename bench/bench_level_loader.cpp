@@ -127,8 +127,9 @@ void CameraFrame(benchmark::State& state) {
     long transforms = engine->physics().transformsApplied();
     for (auto _ : state) {
         double dx = (frame / 300) % 2 ? -4.0 : 4.0, dy = 1.5;
-        for (int n = 1; n <= 5; ++n)
-            for (auto* o : track->layer(n)->objects) o->translate(dx, dy);
+        for (levels::TrackLayer l : levels::kLayers)
+            if (l != levels::TrackLayer::Player)
+                for (auto* o : track->layer(l)->objects) o->translate(dx, dy);
         enemy->translate(0.5, -3);  // on top of the camera's step
         car->setRotation(double(frame % 360));
         engine->physics().step();

@@ -89,9 +89,11 @@ struct RaceRig {
             return;
         }
         // The countdown takes 1.65 s; ten seconds is plenty.
-        for (int i = 0; i < 600 && game->gameState != "playing"; ++i) frame();
-        if (game->gameState != "playing")
-            error = "the race on track " + std::to_string(track) + " did not start (state \"" + game->gameState + "\")";
+        using apex::race::RacePhase;
+        for (int i = 0; i < 600 && race().phase() != RacePhase::Playing; ++i) frame();
+        if (race().phase() != RacePhase::Playing)
+            error = "the race on track " + std::to_string(track) + " did not start (state \"" +
+                    apex::race::toString(race().phase()) + "\")";
     }
     ~RaceRig() {
         game.reset();

@@ -86,9 +86,9 @@ void LoadedTrack::removeAll() {
     objects_.clear();
 }
 
-Layer* LoadedTrack::layer(int number) {
-    if (number < 1 || number > int(layers_.size())) return nullptr;
-    return &layers_[std::size_t(number - 1)]->layer;
+Layer* LoadedTrack::layer(TrackLayer which) {
+    std::size_t i = layerIndex(which);
+    return i < layers_.size() ? &layers_[i]->layer : nullptr;
 }
 
 Layer* LoadedTrack::layer(const std::string& name) {

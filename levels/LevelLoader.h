@@ -5,8 +5,8 @@
 //   levels::LevelLoader loader(engine);
 //   std::string error;
 //   auto track = loader.loadTrack("level1", error); // null: `error` and one console line say why
-//   auto* finish = track->findObject("objects", "finish");
-//   for (auto* o : track->layer("road")->objects) o->tag = ObjectTag::Road;
+//   auto* finish = track->findObject(TrackLayer::Objects, "finish");
+//   for (auto* o : track->layer(TrackLayer::Road)->objects) o->tag = ObjectTag::Road;
 //   loader.removeTrack(track);                       // every image and body gone
 #pragma once
 
@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "levels/TrackLayers.h"
 #include "levels/TrackObject.h"
 #include "platform/Engine.h"
 
@@ -37,14 +38,17 @@ public:
     double canvasWidth() const { return canvasW_; }
     double canvasHeight() const { return canvasH_; }
 
-    // Layer 1 to 6 in the fixed order, or by name; null for any other.
-    Layer* layer(int number);
+    // A layer of the fixed order, or by name (null for no such name).
+    Layer* layer(TrackLayer which);
     Layer* layer(const std::string& name);
     std::size_t layerCount() const { return layers_.size(); }
 
     // The first object of the layer with that name, or null. An index per
     // layer, built at load time from the names as loaded.
     TrackObject* findObject(const std::string& layerName, const std::string& objectName);
+    TrackObject* findObject(TrackLayer layer, const std::string& objectName) {
+        return findObject(layerName(layer), objectName);
+    }
 
     std::size_t objectCount() const { return objects_.size(); }
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "levels/Layers.h"
+#include "levels/TrackLayers.h"
 #include "platform/Display.h"
 #include "platform/Physics.h"
 

@@ -169,11 +169,11 @@ bool callAll(List& list, const Ev& e, bool stopWhenConsumed) {
 
 bool Engine::routeToOverlay(const TouchEvent*, const TapEvent*, const KeyEvent* key) {
     if (ads_->showing()) {
-        if (key && key->keyName == "back" && key->phase == "up") ads_->closeShown();
+        if (key && key->key == Key::Back && key->phase == KeyPhase::Up) ads_->closeShown();
         return true;
     }
     if (alerts_.isOpen()) {
-        if (key && key->keyName == "back" && key->phase == "up") alerts_.answer(0);
+        if (key && key->key == Key::Back && key->phase == KeyPhase::Up) alerts_.answer(0);
         return true;
     }
     return false;
@@ -286,11 +286,7 @@ json Engine::dump() {
     json d = json::object();
     d["t"] = now_;
     d["scene"] = scenes_->currentName().empty() ? json(nullptr) : json(scenes_->currentName());
-    d["texts"] = json::array();
     d["alert"] = alerts_.dump();
-    d["playerData"] = nullptr;
-    d["globals"] = json::object();
-    d["race"] = nullptr;
     for (auto& [key, fn] : dumpSections_) d[key] = fn();
     d["log"] = logSinceDump_;
     logSinceDump_.clear();

@@ -187,8 +187,9 @@ bool ScriptRunner::run(const std::string& rawLine, std::string& error) {
         engine_.injectTap(x, y);
     } else if (cmd == "key") {
         if (!argc(2, 2)) return false;
-        if (w[2] != "down" && w[2] != "up") return error = "key phase must be down or up", false;
-        engine_.injectKey(KeyEvent{w[1], w[2]});
+        KeyPhase phase;
+        if (!parseKeyPhase(w[2], phase)) return error = "key phase must be down or up", false;
+        engine_.injectKey(keyEvent(w[1], phase));
     } else if (cmd == "alert") {
         if (!argc(1, 1)) return false;
         if (!engine_.alerts().isOpen()) return error = "no alert is open", false;

@@ -36,7 +36,7 @@ double dist(Pt a, Pt b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 void AutopilotDriver::mapRoad(Race& race) {
     roadMapped_ = true;
-    levels::Layer* layer = race.loadedTrack->layer(2);
+    levels::Layer* layer = race.loadedTrack->layer(levels::TrackLayer::Road);
     if (!layer || !race.worldGroup) return;
     // Track coordinates: the display's, less the camera's shift so far.
     const double offX = race.worldGroup->x() - race.game.screen.centerX;
@@ -108,13 +108,13 @@ void AutopilotDriver::reset() { *this = AutopilotDriver{}; }
 void AutopilotDriver::drive(Race& race) {
     RaceState& st = race.st;
     if (!race.trackReady || !race.playerCar) return;
-    const std::string& state = race.game.gameState;
-    if (state == "waiting") {
+    const RacePhase phase = race.phase();
+    if (phase == RacePhase::Waiting) {
         // Foot down from "1" on, as a player would.
         pressControl(st, Control::Accelerator, st.countdownShown[2]);
         return;
     }
-    if (state != "playing") return;
+    if (phase != RacePhase::Playing) return;
     if (!st.playerFinished && st.raceTime > kRaceTimeLimitMs && race.run) {
         race.run->raceUnfinished(race);
         return;
@@ -131,7 +131,7 @@ void AutopilotDriver::follow(Race& race) {
     if (static_cast<int>(points_.size()) != N) {
         points_.clear();
         for (int k = 1; k <= N; ++k) {
-            levels::TrackObject* p = race.loadedTrack->findObject("path", "p" + std::to_string(k));
+            levels::TrackObject* p = race.loadedTrack->findObject(levels::TrackLayer::Path, "p" + std::to_string(k));
             points_.push_back(p ? p->display.get() : nullptr);
         }
     }

@@ -19,7 +19,7 @@ bool named(const levels::TrackObject* o, const std::string& name) { return o && 
 void resultText(Race& race, GlyphSlot& slot, const std::string& text, double y, double scale) {
     TextOptions o;
     o.scale = scale;
-    o.align = "center";
+    o.align = TextAlign::Center;
     o.style = 4;
     race.game.displayText(text, slot, race.game.screen.centerX, y, o);
 }

@@ -33,7 +33,7 @@ double turnTowards(double b, double theta) {
 
 void driveOpponent(Race& race) {
     RaceState& st = race.st;
-    if (race.game.gameState != "playing" || !race.opponentCar || !race.loadedTrack) return;
+    if (race.phase() != RacePhase::Playing || !race.opponentCar || !race.loadedTrack) return;
     const int N = race.pathPoints;
     // Past the last point: round again until the second crossing, and no
     // move in this frame either way.
@@ -41,7 +41,8 @@ void driveOpponent(Race& race) {
         if (st.opponentLap < kFinishedLap) st.nextPoint = 1;
         return;
     }
-    levels::TrackObject* point = race.loadedTrack->findObject("path", "p" + std::to_string(st.nextPoint));
+    levels::TrackObject* point =
+        race.loadedTrack->findObject(levels::TrackLayer::Path, "p" + std::to_string(st.nextPoint));
     if (!point) return;  // the track was checked for every point on create
     plat::DisplayObject& car = *race.opponentCar;
     double v = st.opponentSpeed;

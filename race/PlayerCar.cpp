@@ -143,7 +143,7 @@ double slowedByObstacle(double v, double dt) {
 
 void drivePlayer(Race& race) {
     RaceState& st = race.st;
-    if (race.game.gameState != "playing" || !race.playerCar) return;
+    if (race.phase() != RacePhase::Playing || !race.playerCar) return;
     plat::DisplayObject& car = *race.playerCar;
     double v = st.carSpeed;
     double theta = car.rotation();

@@ -51,11 +51,11 @@ void updateRaceDisplay(Race& race) {
     Game& game = race.game;
     const double dt = st.frameDelta;
     // Racing time toward the rating prompt, and the engine following the pedal.
-    if (game.gameState == "playing" && !st.playerFinished) {
+    if (race.phase() == RacePhase::Playing && !st.playerFinished) {
         game.playerData.ratingTimeMs += dt;
         if (st.accelHeld && st.engineVolume < kEngineVolumeHeld) st.engineVolume += kEngineVolumePerMs * dt;
         if (!st.accelHeld && st.engineVolume > kEngineVolumeIdle) st.engineVolume -= kEngineVolumePerMs * dt;
-        game.engine.audio().setVolume(kEngineChannel, st.engineVolume);
+        game.sounds.setVolume(Sound::Engine, st.engineVolume);
     }
     // The clocks of the skid marks and the read-outs run in every state.
     st.markTimer += dt;

@@ -7,7 +7,6 @@
 #include "race/Opponent.h"
 #include "race/RaceDisplay.h"
 #include "race/Tuning.h"
-#include "shell/BackKey.h"
 #include "shell/Feedback.h"
 
 namespace apex::race {
@@ -51,7 +50,7 @@ int Race::skidMarks() const {
 
 nlohmann::json Race::dump() const {
     nlohmann::json d = st.toJson();
-    d["gameState"] = game.gameState;
+    d["gameState"] = toString(phase());
     d["track"] = trackName;
     d["trackReady"] = trackReady;
     d["raceIndex"] = raceIndex();
@@ -77,7 +76,7 @@ void resetRace(Race& race) {
     const Config& cfg = game.config;
     RaceState& st = race.st;
     st = RaceState{};
-    game.gameState = "waiting";
+    race.setPhase(RacePhase::Waiting);
     int car = std::clamp(pd.chosen, 1, kCars);
     int acc = pd.acc[car], spd = pd.spd[car], brk = pd.brk[car];
     st.carAccel = kCarAccelBase + kCarAccelPerStat * acc;
@@ -94,14 +93,14 @@ void resetRace(Race& race) {
 
     if (race.loadedTrack) {
         // Tags for the contact handling, and the path out of sight.
-        if (levels::Layer* road = race.loadedTrack->layer(2))
+        if (levels::Layer* road = race.loadedTrack->layer(levels::TrackLayer::Road))
             for (levels::TrackObject* o : road->objects) o->tag = levels::ObjectTag::Road;
-        if (levels::Layer* objects = race.loadedTrack->layer(3))
+        if (levels::Layer* objects = race.loadedTrack->layer(levels::TrackLayer::Objects))
             for (levels::TrackObject* o : objects->objects) o->tag = levels::ObjectTag::Obstacle;
-        if (levels::Layer* path = race.loadedTrack->layer(5))
+        if (levels::Layer* path = race.loadedTrack->layer(levels::TrackLayer::Path))
             for (levels::TrackObject* o : path->objects) o->display->alpha = 0;
     }
-    game.gameState = "waiting";
+    race.setPhase(RacePhase::Waiting);
     Race* rp = &race;
     race.after(kArmDelayMs, [rp] { rp->st.countdownArmed = true; });
 }
@@ -112,22 +111,22 @@ void updateRaceClock(Race& race, double timestamp) {
     RaceState& st = race.st;
     st.frameDelta = timestamp - st.lastFrameTime;
     st.lastFrameTime = timestamp;
-    race.game.raceTimeSinceInterstitialMs += st.frameDelta;
-    if (race.game.gameState == "playing" && !st.playerFinished) st.raceTime += st.frameDelta;
+    race.game.adverts.addRaceTime(st.frameDelta);
+    if (race.phase() == RacePhase::Playing && !st.playerFinished) st.raceTime += st.frameDelta;
     updateRaceDisplay(race);
 }
 
 void runCountdown(Race& race) {
     RaceState& st = race.st;
     Game& game = race.game;
-    if (game.gameState != "waiting" || !st.countdownArmed) return;
+    if (race.phase() != RacePhase::Waiting || !st.countdownArmed) return;
     st.countdownClock += st.frameDelta;
     // At most one step per frame: the first one due and not yet shown.
     for (std::size_t i = 0; i < kCountdownSteps.size(); ++i) {
         if (st.countdownClock >= kCountdownAt[i] && !st.countdownShown[i]) {
             TextOptions o;
             o.scale = kCountdownScale;
-            o.align = "center";
+            o.align = TextAlign::Center;
             o.style = 1;
             game.displayText(kCountdownSteps[i], race.countdownSlot, game.screen.centerX,
                              game.screen.centerY - kCountdownAboveCentre, o);
@@ -135,7 +134,7 @@ void runCountdown(Race& race) {
             break;
         }
     }
-    if (st.countdownClock >= kPlayingAtMs) game.gameState = "playing";
+    if (st.countdownClock >= kPlayingAtMs) race.setPhase(RacePhase::Playing);
 }
 
 void centreOnCar(Race& race) {
@@ -146,34 +145,54 @@ void centreOnCar(Race& race) {
     if (dx == 0 && dy == 0) return;
     race.playerCar->translate(-dx, -dy);
     if (race.worldGroup) race.worldGroup->translate(-dx, -dy);
-    // Every object of the first five layers, one by one; the start marker's
-    // layer stays where it is.
+    // Every object of every layer, one by one, but the start marker's layer,
+    // which stays where it is.
     if (race.loadedTrack)
-        for (int n = 1; n <= 5; ++n)
-            if (levels::Layer* layer = race.loadedTrack->layer(n))
+        for (levels::TrackLayer l : levels::kLayers) {
+            if (l == levels::TrackLayer::Player) continue;
+            if (levels::Layer* layer = race.loadedTrack->layer(l))
                 for (levels::TrackObject* o : layer->objects) o->display->translate(-dx, -dy);
+        }
 }
 
 void onPauseTap(Race& race) {
-    if (race.game.gameState != "playing") return;
-    race.game.gameState = "paused";
-    openPauseDialog(race.game);
+    if (race.phase() == RacePhase::Playing) pauseRace(race);
+}
+
+void pauseRace(Race& race) {
+    race.setPhase(RacePhase::Paused);
+    // The answer may come when the race is gone (its way back to "tracks"
+    // ran meanwhile): it reaches only the session and the game.
+    Game& game = race.game;
+    std::shared_ptr<RaceSession> session = race.session;
+    game.engine.alerts().show("GAME PAUSED", "Game is paused. Resume or quit?", {"RESUME", "QUIT"},
+                              [&game, session](int button) {
+                                  if (button == 1) {
+                                      session->setPhase(RacePhase::Playing);
+                                  } else if (button == 2) {
+                                      fadeOut(game, kFadeMs);
+                                      game.engine.scenes().change("tracks");
+                                  }
+                              });
 }
 
 // ---- The scene ------------------------------------------------------------------
 
-PlayScene::PlayScene(Game& game, AutopilotRun* run) : race_(std::make_unique<Race>(game)) { race_->run = run; }
+PlayScene::PlayScene(Game& game, std::shared_ptr<RaceSession> session, AutopilotRun* run)
+    : race_(std::make_unique<Race>(game, std::move(session))) {
+    race_->run = run;
+}
 
 // The game may already be gone when the engine takes its scenes down; destroy
-// has done what needs the game.
-PlayScene::~PlayScene() = default;
+// has done what needs the game. The session is the race's own.
+PlayScene::~PlayScene() { race_->session->forget(race_.get()); }
 
 void PlayScene::create() {
     Race& r = *race_;
     Game& game = r.game;
     plat::Display& display = game.engine.display();
     const ScreenMetrics& s = game.screen;
-    game.raceDump = [&r] { return r.dump(); };
+    r.session->setCurrent(&r);
 
     // The world group, which the camera moves.
     r.worldGroup = display.makeGroup();
@@ -198,21 +217,22 @@ void PlayScene::create() {
     r.worldGroup->insert(r.groundFill);
 
     // The named objects of the track; without all of them there is no race.
-    auto find = [&](const char* layer, const char* name) {
+    using levels::TrackLayer;
+    auto find = [&](TrackLayer layer, const char* name) {
         plat::Obj o = displayOf(r.loadedTrack->findObject(layer, name));
-        if (!o) missing.push_back("\"" + std::string(name) + "\" in layer \"" + layer + "\"");
+        if (!o) missing.push_back("\"" + std::string(name) + "\" in layer \"" + levels::layerName(layer) + "\"");
         return o;
     };
-    r.startMarker = find("player", "player_coord");
-    r.opponentCar = find("enemy", "enemy");
-    r.blockade = find("objects", "blockade");
-    r.unlock = find("objects", "unlock");
-    r.finishLine = find("objects", "finish");
-    levels::Layer* path = r.loadedTrack->layer(5);
+    r.startMarker = find(TrackLayer::Player, "player_coord");
+    r.opponentCar = find(TrackLayer::Enemy, "enemy");
+    r.blockade = find(TrackLayer::Objects, "blockade");
+    r.unlock = find(TrackLayer::Objects, "unlock");
+    r.finishLine = find(TrackLayer::Objects, "finish");
+    levels::Layer* path = r.loadedTrack->layer(TrackLayer::Path);
     r.pathPoints = path ? static_cast<int>(path->objects.size()) : 0;
     if (r.pathPoints == 0) missing.push_back("path points in layer \"path\"");
     for (int i = 1; i <= r.pathPoints; ++i)
-        if (!r.loadedTrack->findObject("path", "p" + std::to_string(i)))
+        if (!r.loadedTrack->findObject(TrackLayer::Path, "p" + std::to_string(i)))
             missing.push_back("\"p" + std::to_string(i) + "\" in layer \"path\"");
     if (r.opponentCar && !r.opponentCar->hasBody()) missing.push_back("a body for \"enemy\"");
     if (!missing.empty()) {
@@ -269,7 +289,7 @@ void PlayScene::afterShow() {
     registerHandlers();
     fadeIn(game, kSlowFadeMs);
     resetRace(r);
-    game.playSound(game.sndEngine, kEngineChannel, -1);
+    game.sounds.play(Sound::Engine);
 }
 
 void PlayScene::trackFailed() {
@@ -337,7 +357,7 @@ void PlayScene::beforeHide() {
     game.removeText(r.speedSlot);
     game.removeText(r.timeSlot);
     game.savePlayerData();
-    game.engine.audio().stop(kEngineChannel);
+    game.sounds.stop(Sound::Engine);
     // Nothing of this race may act once its screen is gone: the return to
     // "tracks", the arming and the blockade timers.
     for (plat::TimerId id : r.timers) game.engine.timers().cancel(id);
@@ -364,7 +384,9 @@ void PlayScene::destroy() {
     r.finishLine.reset();
     r.pauseArea.reset();
     r.trackReady = false;
-    r.game.raceDump = nullptr;
+    r.session->forget(&r);
 }
+
+void PlayScene::onBackKey() { pauseRace(*race_); }
 
 }  // namespace apex::race

@@ -18,7 +18,12 @@ void registerRaceScreen(Game& game) {
         run = std::make_shared<race::AutopilotRun>(game);
         game.engine.addFrameListener([run](const plat::FrameEvent&) { run->onFrame(); });
     }
-    addScreen(game, "play", [run](Game& g) { return std::make_unique<race::PlayScene>(g, run.get()); });
+    // One session for every race of the run; it answers for the race in the dump.
+    auto session = std::make_shared<race::RaceSession>();
+    game.engine.addDumpSection("race", [session] { return session->dump(); });
+    game.addGlobals([session](nlohmann::json& globals) { session->addGlobals(globals); });
+    addScreen(game, "play",
+              [run, session](Game& g) { return std::make_unique<race::PlayScene>(g, session, run.get()); });
 }
 
 }  // namespace apex

@@ -56,7 +56,7 @@ void GarageScreen::create() {
                                     cy + kFirstBar.dy + kStatRowStep * row, kBarSize.width, kBarSize.height);
             bars_[row][k]->tint = kBarOff;
         }
-    game.screenDumps["garage"] = [this] { return dump(); };
+    game.addScreenDump("garage", [this] { return dump(); });
 }
 
 void GarageScreen::beforeShow() {
@@ -86,13 +86,13 @@ void GarageScreen::afterShow() {
     onTap(right_, [this] { arrow(right_, +1); });
     onTap(buy_, [this] { buy(); });
     onTap(drive_, [this] { drive(); });
-    onKey("left", [this] {
+    onKey(plat::Key::Left, [this] {
         if (shown(left_)) arrow(left_, -1);
     });
-    onKey("right", [this] {
+    onKey(plat::Key::Right, [this] {
         if (shown(right_)) arrow(right_, +1);
     });
-    onKey("return", [this] {
+    onKey(plat::Key::Return, [this] {
         if (shown(buy_))
             buy();
         else if (shown(drive_))
@@ -177,7 +177,7 @@ void GarageScreen::purchase() {
         game.savePlayerData();
         return;
     }
-    if (game.vungleAvailable && game.config.adsVungle) {
+    if (game.adverts.rewardedVideoAvailable() && game.config.adsVungle) {
         game.engine.alerts().show(
             "Not enough coins", "You don't have enough coins. Would you like to watch video and get 1000 coins?",
             {"cancel", "free coins"}, [&g = game, shared = std::weak_ptr<Shared>(shared_)](int button) {
@@ -191,7 +191,7 @@ void GarageScreen::purchase() {
 // Runs from a dialog answer, which may come after the garage has been left.
 void GarageScreen::offerVideo(Game& g, std::weak_ptr<Shared> shared) {
     auto& ads = g.engine.ads();
-    ads.setCurrentProvider("vungle");
+    ads.setCurrentProvider(kRewardedProvider);
     ads.show("incentivized", plat::AdvertOptions{.backKeyEnabled = false});
     // The coins are paid by the timer, watched to the end or not, and even
     // when the player has left the garage meanwhile.
@@ -214,7 +214,7 @@ void GarageScreen::beforeHide() {
 void GarageScreen::destroy() {
     beforeHide();
     for (auto& c : game.car) c.picture = nullptr;  // gone with the screen's view
-    game.screenDumps.erase("garage");
+    game.removeScreenDump("garage");
 }
 
 nlohmann::json GarageScreen::dump() const {

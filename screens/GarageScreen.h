@@ -27,6 +27,7 @@ public:
     void afterShow() override;
     void beforeHide() override;
     void destroy() override;
+    void onBackKey() override { backToMainMenu(); }
 
     static constexpr int kBars = 10;
     static constexpr long long kRewardCoins = 1000;

@@ -26,7 +26,7 @@ void MainMenuScreen::create() {
     focusFrame_->stroke = {1, 0.85, 0.2, 1};
     focusFrame_->strokeWidth = layout::kFocusFrameStroke;
     focusFrame_->alpha = 0;
-    game.screenDumps["menu2"] = [this] { return dump(); };
+    game.addScreenDump("menu2", [this] { return dump(); });
 }
 
 void MainMenuScreen::beforeShow() {
@@ -38,7 +38,7 @@ void MainMenuScreen::beforeShow() {
     TextOptions o;
     o.scale = layout::kCreditsScale;
     o.group = &view();
-    o.align = "center";
+    o.align = TextAlign::Center;
     game.displayText("credits", credits_, game.screen.centerX, game.screen.screenBottom - layout::kCreditsFromBottom,
                      o);
 }
@@ -47,11 +47,18 @@ void MainMenuScreen::afterShow() {
     onTap(race_, [this] { goTo(race_, "tracks"); });
     onTap(garage_, [this] { goTo(garage_, "garage"); });
     onTap(creditsHotspot_, [this] { openCredits(); });
-    onKey("left", [this] { setFocus(Focus::Garage); });
-    onKey("right", [this] { setFocus(Focus::Race); });
-    onKey("down", [this] { setFocus(Focus::Credits); });
-    onKey("up", [this] { setFocus(lastButton_); });
-    onKey("return", [this] { pressFocused(); });
+    onKey(plat::Key::Left, [this] { setFocus(Focus::Garage); });
+    onKey(plat::Key::Right, [this] { setFocus(Focus::Race); });
+    onKey(plat::Key::Down, [this] { setFocus(Focus::Credits); });
+    onKey(plat::Key::Up, [this] { setFocus(lastButton_); });
+    onKey(plat::Key::Return, [this] { pressFocused(); });
+}
+
+void MainMenuScreen::onBackKey() {
+    plat::Engine& engine = game.engine;
+    engine.alerts().show("EXIT?", "Do you want to exit the game?", {"CANCEL", "EXIT"}, [&engine](int button) {
+        if (button == 2) engine.requestExit(0);
+    });
 }
 
 void MainMenuScreen::goTo(const plat::Obj& button, const char* scene) {
@@ -105,7 +112,7 @@ void MainMenuScreen::beforeHide() {
 void MainMenuScreen::destroy() {
     endVisit();
     game.removeText(credits_);
-    game.screenDumps.erase("menu2");
+    game.removeScreenDump("menu2");
 }
 
 nlohmann::json MainMenuScreen::dump() const {

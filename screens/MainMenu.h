@@ -20,6 +20,8 @@ public:
     void afterShow() override;
     void beforeHide() override;
     void destroy() override;
+    // The back key asks before it ends the program.
+    void onBackKey() override;
 
 private:
     enum class Focus { None, Garage, Race, Credits };

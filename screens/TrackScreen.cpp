@@ -39,7 +39,7 @@ void TrackScreen::create() {
         mark_[k] = picture("Images/arrow2.png", x + kMarkDx, y, kMarkSize.width, kMarkSize.height);
         mark_[k]->alpha = 0;
     }
-    game.screenDumps["tracks"] = [this] { return dump(); };
+    game.addScreenDump("tracks", [this] { return dump(); });
 }
 
 void TrackScreen::beforeShow() {
@@ -69,15 +69,15 @@ void TrackScreen::afterShow() {
             if (shown(o) && !leaving()) fn();
         };
     };
-    onKey("left", ifShown(left_, [this] { arrow(left_, -1); }));
-    onKey("right", ifShown(right_, [this] { arrow(right_, +1); }));
-    onKey("up", [this] {
+    onKey(plat::Key::Left, ifShown(left_, [this] { arrow(left_, -1); }));
+    onKey(plat::Key::Right, ifShown(right_, [this] { arrow(right_, +1); }));
+    onKey(plat::Key::Up, [this] {
         if (game.playerData.difficulty > 1) tierTap(game.playerData.difficulty - 1);
     });
-    onKey("down", [this] {
+    onKey(plat::Key::Down, [this] {
         if (game.playerData.difficulty < 3) tierTap(game.playerData.difficulty + 1);
     });
-    onKey("return", ifShown(go_, [this] {
+    onKey(plat::Key::Return, ifShown(go_, [this] {
               press(go_, true);
               leaveTo("play");
           }));
@@ -92,12 +92,12 @@ void TrackScreen::selectDefaultRace() {
 }
 
 void TrackScreen::showInterstitialIfDue() {
-    if (game.raceTimeSinceInterstitialMs < game.config.interstitialIntervalMs || !game.config.adsAdmob) return;
+    if (!game.adverts.interstitialDue(game.config.interstitialIntervalMs) || !game.config.adsAdmob) return;
     auto& ads = game.engine.ads();
-    ads.setCurrentProvider("admob");
+    ads.setCurrentProvider(kInterstitialProvider);
     ads.show("interstitial");
     ads.load("interstitial", game.config.admob_id, false);
-    game.raceTimeSinceInterstitialMs = 0;
+    game.adverts.interstitialShown();
 }
 
 void TrackScreen::frame() {
@@ -117,7 +117,7 @@ void TrackScreen::refresh() {
     int t = std::clamp(game.playerData.selectedTrack, 1, tracks());
     TextOptions o;
     o.group = &view();
-    o.align = "center";
+    o.align = TextAlign::Center;
     o.scale = layout::kTrackTitleScale;
     game.displayText("track " + formatNumber(t), title_, xAt(layout::kTrackTitle), yAt(layout::kTrackTitle), o);
     o.scale = layout::kBestLineScale;
@@ -168,7 +168,7 @@ void TrackScreen::destroy() {
     endVisit();
     game.removeText(title_);
     game.removeText(bestLine_);
-    game.screenDumps.erase("tracks");
+    game.removeScreenDump("tracks");
 }
 
 nlohmann::json TrackScreen::dump() const {

@@ -23,6 +23,7 @@ public:
     void afterShow() override;
     void beforeHide() override;
     void destroy() override;
+    void onBackKey() override { backToMainMenu(); }
 
 private:
     int tracks() const;

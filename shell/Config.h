@@ -25,7 +25,7 @@ struct Config {
     bool adsAdmob = true;
     bool adsVungle = false;
     std::string admob_id = "ca-app-pub-0000000000000000/0000000000";
-    bool waitForInterstitial = true;  // also run-time state: cleared by the title screen and the services
+    bool waitForInterstitial = true;  // at start-up; the wait itself is AdvertPacing's
     std::string vungle_id = "vungle-app-id-placeholder";
     double interstitialIntervalMs = 140000;  // ms of race-screen time between two interstitials
 

@@ -11,10 +11,6 @@ Game::Game(plat::Engine& e, GameOptions o) : engine(e), options(o), text(e) {}
 
 Game::~Game() = default;
 
-void Game::playSound(plat::SoundId sound, int channel, int loops) {
-    if (config.soundsEnabled) engine.audio().play(sound, channel, loops);
-}
-
 bool Game::savePlayerData() { return engine.store().save(kPlayerRecordName, playerData.toJson()); }
 
 void Game::start() {
@@ -29,14 +25,11 @@ void Game::start() {
     for (auto& error : config.applyOverrides(engine.settings())) log(error);
     log("start-up: configuration set");
     // No rewarded video yet, and no racing since an interstitial.
-    vungleAvailable = false;
-    raceTimeSinceInterstitialMs = 0;
+    adverts.start(engine.ads(), config.waitForInterstitial);
     // The device's bars out of the way.
     engine.hideSystemBars();
     // Sounds: two whole, the music streamed.
-    sndEngine = engine.audio().load("sounds/engine.mp3", false);
-    sndClick = engine.audio().load("sounds/click.mp3", false);
-    sndMusic = engine.audio().load("sounds/music.mp3", true);
+    sounds.load();
     log("start-up: sounds loaded");
     // The player record, with the first-run test.
     OpenedRecord opened = openPlayerRecord(engine.store().load(kPlayerRecordName), config.max_missions);
@@ -53,42 +46,45 @@ void Game::start() {
     log("start-up: first screen requested");
     engine.scenes().change("menu");
     // Volumes: the engine channel's, and the whole mix.
-    engine.audio().setVolume(kEngineChannel, 0.6);
+    sounds.setVolume(Sound::Engine, 0.6);
     engine.audio().setMasterVolume(1);
     // The online services.
     if (startServices) startServices(*this);
     // The back key.
     installBackKeyHandler();
     // The music; nothing stops or restarts it afterwards.
-    if (config.musicEnabled) engine.audio().play(sndMusic, kMusicChannel, -1);
+    sounds.play(Sound::Music);
     log("start-up: done");
 }
 
 void Game::installBackKeyHandler() {
-    engine.addKeyListener([this](const plat::KeyEvent& e) { return onBackKey(*this, e); });
+    engine.addKeyListener([this](const plat::KeyEvent& e) { return onKey(*this, e); });
 }
 
 json Game::globalsJson() const {
     json g = config.toJson();
-    g["vungleAvailable"] = vungleAvailable;
-    g["ads_timer"] = raceTimeSinceInterstitialMs;
-    g["tarnixInitialized"] = tarnixInitialized;
-    g["gameState"] = gameState.empty() ? json(nullptr) : json(gameState);
+    adverts.addGlobals(g);
     g["car"] = car.size();
     g["fader"] = fader ? json{{"alpha", fader->alpha}} : json(nullptr);
+    for (auto& fill : globalsParts_) fill(g);
     json metrics = screen.toJson();
     for (auto& [k, v] : metrics.items()) g[k] = v;
     return g;
+}
+
+json Game::screenDump(const std::string& name) const {
+    auto it = screenDumps_.find(name);
+    if (it == screenDumps_.end() || !engine.scenes().exists(name)) return nullptr;
+    return it->second();
 }
 
 void Game::installDumpSections() {
     engine.addDumpSection("texts", [this] { return text.dump(); });
     engine.addDumpSection("playerData", [this] { return playerData.toJson(); });
     engine.addDumpSection("globals", [this] { return globalsJson(); });
-    engine.addDumpSection("race", [this] { return raceDump ? raceDump() : json(nullptr); });
     engine.addDumpSection("screens", [this] {
         json s = json::object();
-        for (auto& [name, fn] : screenDumps)
+        for (auto& [name, fn] : screenDumps_)
             if (engine.scenes().exists(name)) s[name] = fn();
         return s;
     });

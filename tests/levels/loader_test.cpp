@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "levels/Layers.h"
+#include "levels/TrackLayers.h"
 #include "race/PlayerCar.h"
 #include "track_fixture.h"
 
@@ -21,21 +21,23 @@ TEST_F(TrackTest, LayersComeInTheirOrderByNumberAndByName) {
     auto track = load();
     ASSERT_TRUE(track);
     EXPECT_EQ(track->name(), "circuit");
-    // The fixture file names its layers; the loader keeps them in the order of the table.
-    ASSERT_EQ(track->layerCount(), levels::kLayerNames.size());
-    for (int n = 1; n <= 6; ++n) {
-        levels::Layer* l = track->layer(n);
-        ASSERT_TRUE(l) << n;
-        EXPECT_EQ(l->name, levels::kLayerNames[n - 1]);
+    ASSERT_EQ(track->layerCount(), 6u);
+    using levels::TrackLayer;
+    const std::pair<TrackLayer, const char*> expected[] = {
+        {TrackLayer::Relative, "relative"}, {TrackLayer::Road, "road"}, {TrackLayer::Objects, "objects"},
+        {TrackLayer::Enemy, "enemy"},       {TrackLayer::Path, "path"}, {TrackLayer::Player, "player"},
+    };
+    for (auto [which, name] : expected) {
+        levels::Layer* l = track->layer(which);
+        ASSERT_TRUE(l) << name;
+        EXPECT_EQ(l->name, name);
         EXPECT_EQ(track->layer(l->name), l);
         for (auto* o : l->objects) EXPECT_EQ(o->layerName, l->name) << o->name;
     }
-    EXPECT_EQ(track->layer(0), nullptr);
-    EXPECT_EQ(track->layer(7), nullptr);
     EXPECT_EQ(track->layer("trees"), nullptr);
-    EXPECT_TRUE(track->layer(1)->objects.empty());
+    EXPECT_TRUE(track->layer(TrackLayer::Relative)->objects.empty());
     EXPECT_EQ(names(*track->layer("path")), (std::vector<std::string>{"p1", "p2", "p3", "p4"}));
-    EXPECT_EQ(names(*track->layer(6)), (std::vector<std::string>{"player_coord"}));
+    EXPECT_EQ(names(*track->layer(TrackLayer::Player)), (std::vector<std::string>{"player_coord"}));
 }
 
 TEST_F(TrackTest, FindObjectGivesTheFirstOfANameOrNothing) {
@@ -60,8 +62,8 @@ TEST_F(TrackTest, ObjectsAreDrawnInRecordOrderAcrossLayersAndComeToTheFront) {
     auto track = load();
     ASSERT_TRUE(track);
     std::vector<plat::DisplayObject*> expected{before.get()};
-    for (int n = 1; n <= 6; ++n)
-        for (auto* o : track->layer(n)->objects) expected.push_back(o->display.get());
+    for (levels::TrackLayer l : levels::kLayers)
+        for (auto* o : track->layer(l)->objects) expected.push_back(o->display.get());
     std::vector<plat::DisplayObject*> drawn;
     for (auto& c : display().root().children())
         if (std::find(expected.begin(), expected.end(), c.get()) != expected.end()) drawn.push_back(c.get());

@@ -99,7 +99,7 @@ TEST(RaceContacts, RealContactsOnAndOffTheRoad) {
     EXPECT_EQ(r.st.carRoadContacts, 1);  // the start stands on one piece
     EXPECT_TRUE(r.st.carOnRoad);
     // Put the car on the grass inside the circuit, then back.
-    rg.game().gameState = "paused";
+    rg.setState(apex::race::RacePhase::Paused);
     r.playerCar->translate(350, 0);
     rg.steps(3, 16);
     EXPECT_EQ(r.st.carRoadContacts, 0);

@@ -27,7 +27,7 @@ TEST(RaceDisplay, ReadOutsAreRedrawnEvery100msInEveryState) {
     rg.enterAndStart();
     Race& r = rg.race();
     const auto& s = rg.game().screen;
-    rg.game().gameState = "paused";
+    rg.setState(apex::race::RacePhase::Paused);
     r.st.carSpeed = -10.5;
     r.st.raceTime = 12345;
     r.st.readoutTimer = 0;
@@ -82,7 +82,7 @@ TEST(RaceDisplay, EngineVolumeFollowsThePedalWithinItsBounds) {
     EXPECT_GT(low, 0.6 - 0.003 * 16);
     // Paused: the channel keeps its volume.
     double kept = channel5();
-    rg.game().gameState = "paused";
+    rg.setState(apex::race::RacePhase::Paused);
     rg.run("key up down");
     rg.steps(10, 16);
     EXPECT_DOUBLE_EQ(channel5(), kept);
@@ -135,7 +135,7 @@ TEST(RaceDisplay, RatetimeGrowsOnlyWhilePlayingBeforeTheFinish) {
     rg.steps(10, 20);
     EXPECT_EQ(rg.record().ratingTimeMs, start + 200);
     EXPECT_EQ(rg.st().raceTime, start - 1000 + 200);
-    rg.game().gameState = "paused";
+    rg.setState(apex::race::RacePhase::Paused);
     rg.steps(10, 20);
     EXPECT_EQ(rg.record().ratingTimeMs, start + 200);
 }

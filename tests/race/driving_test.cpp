@@ -100,8 +100,9 @@ TEST(RaceDriving, NothingMovesWhileWaitingOrPaused) {
     RaceGame rg;
     rg.enter();
     Race& r = rg.race();
-    for (const char* state : {"waiting", "paused"}) {
-        rg.game().gameState = state;
+    for (auto phase : {apex::race::RacePhase::Waiting, apex::race::RacePhase::Paused}) {
+        const char* state = apex::race::toString(phase);
+        rg.setState(phase);
         r.st.carSpeed = 100;
         r.st.opponentSpeed = 100;
         r.st.accelHeld = true;
@@ -254,7 +255,7 @@ TEST(RaceControls, KeysActLikeTouchesInTheInnerZone) {
         EXPECT_EQ(flags(rg.st()), s.after) << s.line;
     }
     // Keys are left to the other listeners: the back key still pauses.
-    rg.game().gameState = "playing";
+    rg.setState(apex::race::RacePhase::Playing);
     rg.run("key back up");
     EXPECT_EQ(rg.state(), "paused");
 }

@@ -110,7 +110,9 @@ struct RaceGame {
     apex::race::PlayScene* scene() { return dynamic_cast<apex::race::PlayScene*>(engine().scenes().find("play")); }
     Race& race() { return scene()->race(); }
     RaceState& st() { return race().st; }
-    std::string state() { return game().gameState; }
+    // The race's phase as the dump names it; set as the race's own rules would.
+    std::string state() { return apex::race::toString(race().phase()); }
+    void setState(apex::race::RacePhase phase) { race().setPhase(phase); }
     // An input line of the script (touch, tap, key, alert); frames run by step().
     void run(const std::string& line) { g.t.run(line); }
 

@@ -120,12 +120,12 @@ TEST(RaceStart, DrawOrderFromTheWorldUpToTheFader) {
 TEST(RaceStart, TheFirstFrameCarriesTheWholeTimeStamp) {
     RaceGame rg;
     rg.step(150000);  // 150 s on the menus before the race
-    rg.game().raceTimeSinceInterstitialMs = 0;
+    rg.game().adverts.interstitialShown();
     rg.enter();
     rg.steps(1, 16);  // the race's first frame
     const RaceState& s = rg.st();
     EXPECT_EQ(s.frameDelta, 150016);
-    EXPECT_EQ(rg.game().raceTimeSinceInterstitialMs, 150016);
+    EXPECT_EQ(rg.game().adverts.raceTimeSinceInterstitialMs(), 150016);
     EXPECT_EQ(s.raceTime, 0);
     EXPECT_EQ(s.countdownClock, 0);  // not armed yet
     EXPECT_EQ(rg.record().ratingTimeMs, 0);
@@ -219,11 +219,12 @@ TEST(RacePause, TheBackKeyPausesInAnyStateAndResumeStartsAtOnce) {
     rg.run("key back up");
     EXPECT_EQ(rg.state(), "paused");
     EXPECT_EQ(rg.alert()["title"], "GAME PAUSED");
-    double clock = rg.st().countdownClock, raceTime = rg.st().raceTime, ads = rg.game().raceTimeSinceInterstitialMs;
+    double clock = rg.st().countdownClock, raceTime = rg.st().raceTime,
+           ads = rg.game().adverts.raceTimeSinceInterstitialMs();
     rg.steps(50, 10);
     EXPECT_EQ(rg.st().countdownClock, clock);  // the countdown does not run while paused
     EXPECT_EQ(rg.st().raceTime, raceTime);
-    EXPECT_EQ(rg.game().raceTimeSinceInterstitialMs, ads + 500);
+    EXPECT_EQ(rg.game().adverts.raceTimeSinceInterstitialMs(), ads + 500);
     rg.run("alert 1");  // RESUME
     EXPECT_EQ(rg.state(), "playing");
     EXPECT_FALSE(rg.st().countdownShown[3]);  // "go!" never comes
@@ -246,5 +247,6 @@ TEST(RacePause, ThePauseAreaWhilePlayingAndQuit) {
     rg.run("alert 2");  // QUIT
     EXPECT_EQ(rg.engine().scenes().currentName(), "tracks");
     EXPECT_FALSE(rg.engine().scenes().exists("play"));
-    EXPECT_TRUE(rg.game().raceDump == nullptr);
+    EXPECT_TRUE(rg.engine().dump()["race"].is_null());
+    EXPECT_EQ(rg.engine().dump()["globals"]["gameState"], "paused") << "the last race's phase stays";
 }

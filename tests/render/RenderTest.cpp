@@ -679,6 +679,7 @@ TEST(RenderOverlay, ShownAdvertCoversTheGame) {
     o.headless = false;  // adverts are shown only in the window
     Engine e(o);
     redRect(e, 640, 360, 1280, 720);
+    e.ads().addProvider("admob", plat::AdFormat::Interstitial);
     e.ads().load("interstitial", "test", true);
     e.ads().makeReady("admob");
     e.ads().setCurrentProvider("admob");

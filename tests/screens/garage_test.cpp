@@ -153,7 +153,7 @@ TEST(Garage, NotEnoughCoinsOffersTheVideoOnlyWhenOneIsReady) {
         Menus m({{"adsVungle", c.adsVungle}});
         m.toMainMenu();
         m.record().coins = price(2) - 1;
-        m.game().vungleAvailable = c.vungleAvailable;
+        m.game().adverts.setRewardedVideoAvailable(c.vungleAvailable);
         m.toGarage();
         arrows(m, at::right, 1);
         json record = m.record().toJson();
@@ -189,7 +189,7 @@ TEST(Garage, FreeCoinsPayExactlyAThousandAfter1200ms) {
     Menus m({{"adsVungle", "true"}, {"coins_modifier", "2"}});
     m.toMainMenu();
     m.record().coins = 300;
-    m.game().vungleAvailable = true;
+    m.game().adverts.setRewardedVideoAvailable(true);
     m.toGarage();
     arrows(m, at::right, 1);
     m.tap(at::buy);
@@ -222,7 +222,7 @@ TEST(Garage, FreeCoinsPayExactlyAThousandAfter1200ms) {
 TEST(Garage, FreeCoinsArePaidEvenWhenThePlayerLeavesMeanwhile) {
     Menus m({{"adsVungle", "true"}});
     m.toMainMenu();
-    m.game().vungleAvailable = true;
+    m.game().adverts.setRewardedVideoAvailable(true);
     m.toGarage();
     arrows(m, at::right, 1);
     m.tap(at::buy);

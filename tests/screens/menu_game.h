@@ -68,11 +68,7 @@ struct Menus {
     std::string scene() { return engine().scenes().currentName(); }
 
     // The screen's own section of the dump, null when the screen does not exist.
-    json screen(const std::string& name) {
-        auto it = game().screenDumps.find(name);
-        if (it == game().screenDumps.end() || !engine().scenes().exists(name)) return nullptr;
-        return it->second();
-    }
+    json screen(const std::string& name) { return game().screenDump(name); }
     // Texts on the display, in the order written.
     std::vector<std::string> texts() {
         std::vector<std::string> out;
@@ -118,7 +114,7 @@ struct Menus {
 
     // Through the title screen to the main menu, its fades finished.
     void toMainMenu() {
-        if (game().config.waitForInterstitial) run("ads ready admob");
+        if (game().adverts.waitingForInterstitial()) run("ads ready admob");
         wait(600);
         tap(at::anywhere);
         wait(900);

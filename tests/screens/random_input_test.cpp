@@ -15,7 +15,7 @@ TEST(MenusUnderRandomInput, StayConsistent) {
         auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
         m.toMainMenu();
         m.record().coins = 40000;
-        m.game().vungleAvailable = true;
+        m.game().adverts.setRewardedVideoAvailable(true);
         long long paidIn = 40000;
         const char* keys[] = {"left", "right", "up", "down", "return", "back"};
         const Point hot[] = {at::race, at::garage,  at::credits, at::go,      at::left,       at::right,

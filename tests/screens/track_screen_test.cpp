@@ -243,11 +243,12 @@ TEST(TrackScreen, InterstitialOnceEnoughRaceTimeHasPassed) {
         SCOPED_TRACE(std::string("adsAdmob ") + c.adsAdmob + ", ads_timer " + std::to_string(c.adsTimer));
         Menus m({{"adsAdmob", c.adsAdmob}});
         m.toMainMenu();
-        m.game().raceTimeSinceInterstitialMs = c.adsTimer;
+        m.game().adverts.interstitialShown();
+        m.game().adverts.addRaceTime(c.adsTimer);
         m.adsCalls();
         m.toTracks();
         json calls = m.adsCalls();
-        EXPECT_EQ(m.game().raceTimeSinceInterstitialMs, c.adsTimerAfter);
+        EXPECT_EQ(m.game().adverts.raceTimeSinceInterstitialMs(), c.adsTimerAfter);
         if (!c.shown) {
             EXPECT_EQ(calls, json::array());
             continue;

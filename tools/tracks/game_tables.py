@@ -1,5 +1,5 @@
 """Tables the track tool shares with the game, read from the game's own headers
-so that each exists once: the layer names (levels/Layers.h) and the outlines of
+so that each exists once: the layer names (levels/TrackLayers.h) and the outlines of
 the two car pictures (levels/CarOutlines.h).
 
 A table is a constexpr initializer of plain numbers and double-quoted strings,
@@ -30,4 +30,4 @@ def read_table(header, name):
     return ast.literal_eval(body)
 
 
-LAYER_NAMES = read_table('levels/Layers.h', 'kLayerNames')
+LAYER_NAMES = read_table('levels/TrackLayers.h', 'kLayerNames')

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "levels/CarOutlines.h"
-#include "levels/Layers.h"
+#include "levels/TrackLayers.h"
 
 using levels::kLayerNames;
 using nlohmann::json;
