@@ -70,6 +70,7 @@ nlohmann::json Race::dump() const {
     d["blockadeHasBody"] = blockade && blockade->hasBody();
     d["finishLineAlpha"] = finishLine ? nlohmann::json(finishLine->alpha) : nlohmann::json(nullptr);
     d["autopilotTarget"] = autopilot.target();
+    d["ghost"] = tape.ghostDump();
     return d;
 }
 
@@ -226,6 +227,7 @@ void PlayScene::create() {
     }
 
     if (r.startMarker) r.startMarker->alpha = 0;
+    r.tape.create(r);  // the ghost car, below the player's
     // 5. The player's car on the start marker.
     int car = std::clamp(game.playerData.chosen, 1, kCars);
     std::string carImage = "Images/car" + std::to_string(9 + car) + ".png";
@@ -268,7 +270,9 @@ void PlayScene::afterShow() {
         trackFailed();
         return;
     }
+    r.tape.beforeHandlers(r);
     registerHandlers();
+    r.tape.afterHandlers(r);
     fadeIn(game, kSlowFadeMs);
     resetRace(r);
     game.playSound(game.sndEngine, kEngineChannel, -1);
@@ -334,6 +338,7 @@ void PlayScene::removeHandlers() {
 void PlayScene::beforeHide() {
     Race& r = *race_;
     Game& game = r.game;
+    r.tape.hide(r);
     removeHandlers();
     game.engine.enableMultitouch(false);
     game.removeText(r.speedSlot);
@@ -356,6 +361,7 @@ void PlayScene::destroy() {
     if (r.playerCar) r.playerCar->destroy();
     if (r.pauseArea) r.pauseArea->destroy();
     if (r.loadedTrack) r.loader.removeTrack(r.loadedTrack);
+    r.tape.destroy();
     r.worldGroup.reset();
     r.groundFill.reset();
     r.playerCar.reset();

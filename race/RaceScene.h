@@ -13,6 +13,7 @@
 #include "race/Autopilot.h"
 #include "race/PlayerCar.h"
 #include "race/RaceState.h"
+#include "race/RaceTape.h"
 #include "shell/Game.h"
 
 namespace apex::race {
@@ -50,6 +51,7 @@ struct Race {
 
     AutopilotDriver autopilot;
     AutopilotRun* run = nullptr;  // the autopilot's run of races, when there is one
+    RaceTape tape;                // the recording, a replay's inputs, the ghost car
 
     int raceIndex() const;
     // A one-shot timer that hide cancels if it is still pending.

@@ -18,7 +18,12 @@ void registerRaceScreen(Game& game) {
         run = std::make_shared<race::AutopilotRun>(game);
         game.engine.addFrameListener([run](const plat::FrameEvent&) { run->onFrame(); });
     }
-    addScreen(game, "play", [run](Game& g) { return std::make_unique<race::PlayScene>(g, run.get()); });
+    auto deck = std::make_shared<race::TapeDeck>(game);  // --record, --replay
+    addScreen(game, "play", [run, deck](Game& g) {
+        auto scene = std::make_unique<race::PlayScene>(g, run.get());
+        scene->race().tape.deck = deck.get();
+        return scene;
+    });
 }
 
 }  // namespace apex
