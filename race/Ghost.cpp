@@ -9,9 +9,9 @@
 namespace apex::race {
 
 namespace {
-constexpr double kGhostAlpha = 0.45;
+constexpr double kGhostAlpha = 0.55;
 constexpr double kFadeMs = 500;
-constexpr plat::Color kGhostTint{0.7, 0.85, 1, 1};
+constexpr plat::Color kGhostTint{0.75, 0.9, 1, 1};
 }  // namespace
 
 GhostPath::GhostPath(const RaceRecording& run) : clock_(run.raceClock()), poses_(run.poses) {
@@ -68,6 +68,7 @@ void GhostCar::create(Race& race) {
     image_->setRotation(p.rotation);
     image_->alpha = kGhostAlpha;
     image_->tint = kGhostTint;
+    image_->blend = plat::BlendMode::Add;  // lighter than what it drives over, and seen through
     image_->name = "ghost";
 }
 
