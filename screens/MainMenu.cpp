@@ -17,6 +17,8 @@ void MainMenuScreen::create() {
     // The credits line is made of glyphs; an almost invisible box over it takes its taps.
     creditsHotspot_ = game.engine.display().makeRect(s.centerX, s.screenBottom - 100, 300, 80, &view());
     creditsHotspot_->alpha = 0.01;
+    recordsHotspot_ = game.engine.display().makeRect(s.centerX, s.centerY - 230, 300, 80, &view());
+    recordsHotspot_->alpha = 0.01;
     // Keyboard focus: a thin frame around the focused control, shown only
     // once a key has moved the focus.
     focusFrame_ = game.engine.display().makeRect(0, 0, 10, 10, &view());
@@ -38,16 +40,18 @@ void MainMenuScreen::beforeShow() {
     o.group = &view();
     o.align = "center";
     game.displayText("credits", credits_, game.screen.centerX, game.screen.screenBottom - 100, o);
+    game.displayText("records", records_, game.screen.centerX, game.screen.centerY - 230, o);
 }
 
 void MainMenuScreen::afterShow() {
     onTap(race_, [this] { goTo(race_, "tracks"); });
     onTap(garage_, [this] { goTo(garage_, "garage"); });
     onTap(creditsHotspot_, [this] { openCredits(); });
+    onTap(recordsHotspot_, [this] { openRecords(); });
     onKey("left", [this] { setFocus(Focus::Garage); });
     onKey("right", [this] { setFocus(Focus::Race); });
-    onKey("down", [this] { setFocus(Focus::Credits); });
-    onKey("up", [this] { setFocus(lastButton_); });
+    onKey("down", [this] { setFocus(focus_ == Focus::Records ? lastButton_ : Focus::Credits); });
+    onKey("up", [this] { setFocus(focus_ == Focus::Garage || focus_ == Focus::Race ? Focus::Records : lastButton_); });
     onKey("return", [this] { pressFocused(); });
 }
 
@@ -62,12 +66,18 @@ void MainMenuScreen::openCredits() {
     game.engine.alerts().show("CREDITS", game.config.creditsDescription, {"OK"});
 }
 
+void MainMenuScreen::openRecords() {
+    click(game);
+    leaveTo("records");
+}
+
 void MainMenuScreen::setFocus(Focus f) {
     focus_ = f;
     if (f == Focus::Garage || f == Focus::Race) lastButton_ = f;
     plat::Obj target = f == Focus::Garage    ? garage_
                        : f == Focus::Race    ? race_
                        : f == Focus::Credits ? creditsHotspot_
+                       : f == Focus::Records ? recordsHotspot_
                                              : nullptr;
     if (!target) {
         focusFrame_->alpha = 0;
@@ -88,6 +98,9 @@ void MainMenuScreen::pressFocused() {
         case Focus::Credits:
             openCredits();
             break;
+        case Focus::Records:
+            openRecords();
+            break;
         default:
             goTo(race_, "tracks");
             break;
@@ -97,19 +110,22 @@ void MainMenuScreen::pressFocused() {
 void MainMenuScreen::beforeHide() {
     endVisit();
     game.removeText(credits_);
+    game.removeText(records_);
 }
 
 void MainMenuScreen::destroy() {
     endVisit();
     game.removeText(credits_);
+    game.removeText(records_);
     game.screenDumps.erase("menu2");
 }
 
 nlohmann::json MainMenuScreen::dump() const {
-    static const char* names[] = {"none", "garage", "race", "credits"};
+    static const char* names[] = {"none", "garage", "race", "credits", "records"};
     return {{"race", shown(race_)},
             {"garage", shown(garage_)},
             {"credits", credits_.text()},
+            {"records", records_.text()},
             {"focus", names[static_cast<int>(focus_)]},
             {"creditsOpened", creditsOpened_},
             {"leaving", leaving()}};

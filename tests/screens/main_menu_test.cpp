@@ -68,7 +68,7 @@ TEST(MainMenu, CreditsDialogOpensAndClosesAnyNumberOfTimes) {
     before.erase("creditsOpened");
     EXPECT_EQ(after, before);
     EXPECT_EQ(m.record().toJson(), record);
-    EXPECT_EQ(m.texts(), std::vector<std::string>{"credits"});
+    EXPECT_EQ(m.texts(), (std::vector<std::string>{"credits", "records"}));
 }
 
 TEST(MainMenu, CreditsLineIsSmallCentredAtTheBottom) {
@@ -111,6 +111,10 @@ TEST(MainMenu, KeyboardMovesTheFocusAndEnterPressesIt) {
         {{"left", "right"}, "race", "tracks"},
         {{"down"}, "credits", nullptr},
         {{"left", "down", "up"}, "garage", "garage"},
+        {{"up"}, "race", "tracks"},
+        {{"right", "up"}, "records", "records"},
+        {{"down", "up", "up"}, "records", "records"},
+        {{"left", "up", "down"}, "garage", "garage"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.focus);

@@ -22,7 +22,7 @@ struct Point {
 };
 namespace at {
 constexpr Point anywhere{300, 200};
-constexpr Point race{890, 360}, garage{390, 360}, credits{640, 620};
+constexpr Point race{890, 360}, garage{390, 360}, credits{640, 620}, records{640, 130};
 constexpr Point tracksBack{260, 580}, go{1020, 580}, left{240, 300}, right{1040, 300};
 constexpr Point tier[4] = {{0, 0}, {640, 210}, {640, 360}, {640, 510}};
 constexpr Point garageBack{290, 580}, buy{1020, 580}, drive{1020, 580};
