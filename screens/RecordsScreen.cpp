@@ -12,6 +12,12 @@ namespace apex {
 namespace {
 const char* const kTierImages[3] = {"Images/normal.png", "Images/fast.png", "Images/furious.png"};
 constexpr double kLineStep = 36;
+
+// The glyphs have no dash: 2025-06-02 is shown as 2025/06/02.
+std::string shownDate(std::string date) {
+    std::replace(date.begin(), date.end(), '-', '/');
+    return date;
+}
 }  // namespace
 
 RecordsScreen::RecordsScreen(Game& g) : MenuScreen(g, "records"), lines_(kCars) {}
@@ -132,7 +138,7 @@ void RecordsScreen::show() {
         }
         const Row& r = rows[i];
         std::string car = "car " + std::to_string(r.car) + (r.car < 10 ? " " : "");
-        game.displayText(car + "  " + formatNumber(r.e.time) + " sec  " + r.e.date, lines_[i], cx - 160,
+        game.displayText(car + "  " + formatNumber(r.e.time) + " sec  " + shownDate(r.e.date), lines_[i], cx - 160,
                          cy - 170 + kLineStep * static_cast<double>(i), o);
     }
     o.scale = 0.45;

@@ -181,6 +181,39 @@ TEST(Replay, APlayersRaceWithRealFrameTimesAndAPauseComesOutTheSame) {
     }
 }
 
+// A race left from the pause dialog before the finish: recorded without a
+// result, and played back it is left at the same frame.
+TEST(Replay, ARaceQuitFromThePauseDialogComesOutTheSame) {
+    testing_support::TempDir dir;
+    const std::string file = dir.path() + "/quit.json";
+    {
+        apex::GameOptions options;
+        options.recordFile = file;
+        RaceGame rg({}, Pilot::Autopilot, options);
+        rg.select(4, 2, 7);
+        rg.enterAndStart();
+        for (int i = 0; i < 60 * 60 && rg.st().raceTime < 6000; ++i) rg.step(kFrameMs);
+        rg.run("key back up");
+        rg.steps(5, kFrameMs);
+        rg.run("alert 2");  // QUIT
+        ASSERT_EQ(rg.engine().scenes().currentName(), "tracks");
+        // Nothing finished: nothing is kept as a ghost or a record.
+        EXPECT_FALSE(rg.engine().files().exists(apex::race::ownGhostName(4, 2)));
+        EXPECT_FALSE(rg.engine().files().exists(apex::race::kRecordsName));
+    }
+    json j = readJson(file);
+    EXPECT_TRUE(j["result"].is_null());
+    EXPECT_EQ(j["finishFrame"], 0);
+    auto [status, log] = replayInGame(file);
+    EXPECT_EQ(status, 0) << testing::PrintToString(log);
+    EXPECT_EQ(linesWith(log, "race result:").size(), 0u);
+    EXPECT_EQ(linesWith(log, "replay: the race was left before the finish after " +
+                                 std::to_string(j["clock"]["frames"].get<int>()) + " frames")
+                  .size(),
+              1u)
+        << testing::PrintToString(log);
+}
+
 // A recording changed at one frame (the car steered left there) no longer
 // comes out as recorded: the replay names that very frame, and ends with 1.
 TEST(Replay, AChangedRecordingFailsAtTheFrameItWasChanged) {

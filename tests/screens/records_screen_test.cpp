@@ -85,12 +85,12 @@ TEST(RecordsScreen, EachCarsBestFastestFirstPerTrackAndTier) {
     EXPECT_EQ(s["title"], "records: track 1");
     EXPECT_EQ(s["best"], "best: 60.9 sec");
     EXPECT_EQ(s["left"], false);
-    EXPECT_EQ(s["lines"], json::array({"car 11  60.9 sec  2025-03-04", "car 6   71.2 sec  2025-03-01",
-                                       "car 2   80 sec  2025-02-28"}));
+    EXPECT_EQ(s["lines"], json::array({"car 11  60.9 sec  2025/03/04", "car 6   71.2 sec  2025/03/01",
+                                       "car 2   80 sec  2025/02/28"}));
     m.key("down");
     s = m.screen("records");
     EXPECT_EQ(s["tier"], 2);
-    EXPECT_EQ(s["lines"], json::array({"car 11  61 sec  2025-03-05"}));
+    EXPECT_EQ(s["lines"], json::array({"car 11  61 sec  2025/03/05"}));
     m.key("right");
     m.wait(250);
     s = m.screen("records");
@@ -105,6 +105,9 @@ TEST(RecordsScreen, EachCarsBestFastestFirstPerTrackAndTier) {
     // The player's selection is not touched by looking.
     EXPECT_EQ(m.record().selectedTrack, 1);
     EXPECT_EQ(m.record().difficulty, 1);
+    // Every character has its glyph.
+    json log = m.engine().dump()["log"];
+    for (auto& l : log) EXPECT_EQ(l.get<std::string>().rfind("could not load image", 0), std::string::npos) << l;
 }
 
 TEST(RecordsScreen, ADamagedTableShowsNoTimesAndSaysSoOnce) {
