@@ -38,7 +38,8 @@ void RaceTape::beforeHandlers(Race& race) {
     Race* r = &race;
     ReplayRun* replay = deck ? deck->replay() : nullptr;
     race.frameAndKeyListeners.push_back(race.game.engine.addFrameListener([this, r, replay](const plat::FrameEvent& e) {
-        if (replay) replay->beforeFrame(*r, recorder_.recording().frames + 1);
+        // Leaving the race takes this tape with it.
+        if (replay && !replay->beforeFrame(*r, recorder_.recording().frames + 1)) return;
         recorder_.frame(*r, e.time);
     }));
 }

@@ -98,14 +98,14 @@ void ReplayRun::check(int frame, const TrackPose& now) {
     differsRecorded_ = then;
 }
 
-void ReplayRun::beforeFrame(Race& race, int k) {
-    if (done_) return;
+bool ReplayRun::beforeFrame(Race& race, int k) {
+    if (done_) return true;
     if (k > 1) check(k - 1, trackPoseOf(race));
     if (k > rec_.frames) {
         // The recorded race was left here (from the pause dialog, or its
         // return timer, if this one has not done so by itself).
         game_.engine.scenes().change("tracks");
-        return;
+        return false;
     }
     while (inputAt_ < rec_.inputs.size() && rec_.inputs[inputAt_].first <= k) bits_ = rec_.inputs[inputAt_++].second;
     RaceState& st = race.st;
@@ -116,6 +116,7 @@ void ReplayRun::beforeFrame(Race& race, int k) {
     const char* state = (bits_ & input::kPlaying) ? "playing" : (bits_ & input::kPaused) ? "paused" : "waiting";
     if (game_.gameState != state) game_.gameState = state;
     st.countdownArmed = rec_.armFrame > 0 && k >= rec_.armFrame;
+    return true;
 }
 
 void ReplayRun::raceLeft(const RaceRecording& replayed) {

@@ -37,7 +37,8 @@ public:
 
     // At the start of every race frame k, before the race's own handlers:
     // checks where frame k - 1 left the car and gives frame k its inputs.
-    void beforeFrame(Race& race, int k);
+    // False when it has left the race instead (the race is gone then).
+    bool beforeFrame(Race& race, int k);
     // When the race screen is left: the result and the verdict.
     void raceLeft(const RaceRecording& replayed);
 
