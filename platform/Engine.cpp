@@ -242,6 +242,7 @@ void Engine::injectKey(const KeyEvent& e) {
 }
 
 void Engine::runFrame(double timestamp) {
+    if (frameClock_) timestamp = frameClock_(timestamp);
     now_ = timestamp;
     ++frames_;
     http_->poll();

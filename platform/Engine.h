@@ -129,6 +129,10 @@ public:
     // The frame loop.
     double now() const { return now_; }
     void runFrame(double timestamp);
+    // Where frames take their time stamps from: the backend's clock, unless a
+    // clock is set here. It is given the backend's time stamp and returns the
+    // frame's (a recorded race played back at the times it was recorded).
+    void setFrameClock(std::function<double(double)> clock) { frameClock_ = std::move(clock); }
     long frameCount() const { return frames_; }
 
     // Headless dump: one JSON object; game modules add their sections.
@@ -184,6 +188,7 @@ private:
 
     bool multitouch_ = false;
     int primaryTouch_ = 0;  // the touch that counts while multitouch is off
+    std::function<double(double)> frameClock_;
     double now_ = 0;
     long frames_ = 0;
     bool exitRequested_ = false;

@@ -323,6 +323,21 @@ void Physics::removeBody(DisplayObject& object) {
     h->object = nullptr;
     // This round's lists may still hold it.
     removed_.push_back(h);
+    if (bodies_.empty()) restart();
+}
+
+// The last body has gone: the world starts afresh, as a new program's would.
+// What it does with the next bodies (a track loaded again, say) then owes
+// nothing to what went on in it before: neither the origin's shift nor
+// Box2D's own lists, whose order decides which body of a contact comes
+// first. A race driven again the same way comes out the same.
+void Physics::restart() {
+    const b2Vec2 gravity = world_->GetGravity();
+    world_->SetContactListener(nullptr);
+    world_ = std::make_unique<b2World>(gravity);
+    world_->SetContactListener(contacts_.get());
+    staticBody_ = nullptr;
+    originX_ = originY_ = 0;
 }
 
 void Physics::markShiftedOtherwise(DisplayObject& o, double dx, double dy) {

@@ -12,7 +12,8 @@
 //
 // Bodies follow their object's own x, y and rotation (its place inside its
 // parent group). Box2D keeps the content's handedness: y downward, and a body
-// angle in radians is the object's clockwise rotation. Gravity is in m/s²
+// angle in radians is the object's clockwise rotation. A world whose last body
+// is removed starts afresh (nothing of its past shows in what follows). Gravity is in m/s²
 // (9.8 downward until set). Contact events of one step are delivered in
 // Box2D's order, each to the body of fixture A first, then to B; an event is
 // dropped when either object no longer exists, and an object that has been
@@ -154,6 +155,7 @@ private:
     void syncFromBodies();
     void deliverContacts();
     void endRound();
+    void restart();
     b2Body* sharedStaticBody();
     struct ContactQueue;
 

@@ -8,6 +8,7 @@
 #include "platform/Physics.h"
 #include "race/Motion.h"
 #include "race/Opponent.h"
+#include "race/RaceRecording.h"
 #include "race/RaceScene.h"
 #include "shell/NumberFormat.h"
 
@@ -322,8 +323,7 @@ void AutopilotRun::raceEnded(Race& race, double time, long long coinsWon) {
     const PlayerData& pd = game_.playerData;
     std::string best =
         pd.selectedTrack >= 1 && pd.selectedTrack <= kBestSlots ? formatNumber(pd.best[pd.selectedTrack]) : "-";
-    game_.log("race result: " + selection() + " outcome=" + (race.st.opponentWon ? "lost" : "won") +
-              " time=" + formatNumber(time) + " best=" + best + " coins=+" + std::to_string(coinsWon));
+    game_.log(raceResultLine(track_, tier_, car_, !race.st.opponentWon, time, best, coinsWon));
 }
 
 void AutopilotRun::raceFailed(const std::string& why) {

@@ -65,6 +65,7 @@ nlohmann::json Race::dump() const {
     d["blockadeHasBody"] = blockade && blockade->hasBody();
     d["finishLineAlpha"] = finishLine ? nlohmann::json(finishLine->alpha) : nlohmann::json(nullptr);
     d["autopilotTarget"] = autopilot.target();
+    d["ghost"] = tape.ghostDump();
     return d;
 }
 
@@ -244,6 +245,7 @@ void PlayScene::create() {
     }
 
     if (r.startMarker) r.startMarker->alpha = 0;
+    r.tape.create(r);  // the ghost car, below the player's
     // The player's car on the start marker.
     int car = std::clamp(game.playerData.chosen, 1, kCars);
     std::string carImage = carPicture(car);
@@ -286,7 +288,9 @@ void PlayScene::afterShow() {
         trackFailed();
         return;
     }
+    r.tape.beforeHandlers(r);
     registerHandlers();
+    r.tape.afterHandlers(r);
     fadeIn(game, kSlowFadeMs);
     resetRace(r);
     game.sounds.play(Sound::Engine);
@@ -352,6 +356,7 @@ void PlayScene::removeHandlers() {
 void PlayScene::beforeHide() {
     Race& r = *race_;
     Game& game = r.game;
+    r.tape.hide(r);
     removeHandlers();
     game.engine.enableMultitouch(false);
     game.removeText(r.speedSlot);
@@ -374,6 +379,7 @@ void PlayScene::destroy() {
     if (r.playerCar) r.playerCar->destroy();
     if (r.pauseArea) r.pauseArea->destroy();
     if (r.loadedTrack) r.loader.removeTrack(r.loadedTrack);
+    r.tape.destroy();
     r.worldGroup.reset();
     r.groundFill.reset();
     r.playerCar.reset();

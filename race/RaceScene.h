@@ -14,6 +14,7 @@
 #include "race/PlayerCar.h"
 #include "race/RaceSession.h"
 #include "race/RaceState.h"
+#include "race/RaceTape.h"
 #include "shell/Game.h"
 
 namespace apex::race {
@@ -52,6 +53,7 @@ struct Race {
 
     AutopilotDriver autopilot;
     AutopilotRun* run = nullptr;  // the autopilot's run of races, when there is one
+    RaceTape tape;                // the recording, a replay's inputs, the ghost car
 
     RacePhase phase() const { return session->phase(); }
     void setPhase(RacePhase phase) { session->setPhase(phase); }

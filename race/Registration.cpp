@@ -22,8 +22,12 @@ void registerRaceScreen(Game& game) {
     auto session = std::make_shared<race::RaceSession>();
     game.engine.addDumpSection("race", [session] { return session->dump(); });
     game.addGlobals([session](nlohmann::json& globals) { session->addGlobals(globals); });
-    addScreen(game, "play",
-              [run, session](Game& g) { return std::make_unique<race::PlayScene>(g, session, run.get()); });
+    auto deck = std::make_shared<race::TapeDeck>(game);  // --record, --replay
+    addScreen(game, "play", [run, session, deck](Game& g) {
+        auto scene = std::make_unique<race::PlayScene>(g, session, run.get());
+        scene->race().tape.deck = deck.get();
+        return scene;
+    });
 }
 
 }  // namespace apex

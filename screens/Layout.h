@@ -34,6 +34,8 @@ inline constexpr Offset kRaceButton{250, 0}, kGarageButton{-250, 0};
 inline constexpr Size kMenuButtonSize{320, 200};
 // The credits line, and the box over it that takes its taps.
 inline constexpr double kCreditsFromBottom = 100, kCreditsScale = 0.6;
+// The records line, above the two buttons.
+inline constexpr double kRecordsAboveCentre = 230;
 inline constexpr Size kCreditsHotspot{300, 80};
 // The keyboard's focus frame: this much larger than the control, this thick.
 inline constexpr double kFocusFramePadding = 24, kFocusFrameStroke = 5;

@@ -19,6 +19,10 @@ void MainMenuScreen::create() {
         game.engine.display().makeRect(s.centerX, s.screenBottom - layout::kCreditsFromBottom,
                                        layout::kCreditsHotspot.width, layout::kCreditsHotspot.height, &view());
     creditsHotspot_->alpha = kHitAreaAlpha;
+    recordsHotspot_ =
+        game.engine.display().makeRect(s.centerX, s.centerY - layout::kRecordsAboveCentre,
+                                       layout::kCreditsHotspot.width, layout::kCreditsHotspot.height, &view());
+    recordsHotspot_->alpha = kHitAreaAlpha;
     // Keyboard focus: a thin frame around the focused control, shown only
     // once a key has moved the focus.
     focusFrame_ = game.engine.display().makeRect(0, 0, 10, 10, &view());
@@ -41,16 +45,19 @@ void MainMenuScreen::beforeShow() {
     o.align = TextAlign::Center;
     game.displayText("credits", credits_, game.screen.centerX, game.screen.screenBottom - layout::kCreditsFromBottom,
                      o);
+    game.displayText("records", records_, game.screen.centerX, game.screen.centerY - layout::kRecordsAboveCentre, o);
 }
 
 void MainMenuScreen::afterShow() {
     onTap(race_, [this] { goTo(race_, "tracks"); });
     onTap(garage_, [this] { goTo(garage_, "garage"); });
     onTap(creditsHotspot_, [this] { openCredits(); });
+    onTap(recordsHotspot_, [this] { openRecords(); });
     onKey(plat::Key::Left, [this] { setFocus(Focus::Garage); });
     onKey(plat::Key::Right, [this] { setFocus(Focus::Race); });
-    onKey(plat::Key::Down, [this] { setFocus(Focus::Credits); });
-    onKey(plat::Key::Up, [this] { setFocus(lastButton_); });
+    onKey(plat::Key::Down, [this] { setFocus(focus_ == Focus::Records ? lastButton_ : Focus::Credits); });
+    onKey(plat::Key::Up,
+          [this] { setFocus(focus_ == Focus::Garage || focus_ == Focus::Race ? Focus::Records : lastButton_); });
     onKey(plat::Key::Return, [this] { pressFocused(); });
 }
 
@@ -72,12 +79,18 @@ void MainMenuScreen::openCredits() {
     game.engine.alerts().show("CREDITS", game.config.creditsDescription, {"OK"});
 }
 
+void MainMenuScreen::openRecords() {
+    click(game);
+    leaveTo("records");
+}
+
 void MainMenuScreen::setFocus(Focus f) {
     focus_ = f;
     if (f == Focus::Garage || f == Focus::Race) lastButton_ = f;
     plat::Obj target = f == Focus::Garage    ? garage_
                        : f == Focus::Race    ? race_
                        : f == Focus::Credits ? creditsHotspot_
+                       : f == Focus::Records ? recordsHotspot_
                                              : nullptr;
     if (!target) {
         focusFrame_->alpha = 0;
@@ -98,6 +111,9 @@ void MainMenuScreen::pressFocused() {
         case Focus::Credits:
             openCredits();
             break;
+        case Focus::Records:
+            openRecords();
+            break;
         default:
             goTo(race_, "tracks");
             break;
@@ -107,19 +123,22 @@ void MainMenuScreen::pressFocused() {
 void MainMenuScreen::beforeHide() {
     endVisit();
     game.removeText(credits_);
+    game.removeText(records_);
 }
 
 void MainMenuScreen::destroy() {
     endVisit();
     game.removeText(credits_);
+    game.removeText(records_);
     game.removeScreenDump("menu2");
 }
 
 nlohmann::json MainMenuScreen::dump() const {
-    static const char* names[] = {"none", "garage", "race", "credits"};
+    static const char* names[] = {"none", "garage", "race", "credits", "records"};
     return {{"race", shown(race_)},
             {"garage", shown(garage_)},
             {"credits", credits_.text()},
+            {"records", records_.text()},
             {"focus", names[static_cast<int>(focus_)]},
             {"creditsOpened", creditsOpened_},
             {"leaving", leaving()}};

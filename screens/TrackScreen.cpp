@@ -45,6 +45,7 @@ void TrackScreen::create() {
 void TrackScreen::beforeShow() {
     beginVisit();
     refresh_ = true;
+    target_.forget();
     fadeIn(game, kFadeMs);
     selectDefaultRace();
     showInterstitialIfDue();
@@ -135,11 +136,18 @@ void TrackScreen::refresh() {
     // No tier open on this track: no race to start, and `difficulty` keeps
     // the tier chosen on another track.
     setShown(go_, any);
+    if (!any) showTarget();
 }
 
 void TrackScreen::selectTier(int tier) {
     for (int k = 1; k <= 3; ++k) setShown(mark_[k - 1], k == tier);
     game.playerData.difficulty = tier;
+    showTarget();
+}
+
+void TrackScreen::showTarget() {
+    int t = std::clamp(game.playerData.selectedTrack, 1, tracks());
+    target_.show(t, game.playerData.difficulty, game.screen.centerX, game.screen.centerY + 300, &view());
 }
 
 void TrackScreen::arrow(const plat::Obj& button, int step) {
@@ -162,12 +170,14 @@ void TrackScreen::beforeHide() {
     endVisit();
     game.removeText(title_);
     game.removeText(bestLine_);
+    target_.remove();
 }
 
 void TrackScreen::destroy() {
     endVisit();
     game.removeText(title_);
     game.removeText(bestLine_);
+    target_.remove();
     game.removeScreenDump("tracks");
 }
 
@@ -185,6 +195,7 @@ nlohmann::json TrackScreen::dump() const {
             {"refresh", refresh_},
             {"title", title_.text()},
             {"best", bestLine_.text()},
+            {"target", target_.text()},
             {"left", shown(left_)},
             {"right", shown(right_)},
             {"go", shown(go_)},

@@ -10,6 +10,7 @@ template <class Fn>
 void forEachValue(Config& c, Fn&& fn) {
     fn("musicEnabled", c.musicEnabled);
     fn("soundsEnabled", c.soundsEnabled);
+    fn("ghost", c.ghost);
     fn("max_missions", c.max_missions);
     fn("difficulty_modifier", c.difficulty_modifier);
     fn("coins_modifier", c.coins_modifier);

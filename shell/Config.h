@@ -16,6 +16,7 @@ namespace apex {
 struct Config {
     bool musicEnabled = true;
     bool soundsEnabled = true;
+    bool ghost = true;     // the race shows the ghost car of the best run
     int max_missions = 5;  // number of tracks; at most 10, the size of the best-time table
     double difficulty_modifier = 1;
     double coins_modifier = 1;

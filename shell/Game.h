@@ -25,6 +25,8 @@ namespace apex {
 
 struct GameOptions {
     bool autopilot = false;  // the race drives the player's car itself
+    std::string recordFile;  // --record: every race's recording is written here
+    std::string replayFile;  // --replay: the recorded race to play back
 };
 
 // One car of the garage's catalogue.

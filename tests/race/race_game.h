@@ -53,9 +53,11 @@ struct RaceGame {
     testing_support::TestGame g;
     double now = 0;  // time stamp of the last frame run by step()
 
-    explicit RaceGame(std::map<std::string, std::string> settings = {}, Pilot pilot = Pilot::Test)
+    explicit RaceGame(std::map<std::string, std::string> settings = {}, Pilot pilot = Pilot::Test,
+                      apex::GameOptions gameOptions = {})
         : g(options(std::move(settings)), screens, false) {
         writeTracks([](int, json&) {});
+        g.game->options = gameOptions;
         g.game->options.autopilot = pilot == Pilot::Run;
         g.game->start();
         g.game->options.autopilot = pilot != Pilot::Test;

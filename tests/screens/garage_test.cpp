@@ -314,5 +314,5 @@ TEST(Garage, LeavingClearsEveryText) {
     EXPECT_FALSE(m.clickHeard());
     m.wait(450);
     ASSERT_EQ(m.scene(), "menu2");
-    EXPECT_EQ(m.texts(), std::vector<std::string>{"credits"});
+    EXPECT_EQ(m.texts(), (std::vector<std::string>{"credits", "records"}));
 }

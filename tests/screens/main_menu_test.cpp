@@ -69,7 +69,7 @@ TEST(MainMenu, CreditsDialogOpensAndClosesAnyNumberOfTimes) {
     before.erase("creditsOpened");
     EXPECT_EQ(after, before);
     EXPECT_EQ(m.record().toJson(), record);
-    EXPECT_EQ(m.texts(), std::vector<std::string>{"credits"});
+    EXPECT_EQ(m.texts(), (std::vector<std::string>{"credits", "records"}));
 }
 
 TEST(MainMenu, CreditsLineIsSmallCentredAtTheBottom) {
@@ -112,6 +112,10 @@ TEST(MainMenu, KeyboardMovesTheFocusAndEnterPressesIt) {
         {{"left", "right"}, "race", "tracks"},
         {{"down"}, "credits", nullptr},
         {{"left", "down", "up"}, "garage", "garage"},
+        {{"up"}, "race", "tracks"},
+        {{"right", "up"}, "records", "records"},
+        {{"down", "up", "up"}, "records", "records"},
+        {{"left", "up", "down"}, "garage", "garage"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.focus);

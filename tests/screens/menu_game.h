@@ -31,7 +31,8 @@ constexpr Point tierButton(int tier) {
 }
 constexpr Point anywhere{300, 200};  // on no control of any screen
 constexpr Point race = centre(apex::layout::kRaceButton), garage = centre(apex::layout::kGarageButton);
-constexpr Point credits{kCentreX, kBottom - apex::layout::kCreditsFromBottom};
+constexpr Point credits{kCentreX, kBottom - apex::layout::kCreditsFromBottom},
+    records{kCentreX, kCentreY - apex::layout::kRecordsAboveCentre};
 constexpr Point tracksBack = centre(apex::layout::kTracksBack), go = centre(apex::layout::kForwardButton);
 constexpr Point left = centre(apex::layout::kLeftArrow), right = centre(apex::layout::kRightArrow);
 constexpr Point tier[4] = {{0, 0}, tierButton(1), tierButton(2), tierButton(3)};
