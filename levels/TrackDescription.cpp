@@ -189,7 +189,7 @@ ShapeRecord shape(const json& v, const std::string& place) {
             check.shape = plat::FixtureDef::Shape::Polygon;
             check.points = s.points;
             std::string why;
-            if (!plat::Physics::checkFixture(check, &why)) throw Bad{at, why};
+            if (!plat::Physics::checkFixture(check, why)) throw Bad{at, why};
             return s;
         }
     }

@@ -37,7 +37,8 @@ public:
     const std::string& getPushRegId() const { return pushRegId_; }
     const std::string& getGoogleId() const { return googleId_; }
 
-    // Profile text as it may appear on the console: the registration token masked.
+    // Profile text as it may appear on the console: the registration token
+    // masked.
     std::string forConsole(const std::string& text) const;
 
     // A console line shows this much of a profile text at most.

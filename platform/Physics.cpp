@@ -14,8 +14,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kStep = 1.0f / 60.0f;
 
-bool fail(std::string* error, std::string why) {
-    if (error) *error = std::move(why);
+bool fail(std::string& error, std::string why) {
+    error = std::move(why);
     return false;
 }
 
@@ -185,7 +185,7 @@ ShapeMass massOf(const FixtureDef& f) {
 
 }  // namespace
 
-bool Physics::checkFixture(const FixtureDef& f, std::string* error) {
+bool Physics::checkFixture(const FixtureDef& f, std::string& error) {
     if (!finiteAsFloat(f.density) || !finiteAsFloat(f.friction) || !finiteAsFloat(f.bounce))
         return fail(error, "density, friction and bounce must be finite numbers");
     if (f.density < 0) return fail(error, "density must not be negative");
@@ -278,11 +278,11 @@ bool Physics::checkFixture(const FixtureDef& f, std::string* error) {
     return true;
 }
 
-bool Physics::checkBody(const BodyDef& def, std::string* error) {
+bool Physics::checkBody(const BodyDef& def, std::string& error) {
     if (def.fixtures.empty()) return fail(error, "a body needs at least one shape");
     for (std::size_t i = 0; i < def.fixtures.size(); ++i) {
         std::string why;
-        if (!checkFixture(def.fixtures[i], &why)) return fail(error, "shape " + std::to_string(i + 1) + ": " + why);
+        if (!checkFixture(def.fixtures[i], why)) return fail(error, "shape " + std::to_string(i + 1) + ": " + why);
     }
     if (!def.dynamic) return true;
     // A dynamic body's turning inertia: Box2D adds up each shape's about the
@@ -316,7 +316,7 @@ b2Body* Physics::sharedStaticBody() {
     return staticBody_;
 }
 
-bool Physics::addBody(DisplayObject& object, const BodyDef& def, std::string* error) {
+bool Physics::addBody(DisplayObject& object, const BodyDef& def, std::string& error) {
     // A removed object would never give its body back.
     if (object.isRemoved()) return fail(error, "the object has been removed");
     if (!checkBody(def, error)) return false;
@@ -445,6 +445,21 @@ void Physics::removeBody(DisplayObject& object) {
     h->object = nullptr;
     // This round's lists may still hold it.
     removed_.push_back(h);
+    if (bodies_.empty()) restart();
+}
+
+// The last body has gone: the world starts afresh, as a new program's would.
+// What it does with the next bodies (a track loaded again, say) then owes
+// nothing to what went on in it before: neither the origin's shift nor
+// Box2D's own lists, whose order decides which body of a contact comes
+// first. A race driven again the same way comes out the same.
+void Physics::restart() {
+    const b2Vec2 gravity = world_->GetGravity();
+    world_->SetContactListener(nullptr);
+    world_ = std::make_unique<b2World>(gravity);
+    world_->SetContactListener(contacts_.get());
+    staticBody_ = nullptr;
+    originX_ = originY_ = 0;
 }
 
 void Physics::markShiftedOtherwise(DisplayObject& o, double dx, double dy) {

@@ -21,17 +21,25 @@ json take(json& calls) {
 
 void Ads::record(json call) { calls_.push_back(std::move(call)); }
 
+bool Ads::hasFormat(const std::string& provider, AdFormat format) const {
+    auto it = formats_.find(provider);
+    return it != formats_.end() && it->second == format;
+}
+
 void Ads::init(const std::string& provider, const std::string& appId, std::function<void(const AdEvent&)> listener) {
     record({{"call", "init"}, {"provider", provider}, {"appId", appId}, {"listener", static_cast<bool>(listener)}});
     initialised_.insert(provider);
     if (listener) listeners_[provider] = std::move(listener);
     // In the window the rewarded-video network caches a video a moment later.
-    if (autoReady_ && provider == "vungle") timers_.after(1500, [this] { makeReady("vungle"); });
+    if (autoReady_ && hasFormat(provider, AdFormat::Rewarded))
+        timers_.after(1500, [this, provider] { makeReady(provider); });
 }
 
 void Ads::load(const std::string& kind, const std::string& appId, bool testMode) {
     record({{"call", "load"}, {"kind", kind}, {"appId", appId}, {"testMode", testMode}});
-    if (kind == "interstitial" && autoReady_) timers_.after(800, [this] { makeReady("admob"); });
+    if (kind != "interstitial" || !autoReady_) return;
+    for (auto& [provider, format] : formats_)
+        if (format == AdFormat::Interstitial) timers_.after(800, [this, name = provider] { makeReady(name); });
 }
 
 bool Ads::isLoaded(const std::string& kind) {
@@ -63,7 +71,7 @@ void Ads::show(const std::string& kind, AdvertOptions options) {
 }
 
 void Ads::makeReady(const std::string& provider) {
-    if (provider == "admob") {
+    if (hasFormat(provider, AdFormat::Interstitial)) {
         interstitialLoaded_ = true;
     } else {
         auto it = listeners_.find(provider);

@@ -14,7 +14,8 @@ public:
     explicit Files(std::string dataDir, std::function<void(const std::string&)> log);
     const std::string& dataDir() const { return dir_; }
     std::string path(const std::string& name) const;  // dataDir + "/" + name
-    // False with `error` set to the platform's reason ("No such file or directory").
+    // False with `error` set to the platform's reason ("No such file or
+    // directory").
     bool readText(const std::string& name, std::string& out, std::string& error) const;
     bool writeText(const std::string& name, const std::string& content, std::string& error) const;
     bool exists(const std::string& name) const;

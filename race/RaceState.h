@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "race/Tuning.h"
+
 namespace apex::race {
 
 // The countdown's four steps, in the order they are shown.
@@ -26,7 +28,7 @@ struct RaceState {
 
     // The opponent.
     double opponentSpeed = 0;
-    double opponentAccel = 0, opponentCornerBraking = 0, opponentTopSpeed = 0, opponentSteering = 1.3;
+    double opponentAccel = 0, opponentCornerBraking = 0, opponentTopSpeed = 0, opponentSteering = kOpponentSteering;
     int nextPoint = 1;
 
     // Contacts, laps and the result.

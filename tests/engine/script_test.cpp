@@ -76,6 +76,53 @@ TEST(Script, ErrorsNameTheLine) {
     }
 }
 
+// Numbers in script lines: what a hand-written script may hold, and what it
+// may not (each refused with the command's own message).
+TEST(Script, NumbersReadAsWrittenByHand) {
+    struct Case {
+        std::string line;
+        double advancesMs;    // virtual time the line runs, when accepted
+        std::string refusal;  // empty: accepted
+    } cases[] = {
+        {"wait 150", 150, ""},
+        {"wait 1.5e2", 150, ""},
+        {"wait +100", 100, ""},
+        {"wait 0x64", 100, ""},
+        {"wait \" 100\"", 100, ""},  // a quoted word with a space before the digits
+        {"frames 3", 50, ""},
+        {"frames +3", 50, ""},
+        {"wait 100ms", 0, "wait needs milliseconds"},
+        {"wait -5", 0, "wait needs milliseconds"},
+        {"wait +-5", 0, "wait needs milliseconds"},
+        {"wait --5", 0, "wait needs milliseconds"},
+        {"wait 0x-5", 0, "wait needs milliseconds"},
+        {"wait inf", 0, "wait needs milliseconds"},
+        {"wait 1e400", 0, "wait needs milliseconds"},
+        {"wait 1e-320", 0, "wait needs milliseconds"},  // below the normal doubles: out of range
+        {"wait \"100 \"", 0, "wait needs milliseconds"},
+        {"frames 2.5", 0, "frames needs a count"},
+        {"frames 0x3", 0, "frames needs a count"},
+        {"frames 2147483648", 0, "frames needs a count"},
+        {"tap 640 y", 0, "tap needs X Y"},
+        {"touch began 1 2 two", 0, "touch id must be a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        TestEngine t;
+        double before = t.script->virtualNow();
+        std::string error;
+        bool ok = t.script->run(c.line, error);
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(ok) << error;
+            EXPECT_NEAR(t.script->virtualNow() - before, c.advancesMs, 1e-6);
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(error, c.refusal);
+            EXPECT_EQ(t.script->virtualNow(), before);
+        }
+    }
+}
+
 TEST(Script, ShotWritesAPicture) {
     TempDir d;
     std::string png = d.path() + "/shot.png";

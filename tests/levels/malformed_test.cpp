@@ -123,7 +123,7 @@ TEST_P(DamagedFile, FailsWithOneLineAndLeavesNothingBehind) {
     consoleLines();  // start with an empty console
 
     std::string error;
-    auto track = damaged.loadTrack("damaged", &error);
+    auto track = damaged.loadTrack("damaged", error);
     EXPECT_EQ(track, nullptr);
     auto lines = consoleLines();
     ASSERT_EQ(lines.size(), 1u);
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedFile, ::testing::ValuesIn(kDamages), test
 TEST_F(TrackTest, TrackWithoutAFileFailsWithOneLine) {
     consoleLines();
     std::string error;
-    EXPECT_EQ(loader.loadTrack("level9", &error), nullptr);
+    EXPECT_EQ(loader.loadTrack("level9", error), nullptr);
     auto lines = consoleLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("level9.json"), std::string::npos) << lines[0];

@@ -9,6 +9,7 @@
 
 #include "menu_game.h"
 #include "online/ServiceStartup.h"
+#include "screens/GarageScreen.h"
 
 using namespace menus_test;
 
@@ -33,7 +34,7 @@ void monkey(unsigned seed, int steps, bool everywhere, Figures& f) {
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     m.toMainMenu();
     m.record().coins = 40000;
-    m.game().vungleAvailable = true;
+    m.game().adverts.setRewardedVideoAvailable(true);
     long long paidIn = 40000;
     const char* keys[] = {"left", "right", "up", "down", "return", "back"};
     const char* driving[] = {"up", "down", "left", "right", "w", "a", "s", "d"};
@@ -54,7 +55,7 @@ void monkey(unsigned seed, int steps, bool everywhere, Figures& f) {
         lastScene = scene;
         const long long coinsBefore = m.record().coins;
         if (json a = m.alert(); !a.is_null()) {
-            if (a["title"] == "Coins received") paidIn += 1000;
+            if (a["title"] == "Coins received") paidIn += apex::GarageScreen::kRewardCoins;
             if (a["title"] == "EXIT?")
                 m.run("alert 1");
             else if (a["title"] == "GAME PAUSED" && !everywhere)
@@ -119,9 +120,8 @@ void monkey(unsigned seed, int steps, bool everywhere, Figures& f) {
         ASSERT_LE(p.selectedTrack, 5);
         ASSERT_GE(p.difficulty, 1);
         ASSERT_LE(p.difficulty, 3);
-        const long long prices[] = {0, 5000, 8000, 13000, 20000, 23000, 26000, 30000, 35000, 50000, 250000};
         long long spent = 0;
-        for (int n = 2; n <= 11; ++n) spent += p.car[n] ? prices[n - 1] : 0;
+        for (int n = 2; n <= apex::kCars; ++n) spent += p.car[n] ? apex::kCarPrices[n - 1] : 0;
         ASSERT_EQ(p.coins + spent, paidIn) << "step " << step;
         ASSERT_TRUE(m.game().fader && !m.game().fader->isRemoved());
     }
