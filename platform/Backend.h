@@ -59,6 +59,7 @@ public:
     double virtualNow() const;
 
 private:
+    bool runLine(const std::string& line, std::string& error);
     Engine& engine_;
     std::string dumpPath_;
     long frame_ = 0;

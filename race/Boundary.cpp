@@ -18,7 +18,7 @@ constexpr std::uint16_t kWallCategory = 8, kWallMask = 3;
 
 std::optional<ArtArea> artArea(levels::LoadedTrack& track) {
     std::optional<ArtArea> area;
-    for (int n : {2, 3}) {
+    for (levels::TrackLayer n : {levels::TrackLayer::Road, levels::TrackLayer::Objects}) {
         levels::Layer* layer = track.layer(n);
         if (!layer) continue;
         for (levels::TrackObject* o : layer->objects) {
@@ -67,7 +67,7 @@ std::vector<plat::Obj> makeBoundary(plat::Engine& engine, const ArtArea& a) {
         plat::BodyDef def;
         def.fixtures.push_back(f);
         std::string error;
-        if (!engine.physics().addBody(*o, def, &error)) engine.log("race: the track's edge has no body: " + error);
+        if (!engine.physics().addBody(*o, def, error)) engine.log("race: the track's edge has no body: " + error);
         out.push_back(std::move(o));
     }
     return out;

@@ -2,18 +2,15 @@
 
 #include <cmath>
 
+#include "race/RaceDisplay.h"
 #include "race/RaceScene.h"
+#include "race/Tuning.h"
 #include "shell/Feedback.h"
 #include "shell/NumberFormat.h"
 
 namespace apex::race {
 
 namespace {
-
-constexpr double kRatingPromptMs = 300000;
-constexpr double kRatingAccepted = -6000000000.0;
-constexpr double kBlockadeDelayMs = 50;
-constexpr double kReturnMs = 3500;
 
 bool isTagged(const levels::TrackObject* o) { return o && o->tag != levels::ObjectTag::None; }
 bool isRoad(const levels::TrackObject* o) { return o && o->tag == levels::ObjectTag::Road; }
@@ -22,7 +19,7 @@ bool named(const levels::TrackObject* o, const std::string& name) { return o && 
 void resultText(Race& race, GlyphSlot& slot, const std::string& text, double y, double scale) {
     TextOptions o;
     o.scale = scale;
-    o.align = "center";
+    o.align = TextAlign::Center;
     o.style = 4;
     race.game.displayText(text, slot, race.game.screen.centerX, y, o);
 }
@@ -34,11 +31,11 @@ void playerCrossing(Race& race) {
     if (st.playerLap == 2 && race.finishLine) {
         // Shown ten seconds after the first crossing, and it stays.
         plat::TweenParams p;
-        p.delay = 10000;
-        p.time = 500;
+        p.delay = kFinishLineShownAfterMs;
+        p.time = kFinishLineFadeMs;
         p.alpha = 1;
         race.game.engine.tweens().to(race.finishLine, std::move(p));
-    } else if (st.playerLap == 3 && !st.playerFinished) {
+    } else if (st.playerLap == kFinishedLap && !st.playerFinished) {
         endRace(race);
     }
 }
@@ -110,9 +107,10 @@ void onOpponentContact(Race& race, plat::ContactPhase phase, const levels::Track
     if (race.opponentCar &&
         overTheLines(race, phase, other, *race.opponentCar, st.opponentSpeed, st.opponentCrossings)) {
         st.opponentLap += 1;
-        if (st.opponentLap == 3 && !st.playerFinished) {
+        if (st.opponentLap == kFinishedLap && !st.playerFinished) {
             st.opponentWon = true;
-            resultText(race, race.opponentWinsSlot, "your opponent wins...", race.game.screen.centerY - 200, 0.8);
+            resultText(race, race.opponentWinsSlot, "your opponent wins...",
+                       race.game.screen.centerY - kOpponentWinsAboveCentre, kOpponentWinsScale);
         }
     }
     if (phase == plat::ContactPhase::Began) {
@@ -150,40 +148,43 @@ void endRace(Race& race) {
     const ScreenMetrics& s = game.screen;
     long long coinsBefore = pd.coins;
 
-    // 1. Race time, ratingTimeMs and the engine volume stand still from now on.
+    // Race time, ratingTimeMs and the engine volume stand still from now on.
     st.playerFinished = true;
-    // 2. The rating prompt, when enough racing has been done since the last answer.
+    // The rating prompt, when enough racing has been done since the last answer.
     if (pd.ratingTimeMs >= kRatingPromptMs) ratingPrompt(game);
-    // 3. The best time of the track, cut down to tenths.
-    double t = std::floor(st.raceTime / 100) / 10;
+    // The best time of the track, cut down to tenths.
+    double t = tenthsOfSeconds(st.raceTime);
     int track = pd.selectedTrack;
     if (track >= 1 && track <= kBestSlots && t < pd.best[track]) {
         pd.best[track] = t;
-        long long bonus = std::llround(cfg.coins_modifier * 1000);
+        long long bonus = std::llround(cfg.coins_modifier * kBestTimeCoins);
         pd.coins += bonus;
-        resultText(race, race.bestSlot, "new best score! coins +" + formatNumber(double(bonus)), s.centerY + 150, 0.7);
+        resultText(race, race.bestSlot, "new best score! coins +" + formatNumber(double(bonus)),
+                   s.centerY + kBestBelowCentre, kRewardScale);
     }
-    // 4. A win unlocks the next race, paying for it the first time.
+    // A win unlocks the next race, paying for it the first time.
     if (!st.opponentWon) {
         int r = race.raceIndex();
         int n = r + 1;
         if (n >= 1 && n <= kRaceFlags) {
             if (pd.unlockedRaces[n] == 0) {
-                long long w = std::llround(cfg.coins_modifier * (5000 + 500 * (5.0 / cfg.max_missions) * r));
+                long long w =
+                    std::llround(cfg.coins_modifier *
+                                 (kUnlockCoinsBase + kUnlockCoinsPerRace * (kUnlockTracks / cfg.max_missions) * r));
                 if (r == cfg.max_missions * 3) {
                     game.engine.alerts().show("ALL OPPONENTS BEATEN!",
                                               "You have beaten all opponents and tracks! Congratulations!", {"OK"});
                 } else {
                     resultText(race, race.unlockedSlot, "unlocked new race! coins +" + formatNumber(double(w)),
-                               s.centerY - 150, 0.7);
+                               s.centerY - kUnlockedAboveCentre, kRewardScale);
                 }
                 pd.coins += w;
             }
             pd.unlockedRaces[n] = 1;
         }
-        resultText(race, race.winSlot, "you win!", s.centerY, 1);
+        resultText(race, race.winSlot, "you win!", s.centerY, kWinScale);
     }
-    // 5-6. Fade to black, and back to the track selection.
+    // Fade to black, and back to the track selection.
     fadeOut(game, kSlowFadeMs);
     race.after(kReturnMs, [&game] { game.engine.scenes().change("tracks"); });
 

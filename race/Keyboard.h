@@ -4,7 +4,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 
 #include "platform/Events.h"
 #include "race/PlayerCar.h"
@@ -13,7 +12,7 @@ namespace apex::race {
 
 struct RaceState;
 
-std::optional<Control> controlForKey(const std::string& keyName);
+std::optional<Control> controlForKey(plat::Key key);
 
 // A key going down presses its control as a touch beginning in the control's
 // inner zone would; going up releases it as the end of that touch. Keys are

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "race/Crossings.h"
+#include "race/Tuning.h"
 
 namespace apex::race {
 
@@ -28,7 +29,7 @@ struct RaceState {
 
     // The opponent.
     double opponentSpeed = 0;
-    double opponentAccel = 0, opponentCornerBraking = 0, opponentTopSpeed = 0, opponentSteering = 1.3;
+    double opponentAccel = 0, opponentCornerBraking = 0, opponentTopSpeed = 0, opponentSteering = kOpponentSteering;
     int nextPoint = 1;
 
     // Contacts, laps and the result.

@@ -23,7 +23,7 @@ constexpr int kLookAhead = 3;  // points ahead that may count, for a car that cu
 constexpr double kHintMs = 4000;
 
 bool active(const Race& race) {
-    return !race.game.options.autopilot && race.trackReady && race.playerCar && race.game.gameState == "playing" &&
+    return !race.game.options.autopilot && race.trackReady && race.playerCar && race.phase() == RacePhase::Playing &&
            !race.st.playerFinished;
 }
 
@@ -71,7 +71,7 @@ void Recovery::onFrame(Race& race) {
 }
 
 bool Recovery::onKey(Race& race, const plat::KeyEvent& e) {
-    if (e.keyName == "r" && e.phase == "down" && active(race) && !underway_) start(race, false);
+    if (e.key == plat::Key::R && e.phase == plat::KeyPhase::Down && active(race) && !underway_) start(race, false);
     return false;
 }
 
@@ -79,12 +79,12 @@ void Recovery::start(Race& race, bool byItself) {
     Game& game = race.game;
     underway_ = true;
     strandedMs_ = 0;
-    if (!game.recoveryHintShown) {
-        game.recoveryHintShown = true;
+    if (!race.session->recoveryHintShown) {
+        race.session->recoveryHintShown = true;
         if (byItself) {
             TextOptions o;
             o.scale = 0.7;
-            o.align = "center";
+            o.align = TextAlign::Center;
             game.displayText(kHint, hintSlot, game.screen.centerX, game.screen.centerY + 150, o);
             Race* r = &race;
             race.after(kHintMs, [r] { r->game.removeText(r->recovery.hintSlot); });

@@ -193,3 +193,119 @@ TEST_F(UserProfileTest, RegistrationTokenNeverReachesTheConsoleWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// A damaged profile may still hold the player's online id: it is kept aside
+// before the next save (a new account) replaces it.
+TEST_F(UserProfileTest, DamagedFileIsKeptAsideBeforeAnythingReplacesIt) {
+    struct Case {
+        const char* what;
+        std::string content;  // empty: a folder stands there
+    };
+    const Case cases[] = {
+        {"cut off", R"({"id":"precious-account-id","userName":"Ann","pus)"},
+        {"a value that is no text", R"({"id":"precious-account-id","userName":7})"},
+        {"a number beyond a double", R"({"id":"precious-account-id","userName":1e400})"},
+        {"not JSON", "id=precious-account-id"},
+        {"cannot be read", ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        if (c.content.empty())
+            fs::create_directory(file());
+        else
+            put(c.content);
+        log.clear();
+        apex::UserProfile p(files, [this](const std::string& l) { log.push_back(l); });
+        p.init();
+        const std::string aside = "UserProfile.txt.damaged-" + std::to_string(n);
+        EXPECT_TRUE(logged("UserProfile.txt kept as " + aside));
+        EXPECT_FALSE(fs::exists(file()));
+        if (!c.content.empty()) EXPECT_EQ(slurp(files.path(aside)), c.content);
+        EXPECT_EQ(p.getId(), "");
+        // The new account's save leaves the copy alone.
+        p.setId("new-account");
+        p.saveData();
+        EXPECT_EQ(json::parse(stored())["id"], "new-account");
+        if (!c.content.empty()) EXPECT_EQ(slurp(files.path(aside)), c.content);
+        fs::remove(file());
+    }
+}
+
+// The mask works on the token's value, however the file writes it.
+TEST_F(UserProfileTest, TokenIsMaskedWhateverItsJsonEscaping) {
+    const std::string token =
+        "APA91b\"quoted\"\\back\\slash/\ttab\x01"
+        "ctl-0123456789";
+    std::string escaped = json(token).dump();
+    escaped = escaped.substr(1, escaped.size() - 2);
+    struct Case {
+        const char* what;
+        std::string file;  // empty: written by the profile itself
+    };
+    const Case cases[] = {
+        {"saved by the game", ""},
+        {"every letter as \\u",
+         [&] {
+             std::string t = "{\"id\":\"u1\",\"pushRegId\":\"";
+             const char* hex = "0123456789abcdef";
+             for (unsigned char ch : token) t += std::string("\\u00") + hex[ch >> 4] + hex[ch & 15];
+             return t + "\"}";
+         }()},
+        {"slashes escaped", "{\"pushRegId\":\"" +
+                                [&] {
+                                    std::string e = escaped;
+                                    for (std::size_t at = e.find('/'); at != std::string::npos;
+                                         at = e.find('/', at + 2))
+                                        e.insert(at, "\\");
+                                    return e;
+                                }() +
+                                "\",\"id\":\"u1\"}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        if (c.file.empty()) {
+            profile.setPushRegId(token);
+            profile.saveData();
+        } else {
+            put(c.file);
+        }
+        apex::UserProfile next(files, [this](const std::string& l) { log.push_back(l); });
+        next.init();
+        EXPECT_EQ(next.getPushRegId(), token);
+        ASSERT_FALSE(log.empty());
+        for (const auto& line : log) {
+            EXPECT_EQ(line.find(token.substr(6)), std::string::npos) << line;
+            EXPECT_EQ(line.find(escaped.substr(6)), std::string::npos) << line;
+            EXPECT_EQ(line.find("slash"), std::string::npos) << line;
+        }
+        fs::remove(file());
+        profile.setPushRegId("");
+    }
+}
+
+TEST_F(UserProfileTest, HugeFileIsNotLoggedWholeAndIsKeptAside) {
+    // The token right where a cut might fall, and megabytes after it.
+    std::string content = R"({"id":"u1","pad":")" + std::string(1960, 'x') + R"(","pushRegId":")" + kToken +
+                          R"(","more":")" + std::string(10 << 20, 'y') + "\"}";
+    put(content);
+    profile.init();
+    ASSERT_FALSE(log.empty());
+    for (const auto& line : log) {
+        EXPECT_LT(line.size(), 2 * apex::UserProfile::kMaxLoggedText + file().size()) << line.substr(0, 100);
+        EXPECT_EQ(line.find(kToken.substr(4, 12)), std::string::npos);
+    }
+    EXPECT_TRUE(logged("UserProfile.txt kept as UserProfile.txt.damaged-1"));
+    EXPECT_EQ(profile.getId(), "") << "no real profile is that large";
+}

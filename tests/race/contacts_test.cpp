@@ -1,6 +1,7 @@
 // Contacts: road counting for both cars, the obstacle flag, the blockade and
 // the laps; then the four ways a race ends, its rewards and the rating prompt.
 #include "race/Contacts.h"
+#include "race/Tuning.h"
 #include "race_game.h"
 
 using namespace race_test;
@@ -98,7 +99,7 @@ TEST(RaceContacts, RealContactsOnAndOffTheRoad) {
     EXPECT_EQ(r.st.carRoadContacts, 1);  // the start stands on one piece
     EXPECT_TRUE(r.st.carOnRoad);
     // Put the car on the grass inside the circuit, then back.
-    rg.game().gameState = "paused";
+    rg.setState(apex::race::RacePhase::Paused);
     r.playerCar->translate(350, 0);
     rg.steps(3, 16);
     EXPECT_EQ(r.st.carRoadContacts, 0);
@@ -432,7 +433,8 @@ TEST(RaceEnd, ResultTextsStandAtTheirPlaces) {
     struct Case {
         std::string text;
         double y, scale;
-    } cases[] = {{"your opponent wins...", s.centerY - 200, 0.8}};
+    } cases[] = {
+        {"your opponent wins...", s.centerY - apex::race::kOpponentWinsAboveCentre, apex::race::kOpponentWinsScale}};
     for (auto& c : cases) {
         json t = rg.text(c.text);
         ASSERT_FALSE(t.is_null()) << c.text;
@@ -447,9 +449,10 @@ TEST(RaceEnd, ResultTextsStandAtTheirPlaces) {
     win.enterAndStart();
     win.countedCrossing();
     win.countedCrossing();
-    Case won[] = {{"new best score! coins +1000", s.centerY + 150, 0.7},
-                  {"unlocked new race! coins +5500", s.centerY - 150, 0.7},
-                  {"you win!", s.centerY, 1}};
+    Case won[] = {
+        {"new best score! coins +1000", s.centerY + apex::race::kBestBelowCentre, apex::race::kRewardScale},
+        {"unlocked new race! coins +5500", s.centerY - apex::race::kUnlockedAboveCentre, apex::race::kRewardScale},
+        {"you win!", s.centerY, apex::race::kWinScale}};
     for (auto& c : won) {
         json t = win.text(c.text);
         ASSERT_FALSE(t.is_null()) << c.text;

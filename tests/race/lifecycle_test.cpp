@@ -26,7 +26,7 @@ TEST(RaceLifecycle, TwoRacesInARowStartClean) {
     rg.object("road", "img_1")->tag = levels::ObjectTag::Obstacle;
     rg.steps(10, 16);
     ASSERT_FALSE(r.blockade->hasBody());
-    rg.game().gameState = "playing";
+    rg.setState(apex::race::RacePhase::Playing);
     rg.run("key back up");
     rg.run("alert 2");  // QUIT
     ASSERT_EQ(rg.engine().scenes().currentName(), "tracks");

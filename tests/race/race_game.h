@@ -55,9 +55,11 @@ struct RaceGame {
     testing_support::TestGame g;
     double now = 0;  // time stamp of the last frame run by step()
 
-    explicit RaceGame(std::map<std::string, std::string> settings = {}, Pilot pilot = Pilot::Test)
+    explicit RaceGame(std::map<std::string, std::string> settings = {}, Pilot pilot = Pilot::Test,
+                      apex::GameOptions gameOptions = {})
         : g(options(std::move(settings)), screens, false) {
         writeTracks([](int, json&) {});
+        g.game->options = gameOptions;
         g.game->options.autopilot = pilot == Pilot::Run;
         g.game->start();
         g.game->options.autopilot = pilot != Pilot::Test;
@@ -112,7 +114,9 @@ struct RaceGame {
     apex::race::PlayScene* scene() { return dynamic_cast<apex::race::PlayScene*>(engine().scenes().find("play")); }
     Race& race() { return scene()->race(); }
     RaceState& st() { return race().st; }
-    std::string state() { return game().gameState; }
+    // The race's phase as the dump names it; set as the race's own rules would.
+    std::string state() { return apex::race::toString(race().phase()); }
+    void setState(apex::race::RacePhase phase) { race().setPhase(phase); }
     // An input line of the script (touch, tap, key, alert); frames run by step().
     void run(const std::string& line) { g.t.run(line); }
 

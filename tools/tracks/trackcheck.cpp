@@ -29,6 +29,10 @@
 #include <string>
 #include <vector>
 
+#include "levels/CarOutlines.h"
+#include "levels/TrackLayers.h"
+
+using levels::kLayerNames;
 using nlohmann::json;
 
 namespace {
@@ -269,28 +273,38 @@ const std::set<std::string> kSolid = {"barrier_png", "barrier_l_png", "obst2_png
                                       "tree_png",    "rock1_png",     "rock3_png"};
 const std::set<std::string> kScenery = {"obst1_png", "obst2_png", "obst3_png", "obst5_png",
                                         "tree_png",  "rock1_png", "rock3_png"};
-const char* kLayerNames[6] = {"relative", "road", "objects", "enemy", "path", "player"};
 
-// The four catalogue entries every track carries as they are.
+// The four catalogue entries every track carries as they are; the cars'
+// outlines are the game's own (fixedEntries() puts them in).
 const char* kFixedEntries = R"({
  "grass1_png": {"file": "grass1.png", "width": 590, "height": 590, "physics": {"enabled": false,
    "bodyType": "static", "sensor": false, "fixedRotation": false, "sleepingAllowed": true, "bullet": false,
    "shapes": []}},
  "car1b_png": {"file": "car1b.png", "width": 64, "height": 128, "physics": {"enabled": true,
    "bodyType": "dynamic", "sensor": false, "fixedRotation": false, "sleepingAllowed": true, "bullet": false,
-   "shapes": [{"kind": "Polygon", "points": [[-1, -63], [19, -56], [25, -32], [25, 49], [2, 58], [-26, 49],
-   [-27, -33], [-21, -55]], "density": 1, "friction": 0, "bounce": 0, "categoryBits": 1, "maskBits": 14,
+   "shapes": [{"kind": "Polygon", "points": "car1b outline", "density": 1, "friction": 0, "bounce": 0, "categoryBits": 1, "maskBits": 14,
    "groupIndex": 0}]}},
  "car5_png": {"file": "car5.png", "width": 64, "height": 128, "physics": {"enabled": true,
    "bodyType": "dynamic", "sensor": false, "fixedRotation": false, "sleepingAllowed": true, "bullet": false,
-   "shapes": [{"kind": "Polygon", "points": [[-1, -64], [17, -59], [28, -43], [26, 46], [2, 56], [-25, 47],
-   [-31, -43], [-20, -59]], "density": 1, "friction": 0, "bounce": 0, "categoryBits": 2, "maskBits": 29,
+   "shapes": [{"kind": "Polygon", "points": "car5 outline", "density": 1, "friction": 0, "bounce": 0, "categoryBits": 2, "maskBits": 29,
    "groupIndex": 0}]}},
  "point_png": {"file": "point.png", "width": 256, "height": 256, "physics": {"enabled": true,
    "bodyType": "dynamic", "sensor": true, "fixedRotation": false, "sleepingAllowed": true, "bullet": false,
    "shapes": [{"kind": "Rectangle", "density": 1, "friction": 0, "bounce": 0, "categoryBits": 16,
    "maskBits": 2, "groupIndex": 0}]}}
 })";
+
+json fixedEntries() {
+    auto outline = [](const double(&points)[8][2]) {
+        json out = json::array();
+        for (const auto& p : points) out.push_back({p[0], p[1]});
+        return out;
+    };
+    json fixed = json::parse(kFixedEntries);
+    fixed["car1b_png"]["physics"]["shapes"][0]["points"] = outline(levels::kPlayerCarOutline);
+    fixed["car5_png"]["physics"]["shapes"][0]["points"] = outline(levels::kOpponentCarOutline);
+    return fixed;
+}
 
 // -------------------------------------------------------------------- model --
 
@@ -335,7 +349,7 @@ b2Transform makeXf(double x, double y, double rotDeg) {
 
 // Shapes from a physics template, in the body's frame (the loader's rules).
 std::vector<std::shared_ptr<b2Shape>> buildShapes(const json& tpl, bool ofAsset, double sx, double sy, double drawnW,
-                                                  double drawnH, std::string* err) {
+                                                  double drawnH, std::string& err) {
     std::vector<std::shared_ptr<b2Shape>> out;
     if (!tpl.value("enabled", false)) return out;
     bool scaled = ofAsset && (sx != 1.0 || sy != 1.0);
@@ -352,7 +366,7 @@ std::vector<std::shared_ptr<b2Shape>> buildShapes(const json& tpl, bool ofAsset,
         } else {
             const auto& pts = s.at("points");
             if (pts.size() < 3 || pts.size() > b2_maxPolygonVertices) {
-                if (err) *err = "polygon of " + std::to_string(pts.size()) + " points";
+                err = "polygon of " + std::to_string(pts.size()) + " points";
                 continue;
             }
             std::vector<b2Vec2> v;
@@ -441,7 +455,7 @@ Track load(const json& j, std::string& err) {
             }
             if (tpl && tpl->value("enabled", false)) {
                 std::string e;
-                ob.shapes = buildShapes(*tpl, ofAsset, ob.sx, ob.sy, ob.w, ob.h, &e);
+                ob.shapes = buildShapes(*tpl, ofAsset, ob.sx, ob.sy, ob.w, ob.h, e);
                 if (!e.empty()) err += ob.name + ": " + e + "; ";
                 ob.hasBody = !ob.shapes.empty();
                 ob.sensor = tpl->value("sensor", false);
@@ -459,7 +473,8 @@ Obj carOf(const Track& t, const std::string& asset) {
     Obj c;
     c.asset = asset;
     const json& a = t.j.at("assets").at(asset);
-    c.shapes = buildShapes(a.at("physics"), true, 1, 1, a.value("width", 64.0), a.value("height", 128.0), nullptr);
+    std::string unchecked;  // the catalogue rule checks the cars' entries
+    c.shapes = buildShapes(a.at("physics"), true, 1, 1, a.value("width", 64.0), a.value("height", 128.0), unchecked);
     c.hasBody = true;
     return c;
 }
@@ -623,11 +638,12 @@ struct Checker {
                 j.value("velocityIterations", 0) == 3 && j.value("canvas", json::object()).value("width", 0) == 11000 &&
                 j.value("canvas", json::object()).value("height", 0) == 10000);
 
-        bool order = t.layerNames.size() == 6;
-        for (size_t i = 0; order && i < 6; ++i) order = t.layerNames[i] == kLayerNames[i];
-        std::string got;
+        bool order = t.layerNames.size() == kLayerNames.size();
+        for (size_t i = 0; order && i < kLayerNames.size(); ++i) order = t.layerNames[i] == kLayerNames[i];
+        std::string got, want;
         for (const auto& n : t.layerNames) got += (got.empty() ? "" : ",") + n;
-        add("layers", "six layers in order", got, "relative,road,objects,enemy,path,player", order);
+        for (const char* n : kLayerNames) want += (want.empty() ? "" : ",") + std::string(n);
+        add("layers", "six layers in order", got, want, order);
         if (!order) return;
 
         // unique names, "img_" + number unless named
@@ -717,7 +733,7 @@ struct Checker {
             std::to_string(T.points), seq);
 
         // the catalogue
-        json fixed = json::parse(kFixedEntries);
+        json fixed = fixedEntries();
         bool same = true;
         std::string which;
         for (const auto& [k, v] : fixed.items())
