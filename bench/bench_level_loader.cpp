@@ -79,8 +79,9 @@ void LoadRemoveCold(benchmark::State& state) {
         state.PauseTiming();
         auto engine = makeEngine();
         levels::LevelLoader loader(*engine, writeBigTrack(), kFixtures + "/Images");
+        std::string error;
         state.ResumeTiming();
-        auto track = loader.loadTrack("big");
+        auto track = loader.loadTrack("big", error);
         if (!track || track->objectCount() != 220) state.SkipWithError("the track did not load whole");
         loader.removeTrack(track);
         state.PauseTiming();
@@ -93,10 +94,11 @@ BENCHMARK(LoadRemoveCold)->Unit(benchmark::kMillisecond);
 void LoadRemoveWarm(benchmark::State& state) {
     auto engine = makeEngine();
     levels::LevelLoader loader(*engine, writeBigTrack(), kFixtures + "/Images");
-    auto first = loader.loadTrack("big");
+    std::string error;
+    auto first = loader.loadTrack("big", error);
     loader.removeTrack(first);
     for (auto _ : state) {
-        auto track = loader.loadTrack("big");
+        auto track = loader.loadTrack("big", error);
         if (!track || track->objectCount() != 220) state.SkipWithError("the track did not load whole");
         loader.removeTrack(track);
         // Frames go on between races; a step of the empty world clears what
@@ -110,21 +112,26 @@ void CameraFrame(benchmark::State& state) {
     auto engine = makeEngine();
     engine->physics().setOriginShift(state.range(0) != 0);
     levels::LevelLoader loader(*engine, writeBigTrack(), kFixtures + "/Images");
-    auto track = loader.loadTrack("big");
+    std::string error;
+    auto track = loader.loadTrack("big", error);
     if (!track) {
-        state.SkipWithError("the track did not load");
+        state.SkipWithError(error.c_str());
         return;
     }
     // The player's car stays at the centre of the screen.
     auto car = engine->display().makeRect(640, 360, 64, 128);
-    engine->physics().addBody(*car, apex::race::playerCarBody());
+    if (!engine->physics().addBody(*car, apex::race::playerCarBody(), error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     auto* enemy = track->findObject("enemy", "enemy");
     long frame = 0;
     long transforms = engine->physics().transformsApplied();
     for (auto _ : state) {
         double dx = (frame / 300) % 2 ? -4.0 : 4.0, dy = 1.5;
-        for (int n = 1; n <= 5; ++n)
-            for (auto* o : track->layer(n)->objects) o->translate(dx, dy);
+        for (levels::TrackLayer l : levels::kLayers)
+            if (l != levels::TrackLayer::Player)
+                for (auto* o : track->layer(l)->objects) o->translate(dx, dy);
         enemy->translate(0.5, -3);  // on top of the camera's step
         car->setRotation(double(frame % 360));
         engine->physics().step();

@@ -38,6 +38,8 @@ public:
     // The one online profile and backend client (there once start() has run).
     UserProfile& profile() { return *profile_; }
     TarnixManager& tarnix() { return *tarnix_; }
+    // Whether the backend client has started (with the push ids, or without them after 10 s).
+    bool backendClientStarted() const { return backendClientStarted_; }
 
     static constexpr long kProbeTimeoutMs = 1000;
     static constexpr double kFallbackStartMs = 10000;
@@ -54,6 +56,7 @@ private:
     std::unique_ptr<UserProfile> profile_;
     std::unique_ptr<TarnixManager> tarnix_;
     bool started_ = false;
+    bool backendClientStarted_ = false;
 };
 
 // Plugs the online services into the game's start-up; the game owns them and

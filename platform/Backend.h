@@ -1,7 +1,7 @@
 // The two backends behind the engine, and the command line they share.
 //
 //   apexloop [--headless] [--data-dir DIR] [--script FILE] [--dump FILE]
-//            [--set NAME=VALUE]... [--simulator] [--screen WxH] [game flags]
+//            [--set NAME=VALUE]... [--simulator] [--screen WxH] [--data-root DIR] [game flags]
 #pragma once
 
 #include <memory>
@@ -16,6 +16,7 @@ struct CommandLine {
     EngineOptions engine;
     std::string script;              // headless: script file ("" = none)
     std::string dumpPath;            // headless: dump file ("" = standard output)
+    std::string dataRoot;            // the game's pictures, sounds and tracks ("" = look for them)
     std::vector<std::string> extra;  // flags the platform does not know, for the game
     std::string error;               // non-empty: bad command line
 };
@@ -53,6 +54,7 @@ public:
     double virtualNow() const;
 
 private:
+    bool runLine(const std::string& line, std::string& error);
     Engine& engine_;
     std::string dumpPath_;
     long frame_ = 0;

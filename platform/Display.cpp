@@ -330,7 +330,7 @@ Obj Display::makeRect(double x, double y, double w, double h, Group* parent) {
 
 Obj Display::makeImage(const std::string& path, double x, double y, Group* parent, double w, double h) {
     std::string error;
-    auto tex = textures_.get(path, &error);
+    auto tex = textures_.get(path, error);
     if (!tex) {
         std::cout << "could not load image " << path << ": " << error << std::endl;
         return nullptr;

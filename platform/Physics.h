@@ -12,7 +12,8 @@
 //
 // Bodies follow their object's own x, y and rotation (its place inside its
 // parent group). Box2D keeps the content's handedness: y downward, and a body
-// angle in radians is the object's clockwise rotation. Gravity is in m/s²
+// angle in radians is the object's clockwise rotation. A world whose last body
+// is removed starts afresh (nothing of its past shows in what follows). Gravity is in m/s²
 // (9.8 downward until set). Contact events of one step are delivered in
 // Box2D's order, each to the body of fixture A first, then to B; an event is
 // dropped when either object no longer exists, and an object that has been
@@ -106,13 +107,17 @@ public:
     // False, with nothing added, when the definition has no fixture or any
     // fixture is invalid, or the object has been removed; `error` then says
     // which and why (no console line: callers report their own data errors).
-    bool addBody(DisplayObject& object, const BodyDef& def, std::string* error = nullptr);
+    bool addBody(DisplayObject& object, const BodyDef& def, std::string& error);
     void removeBody(DisplayObject& object);  // no body: nothing happens
     std::size_t bodyCount() const { return bodies_.size(); }
 
     // Whether addBody would accept this fixture: a polygon of 3 to 8 distinct
     // points, convex and not degenerate; a box or circle of positive size.
-    static bool checkFixture(const FixtureDef& fixture, std::string* error = nullptr);
+    static bool checkFixture(const FixtureDef& fixture, std::string& error);
+    // Whether addBody would accept this definition at any pose in range:
+    // every fixture, and a dynamic body's shapes close enough to its centre
+    // for their size that Box2D can work out how it turns.
+    static bool checkBody(const BodyDef& def, std::string& error);
 
     // The shared-shift shortcut is on by default; off re-transforms every
     // moved body (the plain way, kept to check the shortcut against).
@@ -161,6 +166,7 @@ private:
     void syncFromBodies();
     void deliverContacts();
     void endRound();
+    void restart();
     b2Body* sharedStaticBody();
     struct ContactQueue;
 

@@ -1,4 +1,5 @@
-// Scenes reached by name, each with create, show, hide and destroy.
+// Scenes reached by name, each with create, show, hide and destroy, and its
+// own answer to the device's back key.
 //
 // change(name) from outside a transition runs at once, in this order:
 //   old.beforeHide, [new.create], new.beforeShow, old.afterHide, new.afterShow.
@@ -28,6 +29,8 @@ public:
     virtual void beforeHide() {}
     virtual void afterHide() {}
     virtual void destroy() {}
+    // The back key released while this scene is shown (and no overlay is open).
+    virtual void onBackKey() {}
     Group& view() { return *view_; }
     GroupPtr viewPtr() { return view_; }
 

@@ -1,6 +1,6 @@
-// Stand-ins for the outside services: the advertising client (providers
-// "admob" for interstitials and "vungle" for rewarded videos), the push-
-// notification client and the game-services client. Every call is recorded
+// Stand-ins for the outside services: the advertising client (with the
+// providers the game names, each for interstitials or rewarded videos), the
+// push-notification client and the game-services client. Every call is recorded
 // for the dump. In the window an interstitial becomes ready shortly after it
 // is requested; headless, adverts become ready, push ids arrive and the game
 // network answers only when the script says so.
@@ -18,8 +18,11 @@ namespace plat {
 
 class Timers;
 
+// What a provider's adverts are.
+enum class AdFormat { Interstitial, Rewarded };
+
 struct AdEvent {
-    std::string provider;  // "vungle", "admob"
+    std::string provider;  // as the game names it
     std::string type;      // "cachedAdAvailable", "adStart", "adView", "adEnd"
     bool isError = false;
 };
@@ -32,6 +35,8 @@ struct AdvertOptions {
 class Ads {
 public:
     explicit Ads(Timers& timers, bool autoReady) : timers_(timers), autoReady_(autoReady) {}
+    // The game's providers, by name, before it uses any.
+    void addProvider(const std::string& name, AdFormat format) { formats_[name] = format; }
     void init(const std::string& provider, const std::string& appId, std::function<void(const AdEvent&)> listener = {});
     // The provider's events go nowhere from now on (its listener's owner is going).
     void removeListener(const std::string& provider) { listeners_.erase(provider); }
@@ -51,6 +56,8 @@ private:
     void record(nlohmann::json call);
     Timers& timers_;
     bool autoReady_;
+    bool hasFormat(const std::string& provider, AdFormat format) const;
+    std::map<std::string, AdFormat> formats_;
     std::map<std::string, std::function<void(const AdEvent&)>> listeners_;
     std::set<std::string> initialised_;
     bool interstitialLoaded_ = false;
@@ -75,7 +82,11 @@ public:
     }
     // Script: "push ids PLAYERID [TOKEN]", "push notify MESSAGE [JSON]".
     void deliverIds(const std::string& playerId, const std::optional<std::string>& token);
-    void deliverNotification(const std::string& message, const nlohmann::json& additionalData);
+    // False, delivering nothing, for additional data nested deeper than
+    // kMaxDataDepth: no real message comes near it, and printing one takes a
+    // stack frame per level.
+    bool deliverNotification(const std::string& message, const nlohmann::json& additionalData);
+    static constexpr int kMaxDataDepth = 64;
     nlohmann::json takeCalls();
 
 private:

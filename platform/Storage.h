@@ -14,12 +14,17 @@ public:
     explicit Files(std::string dataDir, std::function<void(const std::string&)> log);
     const std::string& dataDir() const { return dir_; }
     std::string path(const std::string& name) const;  // dataDir + "/" + name
-    // False with `error` set to the platform's reason ("No such file or directory").
+    // False with `error` set to the platform's reason ("No such file or
+    // directory").
     bool readText(const std::string& name, std::string& out, std::string& error) const;
     bool writeText(const std::string& name, const std::string& content, std::string& error) const;
     bool exists(const std::string& name) const;
     // Renames a damaged file aside (name + ".damaged-N"), gives the new name.
     std::string moveAside(const std::string& name) const;
+    // Removes the temporary files that saves cut short left behind (of `name`
+    // only, or of every file when empty), those not newer than the file they
+    // were to replace. Runs when the folder is opened and after every save.
+    void removeLeftovers(const std::string& name) const;
 
 private:
     std::string dir_;

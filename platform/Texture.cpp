@@ -30,13 +30,13 @@ std::string TextureCache::resolve(const std::string& path) const {
     return path.empty() || path[0] == '/' ? path : root_ + "/" + path;
 }
 
-std::shared_ptr<Texture> TextureCache::get(const std::string& path, std::string* error) {
+std::shared_ptr<Texture> TextureCache::get(const std::string& path, std::string& error) {
     auto it = cache_.find(path);
     if (it != cache_.end()) return it->second;
     std::string full = resolve(path);
     SDL_Surface* s = IMG_Load(full.c_str());
     if (!s) {
-        if (error) *error = IMG_GetError();
+        error = IMG_GetError();
         return nullptr;
     }
     ++filesLoaded_;
@@ -44,7 +44,7 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& path, std::string*
     SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(s);
     if (!conv) {
-        if (error) *error = SDL_GetError();
+        error = SDL_GetError();
         return nullptr;
     }
     auto t = std::make_shared<Texture>();

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "platform/Physics.h"
+#include "race/Motion.h"
 #include "race/Opponent.h"
+#include "race/RaceRecording.h"
 #include "race/RaceScene.h"
 #include "shell/NumberFormat.h"
 
@@ -22,7 +23,6 @@ constexpr double kHairpin = 100;    // degrees of turn at a point
 constexpr double kHeldWithin = 60;  // moved less than this: held
 constexpr double kCell = 20;        // road map resolution
 constexpr double kProbeStep = 40;   // along a straight ahead
-constexpr double kDegToRad = std::numbers::pi / 180;
 
 struct Pt {
     double x = 0, y = 0;
@@ -35,7 +35,7 @@ double dist(Pt a, Pt b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 void AutopilotDriver::mapRoad(Race& race) {
     roadMapped_ = true;
-    levels::Layer* layer = race.loadedTrack->layer(2);
+    levels::Layer* layer = race.loadedTrack->layer(levels::TrackLayer::Road);
     if (!layer || !race.worldGroup) return;
     // Track coordinates: the display's, less the camera's shift so far.
     const double offX = race.worldGroup->x() - race.game.screen.centerX;
@@ -85,13 +85,13 @@ void AutopilotDriver::reset() { *this = AutopilotDriver{}; }
 void AutopilotDriver::drive(Race& race) {
     RaceState& st = race.st;
     if (!race.trackReady || !race.playerCar) return;
-    const std::string& state = race.game.gameState;
-    if (state == "waiting") {
+    const RacePhase phase = race.phase();
+    if (phase == RacePhase::Waiting) {
         // Foot down from "1" on, as a player would.
         pressControl(st, Control::Accelerator, st.countdownShown[2]);
         return;
     }
-    if (state != "playing") return;
+    if (phase != RacePhase::Playing) return;
     if (!st.playerFinished && st.raceTime > kRaceTimeLimitMs && race.run) {
         race.run->raceUnfinished(race);
         return;
@@ -108,7 +108,7 @@ void AutopilotDriver::follow(Race& race) {
     if (static_cast<int>(points_.size()) != N) {
         points_.clear();
         for (int k = 1; k <= N; ++k) {
-            levels::TrackObject* p = race.loadedTrack->findObject("path", "p" + std::to_string(k));
+            levels::TrackObject* p = race.loadedTrack->findObject(levels::TrackLayer::Path, "p" + std::to_string(k));
             points_.push_back(p ? p->display.get() : nullptr);
         }
     }
@@ -247,8 +247,7 @@ void AutopilotRun::onFrame() {
         auto pick = [&](const char* name, int record, int lo, int hi) {
             int value = record;
             std::string error;
-            set.apply(name, value, &error);
-            if (!error.empty() || value < lo || value > hi) {
+            if (!set.apply(name, value, error) || value < lo || value > hi) {
                 game_.log("autopilot: " + std::string(name) + " must be " + std::to_string(lo) + " to " +
                           std::to_string(hi) + "; using " + std::to_string(record));
                 value = record;
@@ -300,8 +299,7 @@ void AutopilotRun::raceEnded(Race& race, double time, long long coinsWon) {
     const PlayerData& pd = game_.playerData;
     std::string best =
         pd.selectedTrack >= 1 && pd.selectedTrack <= kBestSlots ? formatNumber(pd.best[pd.selectedTrack]) : "-";
-    game_.log("race result: " + selection() + " outcome=" + (race.st.opponentWon ? "lost" : "won") +
-              " time=" + formatNumber(time) + " best=" + best + " coins=+" + std::to_string(coinsWon));
+    game_.log(raceResultLine(track_, tier_, car_, !race.st.opponentWon, time, best, coinsWon));
 }
 
 void AutopilotRun::raceFailed(const std::string& why) {

@@ -45,7 +45,7 @@ void drivePlayer(Race& race);
 // 30 or below in size: the speed after one frame of `dt` ms.
 double slowedByObstacle(double v, double dt);
 
-// The player's car body (the car1b outline), for every car the player drives.
+// The player's car body (the car1b outline of levels/CarOutlines.h), for every car the player drives.
 plat::BodyDef playerCarBody();
 
 }  // namespace apex::race

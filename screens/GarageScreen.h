@@ -27,11 +27,11 @@ public:
     void afterShow() override;
     void beforeHide() override;
     void destroy() override;
+    void onBackKey() override { backToMainMenu(); }
 
     static constexpr int kBars = 10;
     static constexpr long long kRewardCoins = 1000;
     static constexpr double kRewardDelayMs = 1200;
-    static constexpr double kPictureScale = 2;
 
 private:
     struct Shared {

@@ -1,10 +1,12 @@
 // The main menu "menu2": the race button leads to the track screen, the
-// garage button to the garage, and the "credits" line opens the credits
-// dialog. The back key here asks whether to end the program (shell).
+// garage button to the garage, the "records" line above them to the records
+// screen, and the "credits" line opens the credits dialog. The back key here
+// asks whether to end the program (shell).
 //
 // Keyboard: Left and Right put the focus on the garage or the race button,
-// Down on the credits line and Up back on the buttons; Enter presses the
-// focused control, the race button when none has been chosen.
+// Down on the credits line and Up back on the buttons; Up from a button goes
+// on to the records line, Down from there back to the buttons. Enter presses
+// the focused control, the race button when none has been chosen.
 #pragma once
 
 #include "screens/MenuScreen.h"
@@ -20,17 +22,22 @@ public:
     void afterShow() override;
     void beforeHide() override;
     void destroy() override;
+    // The back key asks before it ends the program.
+    void onBackKey() override;
 
 private:
-    enum class Focus { None, Garage, Race, Credits };
+    enum class Focus { None, Garage, Race, Credits, Records };
     void goTo(const plat::Obj& button, const char* scene);
     void openCredits();
+    void openRecords();
     void setFocus(Focus f);
     void pressFocused();
     nlohmann::json dump() const;
 
     plat::Obj race_, garage_, creditsHotspot_, focusFrame_;
     GlyphSlot credits_;
+    plat::Obj recordsHotspot_;  // over the "records" line
+    GlyphSlot records_;
     Focus focus_ = Focus::None;
     Focus lastButton_ = Focus::Race;
     int creditsOpened_ = 0;

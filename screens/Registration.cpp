@@ -2,6 +2,7 @@
 
 #include "screens/GarageScreen.h"
 #include "screens/MainMenu.h"
+#include "screens/RecordsScreen.h"
 #include "screens/TitleScreen.h"
 #include "screens/TrackScreen.h"
 #include "shell/Game.h"
@@ -14,6 +15,7 @@ void registerMenuScreens(Game& game) {
     addScreen(game, "menu2", [](Game& g) { return std::make_unique<MainMenuScreen>(g); });
     addScreen(game, "tracks", [](Game& g) { return std::make_unique<TrackScreen>(g); });
     addScreen(game, "garage", [](Game& g) { return std::make_unique<GarageScreen>(g); });
+    addScreen(game, "records", [](Game& g) { return std::make_unique<RecordsScreen>(g); });
 }
 
 }  // namespace apex

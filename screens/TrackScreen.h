@@ -11,6 +11,7 @@
 #include <array>
 
 #include "screens/MenuScreen.h"
+#include "screens/TargetLine.h"
 #include "shell/BitmapText.h"
 
 namespace apex {
@@ -23,6 +24,7 @@ public:
     void afterShow() override;
     void beforeHide() override;
     void destroy() override;
+    void onBackKey() override { backToMainMenu(); }
 
 private:
     int tracks() const;
@@ -32,6 +34,7 @@ private:
     void frame();
     void refresh();
     void selectTier(int tier);
+    void showTarget();
     void arrow(const plat::Obj& button, int step);
     void tierTap(int tier);
     nlohmann::json dump() const;
@@ -39,6 +42,7 @@ private:
     plat::Obj back_, left_, right_, go_;
     std::array<plat::Obj, 3> tier_, lock_, mark_;
     GlyphSlot title_, bestLine_;
+    TargetLine target_{game};  // the time of the track's target ghost, until beaten
     bool refresh_ = false;
 };
 

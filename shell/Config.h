@@ -16,6 +16,7 @@ namespace apex {
 struct Config {
     bool musicEnabled = true;
     bool soundsEnabled = true;
+    bool ghost = true;     // the race shows the ghost car of the best run
     int max_missions = 5;  // number of tracks; at most 10, the size of the best-time table
     double difficulty_modifier = 1;
     double coins_modifier = 1;
@@ -25,7 +26,7 @@ struct Config {
     bool adsAdmob = true;
     bool adsVungle = false;
     std::string admob_id = "ca-app-pub-0000000000000000/0000000000";
-    bool waitForInterstitial = true;  // also run-time state: cleared by the title screen and the services
+    bool waitForInterstitial = true;  // at start-up; the wait itself is AdvertPacing's
     std::string vungle_id = "vungle-app-id-placeholder";
     double interstitialIntervalMs = 140000;  // ms of race-screen time between two interstitials
 

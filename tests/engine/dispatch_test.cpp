@@ -89,3 +89,21 @@ TEST(Dispatch, AnErrorInAHandlerIsReportedAndTheGameGoesOn) {
     t.run("tap 100 100");  // the listener list is still consistent
     EXPECT_EQ(t->alerts().dump()["message"], "bad tap");
 }
+
+TEST(Console, ALineOfOutsideDataIsCutToASaneLength) {
+    TestEngine t;
+    std::string huge = "level file x.json: ";
+    for (int i = 0; i < 500000; ++i) huge += "\xc3\xa9";  // "é", two bytes
+    t->log(huge);
+    t->log("short line");
+    auto log = t->dump()["log"];
+    ASSERT_EQ(log.size(), 2u);
+    std::string cut = log[0];
+    EXPECT_LE(cut.size(), Engine::kMaxLogLine + 30);
+    EXPECT_EQ(cut.rfind("level file x.json: \xc3\xa9", 0), 0u);
+    const std::string tail = "... (" + std::to_string(huge.size()) + " bytes)";
+    ASSERT_GE(cut.size(), tail.size());
+    EXPECT_EQ(cut.substr(cut.size() - tail.size()), tail);
+    EXPECT_EQ(cut.substr(cut.size() - tail.size() - 2, 2), "\xc3\xa9") << "cut between characters";
+    EXPECT_EQ(log[1], "short line");
+}

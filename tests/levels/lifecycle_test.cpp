@@ -24,8 +24,8 @@ TEST_F(TrackTest, RemovedTrackLeavesNoImageOrBodyAndComesBackAsRecorded) {
     // The race moves, turns, fades, tags and reorders objects, and takes the
     // blockade's body away; it may also keep a display object of its own.
     plat::Obj kept = track->findObject("objects", "finish")->display;
-    for (int n = 1; n <= 6; ++n)
-        for (auto* o : track->layer(n)->objects) {
+    for (levels::TrackLayer l : levels::kLayers)
+        for (auto* o : track->layer(l)->objects) {
             o->translate(-700, 300);
             o->setRotation(o->rotation() + 33);
             o->setAlpha(0);
@@ -52,7 +52,7 @@ TEST_F(TrackTest, RemovedTrackLeavesNoImageOrBodyAndComesBackAsRecorded) {
         std::vector<json> records;  // all but the two that cannot be made
         for (auto& rec : desc["layers"][n]["objects"])
             if (rec.value("asset", "") != "ghost_png" && rec.value("asset", "") != "broken_png") records.push_back(rec);
-        auto& objects = again->layer(int(n) + 1)->objects;
+        auto& objects = again->layer(levels::kLayers[n])->objects;
         ASSERT_EQ(objects.size(), records.size()) << n;
         for (std::size_t i = 0; i < records.size(); ++i) {
             const levels::TrackObject& o = *objects[i];
@@ -70,8 +70,9 @@ TEST_F(TrackTest, RemovedTrackLeavesNoImageOrBodyAndComesBackAsRecorded) {
 TEST_F(TrackTest, AThousandLoadsAndRemovalsLeaveTheCountsWhereTheyStarted) {
     const Counts start{display().liveObjects(), physics().bodyCount()};
     for (int i = 0; i < 1000; ++i) {
-        auto track = loader.loadTrack("circuit");
-        ASSERT_TRUE(track) << "load " << i;
+        std::string error;
+        auto track = loader.loadTrack("circuit", error);
+        ASSERT_TRUE(track) << "load " << i << ": " << error;
         if (i % 100 == 0) physics().step();
         loader.removeTrack(track);
     }

@@ -33,7 +33,7 @@ struct TrackTest : ::testing::Test {
 
     std::unique_ptr<levels::LoadedTrack> load(const std::string& name = "circuit") {
         std::string error;
-        auto track = loader.loadTrack(name, &error);
+        auto track = loader.loadTrack(name, error);
         EXPECT_TRUE(track) << error;
         return track;
     }

@@ -2,6 +2,7 @@
 // update as told, and keeps every request it got.
 #pragma once
 
+#include "online/TarnixManager.h"
 #include "support/Ports.h"
 
 #include <gtest/gtest.h>
@@ -179,10 +180,13 @@ private:
 
 using testing_support::RefusingPort;
 
-// No console line shows a whole push token or the backend's session cookie.
+// No console line (or record of the dump) shows a whole push token or the
+// backend's session cookie, as they are or form-encoded.
 inline void expectNoSecretsIn(const std::vector<std::string>& console, const std::string& token) {
+    const std::string encoded = apex::formBody({{"t", token}}).substr(2);
     for (const auto& line : console) {
         EXPECT_EQ(line.find(token), std::string::npos) << line;
+        EXPECT_EQ(line.find(encoded), std::string::npos) << line;
         EXPECT_EQ(line.find(FakeBackend::kCookieValue), std::string::npos) << line;
     }
 }

@@ -33,7 +33,7 @@ class Outlines : public ::testing::TestWithParam<OutlineCase> {};
 TEST_P(Outlines, AreCheckedBeforeAnyBodyIsMade) {
     const OutlineCase& c = GetParam();
     std::string why;
-    EXPECT_EQ(Physics::checkFixture(c.fixture, &why), c.accepted) << why;
+    EXPECT_EQ(Physics::checkFixture(c.fixture, why), c.accepted) << why;
     if (!c.accepted) {
         EXPECT_FALSE(why.empty());
     }
@@ -41,11 +41,11 @@ TEST_P(Outlines, AreCheckedBeforeAnyBodyIsMade) {
     // A refused outline leaves the object as it was, with the body it had.
     World w;
     auto o = w.display.makeRect(100, 100, 10, 10);
-    ASSERT_TRUE(w.physics.addBody(*o, body(box(10, 10), true)));
+    std::string error;
+    ASSERT_TRUE(w.physics.addBody(*o, body(box(10, 10), true), error)) << error;
     BodyDef def = body(box(20, 20), false);
     def.fixtures.push_back(c.fixture);
-    std::string error;
-    EXPECT_EQ(w.physics.addBody(*o, def, &error), c.accepted);
+    EXPECT_EQ(w.physics.addBody(*o, def, error), c.accepted);
     EXPECT_EQ(w.physics.bodyCount(), 1u);
     ASSERT_TRUE(o->hasBody());
     EXPECT_EQ(o->body()->body->GetType(), c.accepted ? b2_staticBody : b2_dynamicBody);
@@ -80,11 +80,11 @@ TEST(Bodies, RefusedDefinitionsAddNothing) {
     World w;
     auto o = w.display.makeRect(0, 0, 10, 10);
     std::string error;
-    EXPECT_FALSE(w.physics.addBody(*o, BodyDef{}, &error));  // no shapes
+    EXPECT_FALSE(w.physics.addBody(*o, BodyDef{}, error));  // no shapes
     EXPECT_FALSE(error.empty());
     o->destroy();
     error.clear();
-    EXPECT_FALSE(w.physics.addBody(*o, body(box(10, 10), true), &error));  // nobody would remove it
+    EXPECT_FALSE(w.physics.addBody(*o, body(box(10, 10), true), error));  // nobody would remove it
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(o->hasBody());
     EXPECT_EQ(w.physics.bodyCount(), 0u);
@@ -100,7 +100,8 @@ TEST(Bodies, FlagsApplyToTheWholeBodyAndUnfilteredMeansTheDefaultFilter) {
     def.fixedRotation = true;
     def.sleepingAllowed = false;
     def.bullet = true;
-    ASSERT_TRUE(w.physics.addBody(*o, def));
+    std::string error;
+    ASSERT_TRUE(w.physics.addBody(*o, def, error)) << error;
     b2Body* b = o->body()->body;
     int fixtures = 0;
     for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
@@ -160,7 +161,8 @@ TEST(Bodies, ObjectOutlivingTheWorldLosesItsBodySafely) {
     auto o = std::make_shared<plat::DisplayObject>(plat::DisplayObject::Kind::Rect);
     {
         Physics physics;
-        ASSERT_TRUE(physics.addBody(*o, body(box(10, 10), true)));
+        std::string error;
+        ASSERT_TRUE(physics.addBody(*o, body(box(10, 10), true), error)) << error;
         EXPECT_TRUE(o->hasBody());
     }
     EXPECT_FALSE(o->hasBody());
@@ -174,12 +176,13 @@ TEST(Bodies, ObjectMovedInAWorldThatIsGoneStartsCleanInTheNext) {
     World w;
     auto gate = w.display.makeRect(0, 0, 10, 10);
     gate->name = "gate";
+    std::string error;
     {
         Physics gone;
-        ASSERT_TRUE(gone.addBody(*gate, body(box(40, 40), false, true)));
+        ASSERT_TRUE(gone.addBody(*gate, body(box(40, 40), false, true), error)) << error;
         gate->translate(3, 0);
     }
-    ASSERT_TRUE(w.physics.addBody(*gate, body(box(40, 40), false, true)));
+    ASSERT_TRUE(w.physics.addBody(*gate, body(box(40, 40), false, true), error)) << error;
     w.listen(gate);
     auto probe = w.add("probe", 300, 0, body(box(4, 4), true));
     gate->translate(297, 0);  // onto the probe

@@ -22,11 +22,11 @@ TEST(RaceLifecycle, TwoRacesInARowStartClean) {
     rg.run("key up down");
     rg.steps(60, 1000.0 / 60);
     apex::race::onPlayerContact(r, plat::ContactPhase::Began, rg.object("objects", "unlock"));
-    apex::race::onPlayerContact(r, plat::ContactPhase::Began, rg.object("objects", "finish"));
+    rg.countedCrossing();
     rg.object("road", "img_1")->tag = levels::ObjectTag::Obstacle;
     rg.steps(10, 16);
     ASSERT_FALSE(r.blockade->hasBody());
-    rg.game().gameState = "playing";
+    rg.setState(apex::race::RacePhase::Playing);
     rg.run("key back up");
     rg.run("alert 2");  // QUIT
     ASSERT_EQ(rg.engine().scenes().currentName(), "tracks");
@@ -57,10 +57,8 @@ TEST(RaceLifecycle, QuitAfterTheFinishChangesSceneOnce) {
         if (what == "tracks:afterShow") ++tracksShown;
     };
     rg.enterAndStart();
-    Race& r = rg.race();
-    auto* finish = rg.object("objects", "finish");
-    apex::race::onPlayerContact(r, plat::ContactPhase::Began, finish);
-    apex::race::onPlayerContact(r, plat::ContactPhase::Began, finish);
+    rg.countedCrossing();
+    rg.countedCrossing();
     // The pause dialog still opens after the finish; quit at once.
     auto& s = rg.game().screen;
     rg.run("tap " + std::to_string(s.centerX) + " " + std::to_string(s.screenTop + 10));

@@ -250,7 +250,7 @@ const SceneCase kScenes[] = {
      [](Engine& e, const std::string& dir) {
          Obj r = e.display().makeRect(640, 360, 400, 200);
          std::string err;
-         r->fillTexture = e.display().textures().get(writeHalves(dir), &err);
+         r->fillTexture = e.display().textures().get(writeHalves(dir), err);
          ASSERT_TRUE(r->fillTexture) << err;
      },
      {{450, 360, kRed}, {620, 360, kRed}, {660, 360, kBlue}, {830, 360, kBlue}, {850, 360, kBackground}}},
@@ -258,8 +258,9 @@ const SceneCase kScenes[] = {
      [](Engine& e, const std::string& dir) {
          // The ground: 20480 units with 32 × 32 tiles of 640, centred on the rectangle.
          Obj g = e.display().makeRect(640, 360, 20480, 20480);
-         g->fillTexture = e.display().textures().get(writeHalves(dir));
-         ASSERT_TRUE(g->fillTexture);
+         std::string err;
+         g->fillTexture = e.display().textures().get(writeHalves(dir), err);
+         ASSERT_TRUE(g->fillTexture) << err;
          g->fillScaleX = g->fillScaleY = 1.0 / 32;
          g->fillRepeat = true;
      },
@@ -270,8 +271,9 @@ const SceneCase kScenes[] = {
          auto camera = e.display().makeGroup();
          camera->setPosition(-5 * 640 + 100, 3000);
          Obj g = e.display().makeRect(640, -2640, 20480, 20480, camera.get());
-         g->fillTexture = e.display().textures().get(writeHalves(dir));
-         ASSERT_TRUE(g->fillTexture);
+         std::string err;
+         g->fillTexture = e.display().textures().get(writeHalves(dir), err);
+         ASSERT_TRUE(g->fillTexture) << err;
          g->fillScaleX = g->fillScaleY = 1.0 / 32;
          g->fillRepeat = true;
      },
@@ -438,7 +440,8 @@ TEST(Render, AKeptRendererDrawsWhatANewOneDraws) {
             b->alpha = 0.5;
         },
         [&] {
-            a->texture = t->display().textures().get(halves);
+            std::string err;
+            a->texture = t->display().textures().get(halves, err);
             a->width = 16;
             a->height = 8;
         },
@@ -481,9 +484,10 @@ TEST(Render, GroundTilesLeaveNoGapsWhereverTheCameraStands) {
     grey(*t);
     auto camera = t->display().makeGroup();
     Obj g = t->display().makeRect(640, 360, 20480, 20480, camera.get());
+    std::string err;
     g->fillTexture =
-        t->display().textures().get(writePng(t.dir.path(), "green.png", 64, 64, [](int, int) { return kGreen; }));
-    ASSERT_TRUE(g->fillTexture);
+        t->display().textures().get(writePng(t.dir.path(), "green.png", 64, 64, [](int, int) { return kGreen; }), err);
+    ASSERT_TRUE(g->fillTexture) << err;
     g->fillScaleX = g->fillScaleY = 64.0 / 20480;
     g->fillRepeat = true;
     int gaps = 0;
@@ -679,6 +683,7 @@ TEST(RenderOverlay, ShownAdvertCoversTheGame) {
     o.headless = false;  // adverts are shown only in the window
     Engine e(o);
     redRect(e, 640, 360, 1280, 720);
+    e.ads().addProvider("admob", plat::AdFormat::Interstitial);
     e.ads().load("interstitial", "test", true);
     e.ads().makeReady("admob");
     e.ads().setCurrentProvider("admob");

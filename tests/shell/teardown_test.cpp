@@ -91,8 +91,8 @@ TEST_P(GameGoesFirst, AndTheEngineDrivenAfterwardsReachesNothingOfIt) {
     json d = e.dump();
     EXPECT_TRUE(d["playerData"].is_null());
     EXPECT_TRUE(d["race"].is_null());
-    EXPECT_EQ(d["globals"], json::object());
-    EXPECT_EQ(d["texts"], json::array());
+    EXPECT_TRUE(d["globals"].is_null());
+    EXPECT_TRUE(d["texts"].is_null());
     EXPECT_FALSE(d.contains("online"));
     EXPECT_FALSE(d.contains("screens"));
 }
@@ -121,7 +121,7 @@ void trackScreenLeftByTheBackKey(FullGame& f) {
 
 void rewardedVideoAskedFor(FullGame& f) {
     f.toMainMenu();
-    f.game().vungleAvailable = true;
+    f.game().adverts.setRewardedVideoAvailable(true);
     f.game().playerData.coins = 0;
     f.tap(at::garage);
     f.wait(1500);
@@ -137,7 +137,7 @@ void rewardedVideoAskedFor(FullGame& f) {
 void racePaused(FullGame& f) {
     f.engine().scenes().change("play");
     f.wait(3000);
-    ASSERT_EQ(f.game().gameState, "playing");
+    ASSERT_EQ(f.engine().dump()["globals"]["gameState"], "playing");
     f.run("key back up");
     ASSERT_TRUE(f.engine().alerts().isOpen());
 }

@@ -17,9 +17,9 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.dirname(HERE)]  # the track modules, then tools/ for the shared art helpers
 
-from system_python import ensure_cairo_and_numpy  # noqa: E402
+from system_python import ensure_libraries  # noqa: E402
 
-ensure_cairo_and_numpy('build_tracks', 'python3-cairo python3-numpy')
+ensure_libraries('build_tracks', 'python3-cairo python3-numpy python3-pil')
 
 import build  # noqa: E402
 import circuits  # noqa: E402
