@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-scripts/build.sh -DAPEX_WERROR=ON
+CMAKE_ARGS="-DAPEX_WERROR=ON" scripts/build.sh
 cd build
 exec ctest --output-on-failure --parallel "$(nproc)" --timeout 600
