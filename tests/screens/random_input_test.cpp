@@ -35,6 +35,9 @@ void monkey(unsigned seed, int steps, bool everywhere, Figures& f) {
     m.record().coins = 40000;
     m.game().vungleAvailable = true;
     long long paidIn = 40000;
+    // Every rewarded video shown pays 1000 coins once, a while later, wherever
+    // the player is by then.
+    int rewardsDue = 0;
     const char* keys[] = {"left", "right", "up", "down", "return", "back"};
     const char* driving[] = {"up", "down", "left", "right", "w", "a", "s", "d"};
     const Point hot[] = {at::race, at::garage,  at::credits, at::go,      at::left,       at::right,
@@ -54,7 +57,6 @@ void monkey(unsigned seed, int steps, bool everywhere, Figures& f) {
         lastScene = scene;
         const long long coinsBefore = m.record().coins;
         if (json a = m.alert(); !a.is_null()) {
-            if (a["title"] == "Coins received") paidIn += 1000;
             if (a["title"] == "EXIT?")
                 m.run("alert 1");
             else if (a["title"] == "GAME PAUSED" && !everywhere)
@@ -113,6 +115,7 @@ void monkey(unsigned seed, int steps, bool everywhere, Figures& f) {
             paidIn += p.coins - coinsBefore;
             f.coinsWon += p.coins - coinsBefore;
         }
+        rewardsDue += Menus::countCalls(m.adsCalls(), "show", "incentivized");
         ASSERT_GE(p.coins, 0);
         ASSERT_EQ(p.car[p.chosen], 1) << "driving a car not owned";
         ASSERT_GE(p.selectedTrack, 1);
@@ -122,6 +125,11 @@ void monkey(unsigned seed, int steps, bool everywhere, Figures& f) {
         const long long prices[] = {0, 5000, 8000, 13000, 20000, 23000, 26000, 30000, 35000, 50000, 250000};
         long long spent = 0;
         for (int n = 2; n <= 11; ++n) spent += p.car[n] ? prices[n - 1] : 0;
+        const long long rewarded = p.coins + spent - paidIn;
+        if (rewarded > 0 && rewarded % 1000 == 0 && rewarded / 1000 <= rewardsDue) {
+            paidIn += rewarded;
+            rewardsDue -= static_cast<int>(rewarded / 1000);
+        }
         ASSERT_EQ(p.coins + spent, paidIn) << "step " << step;
         ASSERT_TRUE(m.game().fader && !m.game().fader->isRemoved());
     }
