@@ -1,7 +1,8 @@
 // What the backend client does with an answer, whatever the backend sends:
-// no console line shows the push token or a cookie whole, the "RESPONSE:"
-// line is one line with no control byte in it, and the profile it saves
-// reads back.
+// no console line shows the push token whole, the "RESPONSE:" line hides the
+// cookies and is one line with no control byte in it, the dump's record of
+// the requests that follow hides the token, and the profile it saves reads
+// back.
 //
 // Input: one byte (the request answered, whether a cookie comes), the
 // cookie's value up to the first newline, then the answer's body.
@@ -59,8 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string cookie = res.header("set-cookie").value_or("");
     for (const auto& line : log) {
         FUZZ_CHECK(line.find(kToken) == std::string::npos, "no console line shows the push token");
-        if (head & 16) FUZZ_CHECK(line.find(kOldCookie) == std::string::npos, "no console line shows the held cookie");
+        // The profile's lines show the ids the backend gives, whatever they hold;
+        // what the client shows of the answer itself never holds the cookie.
         if (line.rfind("RESPONSE: ", 0) != 0) continue;
+        if (head & 16)
+            FUZZ_CHECK(line.find(kOldCookie) == std::string::npos, "the answer's line hides the held cookie");
         for (unsigned char c : line) FUZZ_CHECK(c >= 0x20 && c != 0x7F, "the answer's line holds no control byte");
         // The cookie the answer brings is masked where the answer shows it.
         if (cookie.size() >= 12 && cookie.find_first_of("0123456789*()") == std::string::npos &&

@@ -153,27 +153,31 @@ void GarageScreen::arrow(const plat::Obj& button, int step) {
     });
 }
 
+// Both buttons act on the car shown when they were pressed: an arrow pressed
+// meanwhile changes the selection before their press animation ends.
 void GarageScreen::drive() {
-    press(drive_, true, [this] {
-        game.playerData.chosen = selected_;
+    const int car = selected_;
+    press(drive_, true, [this, car] {
+        game.playerData.chosen = car;
         game.savePlayerData();
         shared_->refresh = true;
     });
 }
 
 void GarageScreen::buy() {
-    press(buy_, true, [this] { purchase(); });
+    const int car = selected_;
+    press(buy_, true, [this, car] { purchase(car); });
 }
 
-void GarageScreen::purchase() {
+void GarageScreen::purchase(int car) {
     shared_->refresh = true;
     PlayerData& p = game.playerData;
-    if (p.car[selected_] == 1) return;  // bought already (a second tap on the way)
-    long long cost = kCarPrices[selected_ - 1];
+    if (p.car[car] == 1) return;  // bought already (a second tap on the way)
+    long long cost = kCarPrices[car - 1];
     if (cost <= p.coins) {
         p.coins -= cost;
-        p.car[selected_] = 1;
-        p.chosen = selected_;
+        p.car[car] = 1;
+        p.chosen = car;
         game.savePlayerData();
         return;
     }

@@ -43,7 +43,7 @@ private:
     void arrow(const plat::Obj& button, int step);
     void drive();
     void buy();
-    void purchase();
+    void purchase(int car);
     static void offerVideo(Game& game, const std::weak_ptr<Shared>& shared);
     int stat(int row) const;
     nlohmann::json dump() const;

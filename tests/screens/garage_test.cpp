@@ -267,6 +267,44 @@ TEST(Garage, DriveButtonSavesTheChosenCar) {
     EXPECT_EQ(garage(m)["driven"], "you will drive this car");
 }
 
+// A button acts on the car shown when it was pressed, even while the press
+// of an arrow just before it is still under way (found by the random-input
+// soak: the player came to drive a car not owned).
+TEST(Garage, ButtonsActOnTheCarShownWhenPressed) {
+    struct Case {
+        const char* what;
+        int shown;           // the car shown when both are pressed
+        const char* arrow;   // pressed just before the button
+        int chosen, bought;  // after both presses have ended (bought: 0 for none)
+        long long coins;
+    };
+    const Case cases[] = {
+        {"right, then drive", 2, "right", 2, 0, 20000},
+        {"left, then drive", 4, "left", 4, 0, 20000},
+        {"right, then buy", 3, "right", 3, 3, 12000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Menus m;
+        m.toMainMenu();
+        m.record().coins = 20000;
+        m.record().car[2] = 1;
+        m.record().car[4] = 1;
+        m.toGarage();
+        arrows(m, at::right, c.shown - 1);
+        ASSERT_EQ(garage(m)["selected"], c.shown);
+        m.key(c.arrow);
+        m.key("return");
+        m.wait(500);
+        EXPECT_EQ(m.record().chosen, c.chosen);
+        EXPECT_EQ(m.record().car[m.record().chosen], 1) << "driving a car not owned";
+        EXPECT_EQ(m.record().coins, c.coins);
+        for (int n = 1; n <= 11; ++n)
+            EXPECT_EQ(m.record().car[n], n == 1 || n == 2 || n == 4 || n == c.bought) << "car " << n;
+        EXPECT_EQ(m.stored()["chosen"], c.chosen);
+    }
+}
+
 TEST(Garage, FadesInOverASecond) {
     Menus m;
     m.toMainMenu();

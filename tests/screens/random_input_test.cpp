@@ -36,6 +36,9 @@ void monkey(unsigned seed, int steps, bool everywhere, Figures& f) {
     m.record().coins = 40000;
     m.game().adverts.setRewardedVideoAvailable(true);
     long long paidIn = 40000;
+    // Every rewarded video shown pays 1000 coins once, a while later, wherever
+    // the player is by then.
+    int rewardsDue = 0;
     const char* keys[] = {"left", "right", "up", "down", "return", "back"};
     const char* driving[] = {"up", "down", "left", "right", "w", "a", "s", "d"};
     const Point hot[] = {at::race, at::garage,  at::credits, at::go,      at::left,       at::right,
@@ -55,7 +58,6 @@ void monkey(unsigned seed, int steps, bool everywhere, Figures& f) {
         lastScene = scene;
         const long long coinsBefore = m.record().coins;
         if (json a = m.alert(); !a.is_null()) {
-            if (a["title"] == "Coins received") paidIn += apex::GarageScreen::kRewardCoins;
             if (a["title"] == "EXIT?")
                 m.run("alert 1");
             else if (a["title"] == "GAME PAUSED" && !everywhere)
@@ -114,6 +116,7 @@ void monkey(unsigned seed, int steps, bool everywhere, Figures& f) {
             paidIn += p.coins - coinsBefore;
             f.coinsWon += p.coins - coinsBefore;
         }
+        rewardsDue += Menus::countCalls(m.adsCalls(), "show", "incentivized");
         ASSERT_GE(p.coins, 0);
         ASSERT_EQ(p.car[p.chosen], 1) << "driving a car not owned";
         ASSERT_GE(p.selectedTrack, 1);
@@ -122,6 +125,12 @@ void monkey(unsigned seed, int steps, bool everywhere, Figures& f) {
         ASSERT_LE(p.difficulty, 3);
         long long spent = 0;
         for (int n = 2; n <= apex::kCars; ++n) spent += p.car[n] ? apex::kCarPrices[n - 1] : 0;
+        const long long rewarded = p.coins + spent - paidIn;
+        const long long reward = apex::GarageScreen::kRewardCoins;
+        if (rewarded > 0 && rewarded % reward == 0 && rewarded / reward <= rewardsDue) {
+            paidIn += rewarded;
+            rewardsDue -= static_cast<int>(rewarded / reward);
+        }
         ASSERT_EQ(p.coins + spent, paidIn) << "step " << step;
         ASSERT_TRUE(m.game().fader && !m.game().fader->isRemoved());
     }
