@@ -327,28 +327,6 @@ void drawAlert(SDL_Renderer* r, const Display& d, const Alert& alert, const Cont
     }
 }
 
-// ---- The advert placeholder -------------------------------------------------------------
-
-Box advertCloseBox(const Display& d) {
-    const double u = unitOf(d);
-    double w = 170 * u, h = 54 * u, margin = 24 * u;
-    return Box{d.originX() + d.visibleWidth() - margin - w, d.originY() + margin, w, h};
-}
-
-void drawAdvert(SDL_Renderer* r, const Display& d, const ContentView& view) {
-    if (view.scale <= 0) return;
-    const double u = unitOf(d);
-    fillAll(r, view, {16, 18, 24, 255});
-    Box frame{d.originX() + 60 * u, d.originY() + 110 * u, d.visibleWidth() - 120 * u, d.visibleHeight() - 170 * u};
-    fillRounded(r, view, frame, 20 * u, {30, 34, 44, 255});
-    drawText(r, view, "Advertisement", true, 64 * u, d.centerX(), d.centerY() - 10 * u, {235, 238, 245, 255});
-    drawText(r, view, "placeholder", false, 26 * u, d.centerX(), d.centerY() + 56 * u, {140, 148, 165, 255});
-    Box close = advertCloseBox(d);
-    fillRounded(r, view, close, 12 * u, {70, 76, 92, 255});
-    drawText(r, view, "close \xC3\x97", false, 26 * u, close.x + close.w / 2, close.y + close.h / 2,
-             {255, 255, 255, 255});
-}
-
 void forgetOverlayRenderer(SDL_Renderer* renderer) { texts().forget(renderer); }
 
 }  // namespace plat

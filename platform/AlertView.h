@@ -1,4 +1,4 @@
-// What is drawn over the game: the alert dialogs and the advert placeholder;
+// What is drawn over the game: the alert dialogs;
 // the letterbox mapping between content units and output pixels that the
 // renderer and the window's input share; and the renderer's texture release.
 #pragma once
@@ -52,12 +52,8 @@ AlertLayout layoutAlert(const Display& display, const Alert& alert);
 int alertButtonAt(Engine& engine, double cx, double cy);
 int alertButtonAt(const Display& display, const Alert& alert, double cx, double cy);
 
-// The advert placeholder's "close ×" button.
-Box advertCloseBox(const Display& display);
-
 // Drawing, with the mapping the frame was drawn with.
 void drawAlert(SDL_Renderer* renderer, const Display& display, const Alert& alert, const ContentView& view);
-void drawAdvert(SDL_Renderer* renderer, const Display& display, const ContentView& view);
 // Drops the cached text textures made for `renderer` (before it is destroyed).
 void forgetOverlayRenderer(SDL_Renderer* renderer);
 // Drops every texture made for `renderer`: the images' and the overlays'.

@@ -789,7 +789,6 @@ void renderFrame(Engine& engine, SDL_Renderer* renderer, int outW, int outH) {
     state.trimPrepared();
 
     if (const Alert* a = engine.alerts().top()) drawAlert(renderer, d, *a, view);
-    if (engine.ads().showing()) drawAdvert(renderer, d, view);
 }
 
 void releaseRenderer(Engine& engine, SDL_Renderer* renderer) {

@@ -54,6 +54,7 @@ nlohmann::json Race::dump() const {
     d["track"] = trackName;
     d["trackReady"] = trackReady;
     d["raceIndex"] = raceIndex();
+    if (help && help->isOpen()) d["help"] = help->dump();
     auto pose = [](const plat::Obj& o) -> nlohmann::json {
         if (!o) return nullptr;
         return {{"x", o->x()}, {"y", o->y()}, {"rotation", o->rotation()}};
@@ -160,19 +161,32 @@ void onPauseTap(Race& race) {
     if (race.phase() == RacePhase::Playing) pauseRace(race);
 }
 
+void closeHelp(Race& race) {
+    if (!race.help || !race.help->isOpen()) return;
+    race.help->close();
+    pauseRace(race);
+}
+
 void pauseRace(Race& race) {
     race.setPhase(RacePhase::Paused);
     // The answer may come when the race is gone (its way back to "tracks"
     // ran meanwhile): it reaches only the session and the game.
     Game& game = race.game;
     std::shared_ptr<RaceSession> session = race.session;
-    game.engine.alerts().show("GAME PAUSED", "Game is paused. Resume or quit?", {"RESUME", "QUIT"},
-                              [&game, session](int button) {
+    // The help page lives as long as the race: while it can be reached, so
+    // can the race.
+    if (!race.help) race.help = std::make_shared<HelpPage>(game);
+    std::weak_ptr<HelpPage> help = race.help;
+    Race* rp = &race;
+    game.engine.alerts().show("GAME PAUSED", "Game is paused. Resume or quit?", {"RESUME", "QUIT", "HELP"},
+                              [&game, session, help, rp](int button) {
                                   if (button == 1) {
                                       session->setPhase(RacePhase::Playing);
                                   } else if (button == 2) {
                                       fadeOut(game, kFadeMs);
                                       game.engine.scenes().change("tracks");
+                                  } else if (button == 3) {
+                                      if (auto page = help.lock()) page->open(nullptr, true, [rp] { closeHelp(*rp); });
                                   }
                               });
 }
@@ -311,7 +325,9 @@ void PlayScene::registerHandlers() {
     plat::Engine& engine = r.game.engine;
     Race* rp = &r;
     auto frame = [&](auto fn) { r.frameAndKeyListeners.push_back(engine.addFrameListener(fn)); };
+    const bool touchable = Controls::touchable(r.game.config);
     auto touch = [&](const plat::Obj& area, Control c) {
+        if (!touchable) return;
         plat::DisplayObject* a = area.get();
         r.objectListeners.emplace_back(area, area->addTouchListener([rp, a, c](const plat::TouchEvent& e) {
             onControlTouch(rp->st, c, *a, e);
@@ -374,6 +390,7 @@ void PlayScene::afterHide() { race_->game.engine.scenes().destroyHidden(); }
 
 void PlayScene::destroy() {
     Race& r = *race_;
+    if (r.help) r.help->close();
     if (r.worldGroup) r.worldGroup->destroy();
     removeControls(r.controls);
     if (r.playerCar) r.playerCar->destroy();
@@ -393,6 +410,11 @@ void PlayScene::destroy() {
     r.session->forget(&r);
 }
 
-void PlayScene::onBackKey() { pauseRace(*race_); }
+void PlayScene::onBackKey() {
+    if (race_->help && race_->help->isOpen())
+        closeHelp(*race_);
+    else
+        pauseRace(*race_);
+}
 
 }  // namespace apex::race

@@ -37,6 +37,10 @@ inline constexpr double kCreditsFromBottom = 100, kCreditsScale = 0.6;
 // The records line, above the two buttons.
 inline constexpr double kRecordsAboveCentre = 230;
 inline constexpr Size kCreditsHotspot{300, 80};
+// "settings" to the left of the credits line, "help" to its right.
+inline constexpr double kMenuSideLineDx = 380;
+// The coin balance (top left) and the races won (top right), this far in from the edges.
+inline constexpr double kProgressMargin = 40, kProgressScale = 0.5;
 // The keyboard's focus frame: this much larger than the control, this thick.
 inline constexpr double kFocusFramePadding = 24, kFocusFrameStroke = 5;
 

@@ -16,8 +16,11 @@ namespace apex {
 struct Config {
     bool musicEnabled = true;
     bool soundsEnabled = true;
-    bool ghost = true;     // the race shows the ghost car of the best run
-    int max_missions = 5;  // number of tracks; at most 10, the size of the best-time table
+    bool ghost = true;  // the race shows the ghost car of the best run
+    bool fullscreen = false;
+    std::string camera = "centred";      // the race camera: "centred" or "look-ahead"
+    std::string touchControls = "auto";  // on-screen controls: "auto", "always" or "never"
+    int max_missions = 5;                // number of tracks; at most 10, the size of the best-time table
     double difficulty_modifier = 1;
     double coins_modifier = 1;
     std::string creditsDescription = "developer: Apex Loop Studio, music: https://music.example.org/apex-loop";

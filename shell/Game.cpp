@@ -9,7 +9,7 @@ using nlohmann::json;
 
 Game::Game(plat::Engine& e, GameOptions o) : engine(e), options(o), text(e) {}
 
-Game::~Game() = default;
+Game::~Game() { engine.onFullscreenChanged = nullptr; }
 
 bool Game::savePlayerData() { return engine.store().save(kPlayerRecordName, playerData.toJson()); }
 
@@ -22,10 +22,21 @@ void Game::start() {
         std::to_string(int(app::kCanvasHeight)) + ", " + std::to_string(app::kFramesPerSecond) + " fps)");
     // Configuration.
     config = Config{};
-    for (auto& error : config.applyOverrides(engine.settings())) log(error);
+    loadSettings(*this);  // the player's settings first: a --set value wins over them
+    std::vector<std::string> errors = config.applyOverrides(engine.settings());
+    checkSettingValues(config, errors);
+    for (auto& error : errors) log(error);
     log("start-up: configuration set");
+    // Full screen as set; F11 in the window changes it and the setting with it.
+    engine.setFullscreen(config.fullscreen);
+    engine.onFullscreenChanged = [this](bool on) {
+        if (config.fullscreen == on) return;
+        UserSettings next = UserSettings::of(config);
+        next.fullscreen = on;
+        changeSettings(*this, next);
+    };
     // No rewarded video yet, and no racing since an interstitial.
-    adverts.start(engine.ads(), config.waitForInterstitial);
+    adverts.start(engine.ads(), config.waitForInterstitial && engine.ads().showsAdverts());
     // The device's bars out of the way.
     engine.hideSystemBars();
     // Sounds: two whole, the music streamed.

@@ -19,6 +19,7 @@
 #include "shell/Config.h"
 #include "shell/PlayerRecord.h"
 #include "shell/ScreenMetrics.h"
+#include "shell/Settings.h"
 #include "shell/Sounds.h"
 
 namespace apex {
@@ -50,6 +51,7 @@ public:
     GameOptions options;
     Config config;
     PlayerData playerData;
+    UserSettings settings;  // as the settings file holds them (a --set value is in config only)
     ScreenMetrics screen;
     BitmapText text;
     Sounds sounds{engine.audio(), config};

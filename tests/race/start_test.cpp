@@ -242,11 +242,37 @@ TEST(RacePause, ThePauseAreaWhilePlayingAndQuit) {
     json a = rg.alert();
     EXPECT_EQ(a["title"], "GAME PAUSED");
     EXPECT_EQ(a["message"], "Game is paused. Resume or quit?");
-    EXPECT_EQ(a["buttons"], json({"RESUME", "QUIT"}));
+    EXPECT_EQ(a["buttons"], json({"RESUME", "QUIT", "HELP"}));
     // A tap while paused goes to the dialog, not the race.
     rg.run("alert 2");  // QUIT
     EXPECT_EQ(rg.engine().scenes().currentName(), "tracks");
     EXPECT_FALSE(rg.engine().scenes().exists("play"));
     EXPECT_TRUE(rg.engine().dump()["race"].is_null());
     EXPECT_EQ(rg.engine().dump()["globals"]["gameState"], "paused") << "the last race's phase stays";
+}
+
+TEST(RacePause, HelpFromThePauseDialogKeepsTheRaceAndComesBackToTheDialog) {
+    for (const char* leave : {"key back up", "key return down", "tap 640 400"}) {
+        SCOPED_TRACE(leave);
+        RaceGame rg;
+        rg.enterAndStart();
+        rg.steps(30, 10);
+        double raceTime = rg.st().raceTime;
+        rg.run("key back up");
+        rg.run("alert 3");  // HELP
+        EXPECT_TRUE(rg.alert().is_null());
+        json race = rg.engine().dump()["race"];
+        ASSERT_TRUE(race.contains("help")) << "the help page over the race";
+        EXPECT_EQ(race["help"]["title"], "how to play");
+        EXPECT_EQ(rg.state(), "paused");
+        rg.steps(30, 10);
+        EXPECT_EQ(rg.st().raceTime, raceTime) << "the race waits under the help page";
+        rg.run(leave);
+        EXPECT_FALSE(rg.engine().dump()["race"].contains("help"));
+        EXPECT_EQ(rg.alert()["title"], "GAME PAUSED");
+        rg.run("alert 1");
+        EXPECT_EQ(rg.state(), "playing");
+        rg.steps(10, 10);
+        EXPECT_EQ(rg.st().raceTime, raceTime + 100);
+    }
 }

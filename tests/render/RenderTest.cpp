@@ -671,28 +671,24 @@ TEST(RenderOverlay, AlertButtonsAreHitWhereTheyAreDrawn) {
     EXPECT_EQ(plat::alertButtonAt(*t, 5, 5), 0);
 }
 
-TEST(RenderOverlay, ShownAdvertCoversTheGame) {
+TEST(RenderOverlay, TheWindowDrawsNoAdvert) {
     testing_support::TempDir dir;
     plat::EngineOptions o;
     o.dataDir = dir.path();
     o.echoLog = false;
-    o.headless = false;  // adverts are shown only in the window
+    o.headless = false;  // the window: a desktop has no advertising network
     Engine e(o);
     redRect(e, 640, 360, 1280, 720);
+    EXPECT_FALSE(e.ads().showsAdverts());
     e.ads().addProvider("admob", plat::AdFormat::Interstitial);
     e.ads().load("interstitial", "test", true);
     e.ads().makeReady("admob");
     e.ads().setCurrentProvider("admob");
     e.ads().show("interstitial");
-    ASSERT_TRUE(e.ads().showing());
+    EXPECT_FALSE(e.ads().isLoaded("interstitial")) << "the interstitial counts as shown";
     auto pic = frameAt(e, 1280, 720);
-    Rgb c = pic->at(10, 360);
-    EXPECT_LT(c.r, 60) << "the game is hidden: " << c;
-    plat::Box close = plat::advertCloseBox(e.display());
-    EXPECT_GT(close.x, 640);
-    EXPECT_LT(close.y, 200);
-    Rgb button = pic->at(int(close.x + 5), int(close.y + close.h / 2));
-    EXPECT_FALSE(near(button, c)) << "the close button stands out";
+    for (auto [x, y] : {std::pair{10, 360}, std::pair{1200, 40}, std::pair{640, 360}})
+        EXPECT_TRUE(near(pic->at(x, y), Rgb{255, 0, 0})) << "the game stays in view at " << x << "," << y;
 }
 
 }  // namespace
