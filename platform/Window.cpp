@@ -390,10 +390,12 @@ private:
         if (Alert* a = engine_.alerts().top()) {
             overlayKeys_.insert(name);
             int n = static_cast<int>(a->buttons.size());
-            if (e.key == Key::Left && a->focused > 0)
+            if ((e.key == Key::Left || e.key == Key::Up) && a->focused > 0)
                 --a->focused;
-            else if (e.key == Key::Right && a->focused < n - 1)
+            else if ((e.key == Key::Right || e.key == Key::Down) && a->focused < n - 1)
                 ++a->focused;
+            else if (e.key == Key::Other && e.otherName == "tab" && n > 0)
+                a->focused = (a->focused + 1) % n;
             else if (e.key == Key::Return || e.key == Key::Space)
                 engine_.alerts().answer(n == 0 ? 0 : a->focused + 1);
             else if (e.key == Key::Back)

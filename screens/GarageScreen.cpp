@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "screens/BonusCard.h"
 #include "shell/Feedback.h"
 #include "shell/Game.h"
 #include "shell/NumberFormat.h"
@@ -211,6 +212,8 @@ void GarageScreen::offerVideo(Game& g, std::weak_ptr<Shared> shared) {
     auto& ads = g.engine.ads();
     ads.setCurrentProvider(kRewardedProvider);
     ads.show("incentivized", plat::AdvertOptions{.backKeyEnabled = false});
+    // No video network on a desktop: the game's own card takes the video's place.
+    if (!ads.showsAdverts()) showBonusCard(g, kRewardCoins, kRewardDelayMs);
     // The coins are paid by the timer, watched to the end or not, and even
     // when the player has left the garage meanwhile.
     g.engine.timers().after(kRewardDelayMs, [&g, shared] {

@@ -638,17 +638,21 @@ TEST(RenderOverlay, AlertDimsTheGameAndHighlightsTheFocusedButton) {
     Rgb dimmed = pic->at(20, 20);
     EXPECT_LT(dimmed.r, 140) << "the game behind is dimmed: " << dimmed;
     auto edgeOf = [&](const plat::Box& b) { return pic->at(int(b.x + 8), int(b.y + b.h / 2)); };
-    EXPECT_TRUE(near(edgeOf(L.buttons[1]), {38, 108, 230}, 8)) << edgeOf(L.buttons[1]);
-    EXPECT_TRUE(near(edgeOf(L.buttons[0]), {222, 226, 234}, 8)) << edgeOf(L.buttons[0]);
-    Rgb panel = pic->at(int(L.panel.x + 10), int(L.panel.y + L.panel.h / 2));
-    EXPECT_TRUE(near(panel, {246, 247, 249}, 8)) << panel;
+    // The menus' colours: the focused button orange, the others slate, on a
+    // dark panel with an orange rim.
+    EXPECT_TRUE(near(edgeOf(L.buttons[1]), {255, 138, 31}, 8)) << edgeOf(L.buttons[1]);
+    EXPECT_TRUE(near(edgeOf(L.buttons[0]), {59, 74, 99}, 8)) << edgeOf(L.buttons[0]);
+    Rgb panel = pic->at(int(L.panel.x + 20), int(L.panel.y + L.panel.h / 2));
+    EXPECT_TRUE(near(panel, {28, 34, 48}, 8)) << panel;
+    Rgb rim = pic->at(int(L.panel.x + 2), int(L.panel.y + L.panel.h / 2));
+    EXPECT_TRUE(near(rim, {255, 138, 31}, 8)) << rim;
 
-    // Text was drawn: the title line has dark pixels.
-    int dark = 0;
+    // Text was drawn: the title line has light pixels on the dark panel.
+    int light = 0;
     int ty = int(L.titleTop + L.titleSize * L.lineGap / 2);
-    for (int x = int(L.panel.x); x < int(L.panel.x + L.panel.w); ++x)
-        if (pic->at(x, ty).r < 100) ++dark;
-    EXPECT_GT(dark, 10) << "no title text on row " << ty;
+    for (int x = int(L.panel.x + 20); x < int(L.panel.x + L.panel.w - 20); ++x)
+        if (pic->at(x, ty).r > 180) ++light;
+    EXPECT_GT(light, 10) << "no title text on row " << ty;
 }
 
 TEST(RenderOverlay, AlertButtonsAreHitWhereTheyAreDrawn) {
