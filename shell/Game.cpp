@@ -1,5 +1,7 @@
 #include "shell/Game.h"
 
+#include <filesystem>
+
 #include "shell/AppSettings.h"
 #include "shell/BackKey.h"
 
@@ -10,6 +12,13 @@ using nlohmann::json;
 Game::Game(plat::Engine& e, GameOptions o) : engine(e), options(o), text(e) {}
 
 Game::~Game() { engine.onFullscreenChanged = nullptr; }
+
+std::string gamePageUrl(const std::string& dataRoot) {
+    std::error_code ec;
+    std::filesystem::path root = std::filesystem::absolute(dataRoot, ec);
+    if (ec) root = dataRoot;
+    return "file://" + (root.lexically_normal() / kGamePage).generic_string();
+}
 
 bool Game::savePlayerData() { return engine.store().save(kPlayerRecordName, playerData.toJson()); }
 
@@ -26,6 +35,7 @@ void Game::start() {
     std::vector<std::string> errors = config.applyOverrides(engine.settings());
     checkSettingValues(config, errors);
     for (auto& error : errors) log(error);
+    if (config.appUrl.empty()) config.appUrl = gamePageUrl(engine.options().assetRoot);
     log("start-up: configuration set");
     // Full screen as set; F11 in the window changes it and the setting with it.
     engine.setFullscreen(config.fullscreen);

@@ -37,6 +37,11 @@ struct CatalogueCar {
     long long cost = 0;
 };
 
+// The game's own page, installed with its pictures and sounds: how to play,
+// the credits and the licences. Its address for a data folder.
+inline constexpr const char* kGamePage = "docs/player/index.html";
+std::string gamePageUrl(const std::string& dataRoot);
+
 class Game {
 public:
     Game(plat::Engine& engine, GameOptions options = {});
