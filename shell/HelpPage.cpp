@@ -27,11 +27,9 @@ const std::vector<std::string>& HelpPage::lines() {
 
 HelpPage::HelpPage(Game& game) : game_(game), lines_(lines().size()) {}
 
-HelpPage::~HelpPage() {
-    // The page may outlive the display objects' owner only briefly; nothing
-    // here touches the game once it has closed.
-    if (isOpen()) close();
-}
+// The engine may take the race down after the game has gone: the page then
+// touches neither, and its objects go with the display.
+HelpPage::~HelpPage() = default;
 
 void HelpPage::open(plat::Group* parent, bool withPanel, std::function<void()> onDismiss) {
     if (isOpen()) close();
@@ -48,6 +46,13 @@ void HelpPage::open(plat::Group* parent, bool withPanel, std::function<void()> o
                 return true;
             });
     }
+    // Over the whole display, the page stays above what is drawn later (the
+    // race rewrites its read-outs).
+    if (!parent)
+        frameListener_ =
+            game_.engine.addFrameListener([g = std::weak_ptr<plat::Group>(group_)](const plat::FrameEvent&) {
+                if (auto group = g.lock(); group && !group->isRemoved()) group->raise();
+            });
     if (onDismiss)
         keyListener_ = game_.engine.addKeyListener([onDismiss](const plat::KeyEvent& e) {
             if (e.key != plat::Key::Return || e.phase != plat::KeyPhase::Down) return false;
@@ -78,8 +83,10 @@ void HelpPage::open(plat::Group* parent, bool withPanel, std::function<void()> o
 
 void HelpPage::close() {
     if (!group_) return;
-    if (keyListener_) game_.engine.removeListener(keyListener_);
-    keyListener_ = 0;
+    for (plat::ListenerId* id : {&keyListener_, &frameListener_}) {
+        if (*id) game_.engine.removeListener(*id);
+        *id = 0;
+    }
     game_.removeText(title_);
     for (auto& h : headings_) game_.removeText(h);
     for (auto& l : lines_) game_.removeText(l);

@@ -41,7 +41,7 @@ public:
 private:
     Game& game_;
     plat::GroupPtr group_;
-    plat::ListenerId keyListener_ = 0;
+    plat::ListenerId keyListener_ = 0, frameListener_ = 0;
     std::vector<plat::Obj> pictures_;
     GlyphSlot title_;
     std::array<GlyphSlot, 3> headings_;

@@ -274,5 +274,9 @@ TEST(RacePause, HelpFromThePauseDialogKeepsTheRaceAndComesBackToTheDialog) {
         EXPECT_EQ(rg.state(), "playing");
         rg.steps(10, 10);
         EXPECT_EQ(rg.st().raceTime, raceTime + 100);
+        // The program may end with the page open: the race and the game go
+        // without touching each other.
+        rg.run("key back up");
+        rg.run("alert 3");
     }
 }
