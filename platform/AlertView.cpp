@@ -214,50 +214,33 @@ void drawAlert(SDL_Renderer* r, OverlayText& texts, const Display& d, const Aler
     if (view.scale <= 0) return;
     const double u = unitOf(d);
     AlertLayout L = layoutAlert(d, alert);
+    // The menus' look: a dark slate panel with the orange rim of the buttons,
+    // the bold face of the pictures' labels; the focused button orange.
+    const Rgba rim{255, 138, 31, 255}, panel{28, 34, 48, 250}, slate{59, 74, 99, 255};
     fillAll(r, view, {0, 0, 0, 150});
-    // A soft shadow, then the panel.
     Box shadow = L.panel;
     shadow.y += 6 * u;
-    fillRounded(r, view, shadow, 18 * u, {0, 0, 0, 70});
-    fillRounded(r, view, L.panel, 18 * u, {246, 247, 249, 255});
+    fillRounded(r, view, shadow, 18 * u, {0, 0, 0, 90});
+    fillRounded(r, view, L.panel, 18 * u, rim);
+    const double border = 5 * u;
+    Box inner{L.panel.x + border, L.panel.y + border, L.panel.w - 2 * border, L.panel.h - 2 * border};
+    fillRounded(r, view, inner, 14 * u, panel);
 
     const double cx = L.panel.x + L.panel.w / 2;
     for (std::size_t i = 0; i < L.titleLines.size(); ++i)
         drawText(r, texts, view, L.titleLines[i], true, L.titleSize, cx,
-                 L.titleTop + (i + 0.5) * L.titleSize * L.lineGap, {22, 24, 30, 255});
+                 L.titleTop + (i + 0.5) * L.titleSize * L.lineGap, {255, 210, 63, 255});
     for (std::size_t i = 0; i < L.messageLines.size(); ++i)
         drawText(r, texts, view, L.messageLines[i], false, L.messageSize, cx,
-                 L.messageTop + (i + 0.5) * L.messageSize * L.lineGap, {70, 74, 84, 255});
+                 L.messageTop + (i + 0.5) * L.messageSize * L.lineGap, {232, 236, 244, 255});
 
     for (std::size_t i = 0; i < L.buttons.size(); ++i) {
         const Box& b = L.buttons[i];
         bool focused = static_cast<int>(i) == alert.focused;
-        fillRounded(r, view, b, 12 * u, focused ? Rgba{38, 108, 230, 255} : Rgba{222, 226, 234, 255});
-        drawText(r, texts, view, alert.buttons[i], focused, L.buttonTextSize, b.x + b.w / 2, b.y + b.h / 2,
-                 focused ? Rgba{255, 255, 255, 255} : Rgba{28, 84, 190, 255});
+        fillRounded(r, view, b, 12 * u, focused ? rim : slate);
+        drawText(r, texts, view, alert.buttons[i], true, L.buttonTextSize, b.x + b.w / 2, b.y + b.h / 2,
+                 {255, 255, 255, 255});
     }
-}
-
-// ---- The advert placeholder -------------------------------------------------------------
-
-Box advertCloseBox(const Display& d) {
-    const double u = unitOf(d);
-    double w = 170 * u, h = 54 * u, margin = 24 * u;
-    return Box{d.originX() + d.visibleWidth() - margin - w, d.originY() + margin, w, h};
-}
-
-void drawAdvert(SDL_Renderer* r, OverlayText& texts, const Display& d, const ContentView& view) {
-    if (view.scale <= 0) return;
-    const double u = unitOf(d);
-    fillAll(r, view, {16, 18, 24, 255});
-    Box frame{d.originX() + 60 * u, d.originY() + 110 * u, d.visibleWidth() - 120 * u, d.visibleHeight() - 170 * u};
-    fillRounded(r, view, frame, 20 * u, {30, 34, 44, 255});
-    drawText(r, texts, view, "Advertisement", true, 64 * u, d.centerX(), d.centerY() - 10 * u, {235, 238, 245, 255});
-    drawText(r, texts, view, "placeholder", false, 26 * u, d.centerX(), d.centerY() + 56 * u, {140, 148, 165, 255});
-    Box close = advertCloseBox(d);
-    fillRounded(r, view, close, 12 * u, {70, 76, 92, 255});
-    drawText(r, texts, view, "close \xC3\x97", false, 26 * u, close.x + close.w / 2, close.y + close.h / 2,
-             {255, 255, 255, 255});
 }
 
 }  // namespace plat

@@ -1,6 +1,6 @@
-// What is drawn over the game: the alert dialogs and the advert placeholder,
-// and the letterbox mapping between content units and output pixels that the
-// renderer and the window's input share.
+// What is drawn over the game: the alert dialogs, and the letterbox mapping
+// between content units and output pixels that the renderer and the window's
+// input share.
 #pragma once
 
 #include <memory>
@@ -55,9 +55,6 @@ AlertLayout layoutAlert(const Display& display, const Alert& alert);
 int alertButtonAt(Engine& engine, double cx, double cy);
 int alertButtonAt(const Display& display, const Alert& alert, double cx, double cy);
 
-// The advert placeholder's "close ×" button.
-Box advertCloseBox(const Display& display);
-
 // The lines of overlay text one renderer has drawn, kept as textures from
 // frame to frame (white: the colour comes from the colour mod). They go with
 // this object, which must go before its renderer.
@@ -83,6 +80,5 @@ private:
 // Drawing, with the mapping the frame was drawn with.
 void drawAlert(SDL_Renderer* renderer, OverlayText& texts, const Display& display, const Alert& alert,
                const ContentView& view);
-void drawAdvert(SDL_Renderer* renderer, OverlayText& texts, const Display& display, const ContentView& view);
 
 }  // namespace plat

@@ -182,10 +182,6 @@ bool callAll(List& list, const Ev& e, bool stopWhenConsumed) {
 }  // namespace
 
 bool Engine::routeToOverlay(const TouchEvent*, const TapEvent*, const KeyEvent* key) {
-    if (ads_->showing()) {
-        if (key && key->key == Key::Back && key->phase == KeyPhase::Up) ads_->closeShown();
-        return true;
-    }
     if (alerts_.isOpen()) {
         if (key && key->key == Key::Back && key->phase == KeyPhase::Up) alerts_.answer(0);
         return true;
@@ -319,6 +315,13 @@ json Engine::dump() {
     d["displayObjects"] = display_->liveObjects();
     d["bodies"] = physics_->bodyCount();
     return d;
+}
+
+void Engine::setFullscreen(bool on) {
+    if (on == fullscreen_) return;
+    fullscreen_ = on;
+    if (onFullscreen) onFullscreen(on);
+    if (onFullscreenChanged) onFullscreenChanged(on);
 }
 
 }  // namespace plat

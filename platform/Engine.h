@@ -146,6 +146,14 @@ public:
     // The window backend opens web addresses in the desktop's browser.
     std::function<void(const std::string&)> onOpenUrl;
 
+    // Full screen: the window backend follows it (and changes it on F11);
+    // headless it is only remembered. `onFullscreenChanged` hears every change,
+    // whoever made it.
+    bool fullscreen() const { return fullscreen_; }
+    void setFullscreen(bool on);
+    std::function<void(bool)> onFullscreen;         // the backend's
+    std::function<void(bool)> onFullscreenChanged;  // the game's
+
     // An unexpected error in a handler: a console line and, when enabled, a dialog.
     void reportRuntimeError(const std::string& what);
 
@@ -157,6 +165,7 @@ private:
 
     EngineOptions options_;
     Settings settings_;
+    bool fullscreen_ = false;
     std::unique_ptr<Display> display_;
     std::unique_ptr<Scenes> scenes_;
     Tweens tweens_;

@@ -805,7 +805,6 @@ void FrameRenderer::draw(int outW, int outH) {
     state.trimPrepared();
 
     if (const Alert* a = engine_.alerts().top()) drawAlert(renderer, state.texts, d, *a, view);
-    if (engine_.ads().showing()) drawAdvert(renderer, state.texts, d, view);
 }
 
 bool renderShot(Engine& engine, const std::string& path, std::string& error) {

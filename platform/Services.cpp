@@ -58,15 +58,13 @@ void Ads::show(const std::string& kind, AdvertOptions options) {
     record({{"call", "show"}, {"kind", kind}, {"provider", current_}, {"params", params}});
     if (kind == "interstitial") {
         if (!interstitialLoaded_) return;  // nothing to show
-        interstitialLoaded_ = false;
-        if (autoReady_) showing_ = true;
+        interstitialLoaded_ = false;       // shown and closed at once
     } else {
         auto it = listeners_.find(current_);
         if (it != listeners_.end()) {
             auto fn = it->second;
             fn(AdEvent{current_, "adStart", false});
         }
-        if (autoReady_) showing_ = true;
     }
 }
 
@@ -79,16 +77,6 @@ void Ads::makeReady(const std::string& provider) {
             auto fn = it->second;
             fn(AdEvent{provider, "cachedAdAvailable", false});
         }
-    }
-}
-
-void Ads::closeShown() {
-    if (!showing_) return;
-    showing_ = false;
-    auto it = listeners_.find(current_);
-    if (it != listeners_.end()) {
-        auto fn = it->second;
-        fn(AdEvent{current_, "adEnd", false});
     }
 }
 

@@ -1,9 +1,11 @@
 // Stand-ins for the outside services: the advertising client (with the
 // providers the game names, each for interstitials or rewarded videos), the
 // push-notification client and the game-services client. Every call is recorded
-// for the dump. In the window an interstitial becomes ready shortly after it
-// is requested; headless, adverts become ready, push ids arrive and the game
-// network answers only when the script says so.
+// for the dump. A desktop window has no advertising network: nothing is ever
+// drawn there, an interstitial counts as shown and closed at once, and a
+// rewarded video is the game's own to present (showsAdverts() is false).
+// Headless, adverts become ready, push ids arrive and the game network
+// answers only when the script says so.
 #pragma once
 
 #include <functional>
@@ -43,13 +45,12 @@ public:
     void load(const std::string& kind, const std::string& appId, bool testMode);
     bool isLoaded(const std::string& kind);
     void setCurrentProvider(const std::string& provider);
+    // False in the window: there is no advert to wait for or to draw.
+    bool showsAdverts() const { return !autoReady_; }
     // Shows an advert of the current provider ("interstitial", "incentivized").
     void show(const std::string& kind, AdvertOptions options = {});
     // Driven by the script ("ads ready PROVIDER") or by the window's timer.
     void makeReady(const std::string& provider);
-    // The full-screen placeholder being shown, if any (window backend).
-    bool showing() const { return showing_; }
-    void closeShown();
     nlohmann::json takeCalls();
 
 private:
@@ -62,7 +63,6 @@ private:
     std::set<std::string> initialised_;
     bool interstitialLoaded_ = false;
     std::string current_;
-    bool showing_ = false;
     nlohmann::json calls_ = nlohmann::json::array();
 };
 

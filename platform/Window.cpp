@@ -188,7 +188,6 @@ private:
         double time = 0;
         bool toEngine = false;  // began in the game (else on an overlay)
         int alertButton = 0;    // the alert button it began on
-        bool onAdvertClose = false;
     };
     struct HeldBack {
         std::string key;  // a key's release, or (empty) a touch's end
@@ -196,7 +195,7 @@ private:
         double x = 0, y = 0;
     };
 
-    bool overlayOpen() { return engine_.ads().showing() || engine_.alerts().isOpen(); }
+    bool overlayOpen() { return engine_.alerts().isOpen(); }
 
     ContentView view() {
         int ow = 0, oh = 0;
@@ -224,9 +223,7 @@ private:
         Press pr;
         pr.start = p;
         pr.time = now_;
-        if (engine_.ads().showing()) {
-            pr.onAdvertClose = advertCloseBox(engine_.display()).contains(p.x, p.y);
-        } else if (Alert* a = engine_.alerts().top()) {
+        if (Alert* a = engine_.alerts().top()) {
             pr.alertButton = alertButtonAt(engine_.display(), *a, p.x, p.y);
             if (pr.alertButton > 0) a->focused = pr.alertButton - 1;
         } else {
@@ -258,9 +255,7 @@ private:
                 engine_.injectTap(p.x, p.y);
             return;
         }
-        if (engine_.ads().showing()) {
-            if (pr.onAdvertClose && advertCloseBox(engine_.display()).contains(p.x, p.y)) engine_.ads().closeShown();
-        } else if (Alert* a = engine_.alerts().top()) {
+        if (Alert* a = engine_.alerts().top()) {
             int b = alertButtonAt(engine_.display(), *a, p.x, p.y);
             if (b > 0 && b == pr.alertButton) engine_.alerts().answer(b);
         }
@@ -284,10 +279,7 @@ private:
         if (k.repeat) return;
         SDL_Keycode sym = k.keysym.sym;
         if (sym == SDLK_F11) {
-            if (k.type == SDL_KEYDOWN) {
-                bool full = SDL_GetWindowFlags(win_.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                SDL_SetWindowFullscreen(win_.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-            }
+            if (k.type == SDL_KEYDOWN) engine_.setFullscreen(!engine_.fullscreen());
             return;
         }
         std::string name;
@@ -399,18 +391,15 @@ private:
     // gamepad's "up" are one key held twice.
     void keyDown(const std::string& name) {
         const KeyEvent e = keyEvent(name, KeyPhase::Down);
-        if (engine_.ads().showing()) {
-            overlayKeys_.insert(name);
-            if (e.key == Key::Back) engine_.ads().closeShown();
-            return;
-        }
         if (Alert* a = engine_.alerts().top()) {
             overlayKeys_.insert(name);
             int n = static_cast<int>(a->buttons.size());
-            if (e.key == Key::Left && a->focused > 0)
+            if ((e.key == Key::Left || e.key == Key::Up) && a->focused > 0)
                 --a->focused;
-            else if (e.key == Key::Right && a->focused < n - 1)
+            else if ((e.key == Key::Right || e.key == Key::Down) && a->focused < n - 1)
                 ++a->focused;
+            else if (e.key == Key::Other && e.otherName == "tab" && n > 0)
+                a->focused = (a->focused + 1) % n;
             else if (e.key == Key::Return || e.key == Key::Space)
                 engine_.alerts().answer(n == 0 ? 0 : a->focused + 1);
             else if (e.key == Key::Back)
@@ -447,6 +436,9 @@ int runWindow(Window& w, Engine& engine) {
     engine.onOpenUrl = [](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0) std::cout << "could not open " << url << ": " << SDL_GetError() << std::endl;
     };
+    // The game may have asked for full screen before the window loop began.
+    engine.onFullscreen = [&w](bool on) { SDL_SetWindowFullscreen(w.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); };
+    if (engine.fullscreen()) engine.onFullscreen(true);
     InputRouter input(w, engine);
     FrameRenderer frames(engine, w.renderer);
     auto elapsed = [&] { return static_cast<double>(SDL_GetTicks64() - w.startTicks); };
@@ -502,6 +494,7 @@ int runWindow(Window& w, Engine& engine) {
         }
     }
     engine.onOpenUrl = nullptr;
+    engine.onFullscreen = nullptr;
     return engine.exitCode();
 }
 

@@ -65,7 +65,16 @@ void createControls(Race& race) {
     c.rightArea = hitArea(display, c.rightArrow, kArrowAreaWidth, kAreaHeight);
     c.leftArea = hitArea(display, c.leftArrow, kArrowAreaWidth, kAreaHeight);
     c.brake = hitArea(display, c.brakeArrow, kArrowAreaWidth, kAreaHeight);
+    // "never": the player drives with keys or a gamepad; the controls stay
+    // in place (the race's order of objects is the same) but are not drawn
+    // and take no touches.
+    if (!c.touchable(race.game.config))
+        for (const plat::Obj& o :
+             {c.acc, c.brakeArrow, c.leftArrow, c.rightArrow, c.accelArea, c.rightArea, c.leftArea, c.brake})
+            o->visible = false;
 }
+
+bool Controls::touchable(const Config& config) { return config.touchControls != "never"; }
 
 void removeControls(Controls& c) {
     for (plat::Obj* o :

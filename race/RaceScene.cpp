@@ -55,6 +55,7 @@ nlohmann::json Race::dump() const {
     d["track"] = trackName;
     d["trackReady"] = trackReady;
     d["raceIndex"] = raceIndex();
+    if (help && help->isOpen()) d["help"] = help->dump();
     auto pose = [](const plat::Obj& o) -> nlohmann::json {
         if (!o) return nullptr;
         return {{"x", o->x()}, {"y", o->y()}, {"rotation", o->rotation()}};
@@ -163,6 +164,12 @@ void onPauseTap(Race& race) {
     if (race.phase() == RacePhase::Playing) pauseRace(race);
 }
 
+void closeHelp(Race& race) {
+    if (!race.help || !race.help->isOpen()) return;
+    race.help->close();
+    pauseRace(race);
+}
+
 void pauseRace(Race& race) {
     race.setPhase(RacePhase::Paused);
     // The answer may come when the race is gone (its way back to "tracks"
@@ -171,11 +178,24 @@ void pauseRace(Race& race) {
     std::shared_ptr<RaceSession> session = race.session;
     // The engine is silent while the race stands still, and sounds again at
     // the volume it had as soon as the dialog closes.
-    const double engineVolume = game.sounds.volume(Sound::Engine);
+    // (The dialog comes back after the help page: the volume is the one from
+    // before the first pause.)
+    if (!session->engineSilenced) {
+        session->engineVolumeBeforePause = game.sounds.volume(Sound::Engine);
+        session->engineSilenced = true;
+    }
     game.sounds.setVolume(Sound::Engine, 0);
-    game.engine.alerts().show("GAME PAUSED", "Game is paused. Resume or quit?", {"RESUME", "QUIT"},
-                              [&game, session, engineVolume](int button) {
-                                  game.sounds.setVolume(Sound::Engine, engineVolume);
+    // The help page lives as long as the race: while it can be reached, so
+    // can the race.
+    if (!race.help) race.help = std::make_shared<HelpPage>(game);
+    std::weak_ptr<HelpPage> help = race.help;
+    Race* rp = &race;
+    game.engine.alerts().show("GAME PAUSED", "Game is paused. Resume or quit?", {"RESUME", "QUIT", "HELP"},
+                              [&game, session, help, rp](int button) {
+                                  if (button != 3) {
+                                      game.sounds.setVolume(Sound::Engine, session->engineVolumeBeforePause);
+                                      session->engineSilenced = false;
+                                  }
                                   // Closed without a button (Escape) is RESUME too:
                                   // the race never stays paused without its dialog.
                                   if (button == 1 || button == 0) {
@@ -183,6 +203,8 @@ void pauseRace(Race& race) {
                                   } else if (button == 2) {
                                       fadeOut(game, kFadeMs);
                                       game.engine.scenes().change("tracks");
+                                  } else if (button == 3) {
+                                      if (auto page = help.lock()) page->open(nullptr, true, [rp] { closeHelp(*rp); });
                                   }
                               });
 }
@@ -331,7 +353,9 @@ void PlayScene::registerHandlers() {
     plat::Engine& engine = r.game.engine;
     Race* rp = &r;
     auto frame = [&](auto fn) { r.frameAndKeyListeners.push_back(engine.addFrameListener(fn)); };
+    const bool touchable = Controls::touchable(r.game.config);
     auto touch = [&](const plat::Obj& area, Control c) {
+        if (!touchable) return;
         plat::DisplayObject* a = area.get();
         r.objectListeners.emplace_back(area, area->addTouchListener([rp, a, c](const plat::TouchEvent& e) {
             onControlTouch(rp->st, c, *a, e);
@@ -400,6 +424,7 @@ void PlayScene::destroy() {
     removeHandlers();
     for (plat::TimerId id : r.timers) r.game.engine.timers().cancel(id);
     r.timers.clear();
+    if (r.help) r.help->close();
     if (r.worldGroup) r.worldGroup->destroy();
     removeControls(r.controls);
     if (r.playerCar) r.playerCar->destroy();
@@ -421,6 +446,11 @@ void PlayScene::destroy() {
     r.session->forget(&r);
 }
 
-void PlayScene::onBackKey() { pauseRace(*race_); }
+void PlayScene::onBackKey() {
+    if (race_->help && race_->help->isOpen())
+        closeHelp(*race_);
+    else
+        pauseRace(*race_);
+}
 
 }  // namespace apex::race

@@ -18,6 +18,7 @@
 #include "race/RaceTape.h"
 #include "race/Recovery.h"
 #include "shell/Game.h"
+#include "shell/HelpPage.h"
 
 namespace apex::race {
 
@@ -59,6 +60,8 @@ struct Race {
     AutopilotDriver autopilot;
     AutopilotRun* run = nullptr;  // the autopilot's run of races, when there is one
     RaceTape tape;                // the recording, a replay's inputs, the ghost car
+    // The help page, shown over the paused race from the pause dialog's HELP.
+    std::shared_ptr<HelpPage> help;
 
     RacePhase phase() const { return session->phase(); }
     void setPhase(RacePhase phase) { session->setPhase(phase); }
@@ -82,8 +85,12 @@ void centreOnCar(Race& race);
 // The pause area's tap: pauses a race that is playing.
 void onPauseTap(Race& race);
 // "paused", and the dialog: "RESUME" sets "playing"; "QUIT" fades out and goes
-// to "tracks" at once, without waiting for the fade.
+// to "tracks" at once, without waiting for the fade; "HELP" shows the help
+// page over the race, which stays paused, and leaving the page (a tap, Enter
+// or the back key) brings the dialog back.
 void pauseRace(Race& race);
+// Leaves the help page for the pause dialog.
+void closeHelp(Race& race);
 
 // The scene itself.
 class PlayScene : public plat::Scene {

@@ -31,6 +31,10 @@ public:
 
     // The hint "R: back to the track" is shown once a run.
     bool recoveryHintShown = false;
+    // The engine's volume while the pause dialog (or the help page from it)
+    // keeps the engine silent.
+    bool engineSilenced = false;
+    double engineVolumeBeforePause = 0;
 
 private:
     RacePhase phase_ = RacePhase::None;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "screens/BonusCard.h"
 #include "shell/Feedback.h"
 #include "shell/Game.h"
 #include "shell/NumberFormat.h"
@@ -14,6 +15,9 @@ namespace {
 constexpr plat::Color kBarOff{0.4, 0.4, 0.4, 1};
 constexpr plat::Color kBarOn{1, 1, 1, 1};
 const char* const kLabels[3] = {"acceleration", "top speed", "steering"};
+// Cars 1..11 by name, from the first car to the fastest.
+const std::array<const char*, 11> kCarNames = {"starter", "scout", "sprint",  "comet", "viper", "falcon",
+                                               "cobra",   "storm", "phantom", "blaze", "apex"};
 }  // namespace
 
 GarageScreen::GarageScreen(Game& g) : MenuScreen(g, "garage") {}
@@ -122,6 +126,21 @@ void GarageScreen::refresh() {
     using namespace layout;
     const PlayerData& p = game.playerData;
     bool owned = p.car[selected_] == 1;
+    {
+        TextOptions o;
+        o.group = &view();
+        o.align = TextAlign::Center;
+        o.scale = kCarNameScale;
+        std::string state = selected_ == p.chosen ? "driven" : owned ? "owned" : "not owned";
+        game.displayText("car " + std::to_string(selected_) + ": " +
+                             kCarNames[static_cast<std::size_t>(selected_ - 1)] + ", " + state,
+                         carLine_, xAt(kCarNameLine), yAt(kCarNameLine), o);
+        o.align = TextAlign::Right;
+        o.scale = kProgressScale;
+        const auto& s = game.screen;
+        game.displayText("coins: " + formatNumber(double(p.coins)), wallet_,
+                         s.screenLeft + s.screenWidth - kProgressMargin, s.screenTop + kProgressMargin, o);
+    }
     if (!owned) {
         TextOptions o;
         o.group = &view();
@@ -197,6 +216,8 @@ void GarageScreen::offerVideo(Game& g, const std::weak_ptr<Shared>& shared) {
     auto& ads = g.engine.ads();
     ads.setCurrentProvider(kRewardedProvider);
     ads.show("incentivized", plat::AdvertOptions{.backKeyEnabled = false});
+    // No video network on a desktop: the game's own card takes the video's place.
+    if (!ads.showsAdverts()) showBonusCard(g, kRewardCoins, kRewardDelayMs);
     // The coins are paid by the timer, watched to the end or not, and even
     // when the player has left the garage meanwhile.
     g.registrations.timer(g.engine.timers().after(kRewardDelayMs, [&g, shared] {
@@ -213,6 +234,8 @@ void GarageScreen::beforeHide() {
     game.removeText(price_);
     game.removeText(balance_);
     game.removeText(driven_);
+    game.removeText(carLine_);
+    game.removeText(wallet_);
 }
 
 void GarageScreen::destroy() {
@@ -233,8 +256,8 @@ nlohmann::json GarageScreen::dump() const {
         if (shown(game.car[n - 1].picture)) pictureShown = n;
     return {{"selected", selected_},  {"refresh", shared_->refresh}, {"picture", pictureShown},  {"bars", bars},
             {"price", price_.text()}, {"balance", balance_.text()},  {"driven", driven_.text()}, {"buy", shown(buy_)},
-            {"drive", shown(drive_)}, {"left", shown(left_)},        {"right", shown(right_)},   {"back", shown(back_)},
-            {"leaving", leaving()}};
+            {"car", carLine_.text()}, {"coins", wallet_.text()},     {"drive", shown(drive_)},   {"left", shown(left_)},
+            {"right", shown(right_)}, {"back", shown(back_)},        {"leaving", leaving()}};
 }
 
 }  // namespace apex

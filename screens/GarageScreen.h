@@ -51,6 +51,7 @@ private:
     plat::Obj back_, left_, right_, buy_, drive_;
     std::array<std::array<plat::Obj, kBars>, 3> bars_;
     GlyphSlot label_[3], price_, balance_, driven_;
+    GlyphSlot carLine_, wallet_;  // the car's name and state at the top; the coins at the top right
     int selected_ = 1;
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };

@@ -37,6 +37,10 @@ inline constexpr double kCreditsFromBottom = 100, kCreditsScale = 0.6;
 // The records line, above the two buttons.
 inline constexpr double kRecordsAboveCentre = 230;
 inline constexpr Size kCreditsHotspot{300, 80};
+// "settings" to the left of the credits line, "help" to its right.
+inline constexpr double kMenuSideLineDx = 380;
+// The coin balance (top left) and the races won (top right), this far in from the edges.
+inline constexpr double kProgressMargin = 40, kProgressScale = 0.5;
 // The keyboard's focus frame: this much larger than the control, this thick.
 inline constexpr double kFocusFramePadding = 24, kFocusFrameStroke = 5;
 
@@ -55,6 +59,14 @@ inline constexpr Offset kTrackTitle{0, -260};
 inline constexpr double kTrackTitleScale = 0.9;
 inline constexpr Offset kBestLine{0, 260};
 inline constexpr double kBestLineScale = 0.6;
+// The track's name under the title, the picture of the circuit at the top
+// left, what unlocks the first locked tier at the bottom.
+inline constexpr Offset kTrackName{0, -220};
+inline constexpr double kTrackNameScale = 0.45;
+inline constexpr Offset kTrackMap{-470, -250};
+inline constexpr Size kTrackMapSize{240, 180};
+inline constexpr Offset kUnlockHint{0, 338};
+inline constexpr double kUnlockHintScale = 0.35;
 
 // ---- Garage -------------------------------------------------------------------------
 
@@ -74,5 +86,8 @@ inline constexpr Offset kPriceLine{-200, 200}, kBalanceLine{-200, 260};
 inline constexpr double kPriceScale = 0.7;
 inline constexpr Offset kDrivenLine{-220, 220};
 inline constexpr double kDrivenScale = 0.5;
+// The car's name with "not owned", "owned" or "driven", at the top.
+inline constexpr Offset kCarNameLine{-90, -300};
+inline constexpr double kCarNameScale = 0.5;
 
 }  // namespace apex::layout

@@ -1,7 +1,10 @@
 #include "screens/MainMenu.h"
 
+#include <algorithm>
+
 #include "shell/Feedback.h"
 #include "shell/Game.h"
+#include "shell/NumberFormat.h"
 
 namespace apex {
 
@@ -23,6 +26,12 @@ void MainMenuScreen::create() {
         game.engine.display().makeRect(s.centerX, s.centerY - layout::kRecordsAboveCentre,
                                        layout::kCreditsHotspot.width, layout::kCreditsHotspot.height, &view());
     recordsHotspot_->alpha = kHitAreaAlpha;
+    for (auto [spot, dx] :
+         {std::pair{&settingsHotspot_, -layout::kMenuSideLineDx}, std::pair{&helpHotspot_, layout::kMenuSideLineDx}}) {
+        *spot = game.engine.display().makeRect(s.centerX + dx, s.screenBottom - layout::kCreditsFromBottom,
+                                               layout::kCreditsHotspot.width, layout::kCreditsHotspot.height, &view());
+        (*spot)->alpha = kHitAreaAlpha;
+    }
     // Keyboard focus: a thin frame around the focused control, shown only
     // once a key has moved the focus.
     focusFrame_ = game.engine.display().makeRect(0, 0, 10, 10, &view());
@@ -46,6 +55,28 @@ void MainMenuScreen::beforeShow() {
     game.displayText("credits", credits_, game.screen.centerX, game.screen.screenBottom - layout::kCreditsFromBottom,
                      o);
     game.displayText("records", records_, game.screen.centerX, game.screen.centerY - layout::kRecordsAboveCentre, o);
+    const double bottomLine = game.screen.screenBottom - layout::kCreditsFromBottom;
+    game.displayText("settings", settings_, game.screen.centerX - layout::kMenuSideLineDx, bottomLine, o);
+    game.displayText("help", help_, game.screen.centerX + layout::kMenuSideLineDx, bottomLine, o);
+    showProgress();
+}
+
+void MainMenuScreen::showProgress() {
+    const auto& s = game.screen;
+    const PlayerData& p = game.playerData;
+    const int races = 3 * std::clamp(game.config.max_missions, 1, kBestSlots);
+    // A race is won once the race after it is open.
+    int won = 0;
+    for (int r = 2; r <= races + 1 && r <= kRaceFlags; ++r) won += p.unlockedRaces[r] == 1 ? 1 : 0;
+    TextOptions o;
+    o.scale = layout::kProgressScale;
+    o.group = &view();
+    o.align = TextAlign::Left;
+    game.displayText("coins: " + formatNumber(double(p.coins)), coins_, s.screenLeft + layout::kProgressMargin,
+                     s.screenTop + layout::kProgressMargin, o);
+    o.align = TextAlign::Right;
+    game.displayText("races won: " + std::to_string(won) + " / " + std::to_string(races), won_,
+                     s.screenLeft + s.screenWidth - layout::kProgressMargin, s.screenTop + layout::kProgressMargin, o);
 }
 
 void MainMenuScreen::afterShow() {
@@ -53,9 +84,17 @@ void MainMenuScreen::afterShow() {
     onTap(garage_, [this] { goTo(garage_, "garage"); });
     onTap(creditsHotspot_, [this] { openCredits(); });
     onTap(recordsHotspot_, [this] { openRecords(); });
-    onKey(plat::Key::Left, [this] { setFocus(Focus::Garage); });
-    onKey(plat::Key::Right, [this] { setFocus(Focus::Race); });
-    onKey(plat::Key::Down, [this] { setFocus(focus_ == Focus::Records ? lastButton_ : Focus::Credits); });
+    onTap(settingsHotspot_, [this] { openScreen("settings"); });
+    onTap(helpHotspot_, [this] { openScreen("help"); });
+    onKey(plat::Key::Left, [this] {
+        setFocus(!onBottomLine() ? Focus::Garage : focus_ == Focus::Help ? Focus::Credits : Focus::Settings);
+    });
+    onKey(plat::Key::Right, [this] {
+        setFocus(!onBottomLine() ? Focus::Race : focus_ == Focus::Settings ? Focus::Credits : Focus::Help);
+    });
+    onKey(plat::Key::Down, [this] {
+        if (!onBottomLine()) setFocus(focus_ == Focus::Records ? lastButton_ : Focus::Credits);
+    });
     onKey(plat::Key::Up,
           [this] { setFocus(focus_ == Focus::Garage || focus_ == Focus::Race ? Focus::Records : lastButton_); });
     onKey(plat::Key::Return, [this] { pressFocused(); });
@@ -79,19 +118,23 @@ void MainMenuScreen::openCredits() {
     game.engine.alerts().show("CREDITS", game.config.creditsDescription, {"OK"});
 }
 
-void MainMenuScreen::openRecords() {
+void MainMenuScreen::openRecords() { openScreen("records"); }
+
+void MainMenuScreen::openScreen(const char* scene) {
     click(game);
-    leaveTo("records");
+    leaveTo(scene);
 }
 
 void MainMenuScreen::setFocus(Focus f) {
     focus_ = f;
     if (f == Focus::Garage || f == Focus::Race) lastButton_ = f;
-    plat::Obj target = f == Focus::Garage    ? garage_
-                       : f == Focus::Race    ? race_
-                       : f == Focus::Credits ? creditsHotspot_
-                       : f == Focus::Records ? recordsHotspot_
-                                             : nullptr;
+    plat::Obj target = f == Focus::Garage     ? garage_
+                       : f == Focus::Race     ? race_
+                       : f == Focus::Credits  ? creditsHotspot_
+                       : f == Focus::Records  ? recordsHotspot_
+                       : f == Focus::Settings ? settingsHotspot_
+                       : f == Focus::Help     ? helpHotspot_
+                                              : nullptr;
     if (!target) {
         focusFrame_->alpha = 0;
         return;
@@ -114,31 +157,41 @@ void MainMenuScreen::pressFocused() {
         case Focus::Records:
             openRecords();
             break;
+        case Focus::Settings:
+            openScreen("settings");
+            break;
+        case Focus::Help:
+            openScreen("help");
+            break;
         default:
             goTo(race_, "tracks");
             break;
     }
 }
 
+void MainMenuScreen::removeTexts() {
+    for (GlyphSlot* t : {&credits_, &records_, &settings_, &help_, &coins_, &won_}) game.removeText(*t);
+}
+
 void MainMenuScreen::beforeHide() {
     endVisit();
-    game.removeText(credits_);
-    game.removeText(records_);
+    removeTexts();
 }
 
 void MainMenuScreen::destroy() {
     endVisit();
-    game.removeText(credits_);
-    game.removeText(records_);
+    removeTexts();
     game.removeScreenDump("menu2");
 }
 
 nlohmann::json MainMenuScreen::dump() const {
-    constexpr const char* names[] = {"none", "garage", "race", "credits", "records"};
+    constexpr const char* names[] = {"none", "garage", "race", "credits", "records", "settings", "help"};
     return {{"race", shown(race_)},
             {"garage", shown(garage_)},
             {"credits", credits_.text()},
             {"records", records_.text()},
+            {"coins", coins_.text()},
+            {"won", won_.text()},
             {"focus", names[static_cast<int>(focus_)]},
             {"creditsOpened", creditsOpened_},
             {"leaving", leaving()}};

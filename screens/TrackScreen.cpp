@@ -12,6 +12,12 @@ namespace {
 const char* const kTierImages[3] = {"Images/normal.png", "Images/fast.png", "Images/furious.png"};
 }
 
+namespace {
+// The five circuits by the shape of their lap.
+const std::array<std::string, 5> kTrackNames = {"green fingers", "the hook", "grand infield", "long climb", "the knot"};
+const char* const kTierNames[3] = {"normal", "fast", "furious"};
+}  // namespace
+
 TrackScreen::TrackScreen(Game& g) : MenuScreen(g, "tracks") {}
 
 int TrackScreen::tracks() const { return std::clamp(game.config.max_missions, 1, kBestSlots); }
@@ -38,6 +44,15 @@ void TrackScreen::create() {
         lock_[k] = picture("Images/locked.png", x + kLockDx, y, kLockSize.width, kLockSize.height);
         mark_[k] = picture("Images/arrow2.png", x + kMarkDx, y, kMarkSize.width, kMarkSize.height);
         mark_[k]->alpha = 0;
+    }
+    for (int t = 1; t <= std::min(tracks(), static_cast<int>(kTrackNames.size())); ++t) {
+        plat::Obj map = picture("Images/map" + std::to_string(t) + ".png", layout::kTrackMap, layout::kTrackMapSize);
+        // Drawn at the size of the place, whatever the picture's own.
+        double k = std::min(layout::kTrackMapSize.width / map->width, layout::kTrackMapSize.height / map->height);
+        map->width *= k;
+        map->height *= k;
+        map->alpha = 0;
+        maps_.push_back(map);
     }
     game.addScreenDump("tracks", [this] { return dump(); });
 }
@@ -125,6 +140,7 @@ void TrackScreen::refresh() {
     double best = game.playerData.best[t];
     game.displayText(best != kNoBestTime ? "best: " + formatNumber(best) + " sec" : " ", bestLine_,
                      xAt(layout::kBestLine), yAt(layout::kBestLine), o);
+    showProgress(t);
     // The highest unlocked tier of the track is selected.
     bool any = false;
     for (auto& m : mark_) setShown(m, false);
@@ -166,17 +182,46 @@ void TrackScreen::tierTap(int tier) {
     press(tier_[tier - 1], false, [this, tier] { selectTier(tier); });
 }
 
+void TrackScreen::showProgress(int t) {
+    const auto& s = game.screen;
+    TextOptions o;
+    o.group = &view();
+    o.align = TextAlign::Center;
+    o.scale = layout::kTrackNameScale;
+    game.displayText(t <= static_cast<int>(kTrackNames.size()) ? kTrackNames[static_cast<std::size_t>(t - 1)] : " ",
+                     name_, xAt(layout::kTrackName), yAt(layout::kTrackName), o);
+    for (int k = 1; k <= static_cast<int>(maps_.size()); ++k) setShown(maps_[static_cast<std::size_t>(k - 1)], k == t);
+    // The races open one after another: the first locked tier of this track
+    // opens with a win of the race before it.
+    std::string hint = " ";
+    for (int k = 1; k <= 3; ++k) {
+        if (unlocked(t, k)) continue;
+        int before = raceIndex(tracks(), k, t) - 1;
+        hint = "win track " + std::to_string(trackOfRace(tracks(), before)) + " on " +
+               kTierNames[tierOfRace(tracks(), before) - 1] + " to open " + kTierNames[k - 1];
+        break;
+    }
+    o.scale = layout::kUnlockHintScale;
+    game.displayText(hint, unlockHint_, xAt(layout::kUnlockHint), yAt(layout::kUnlockHint), o);
+    o.align = TextAlign::Right;
+    o.scale = layout::kProgressScale;
+    game.displayText("coins: " + formatNumber(double(game.playerData.coins)), coins_,
+                     s.screenLeft + s.screenWidth - layout::kProgressMargin, s.screenTop + layout::kProgressMargin, o);
+}
+
+void TrackScreen::removeTexts() {
+    for (GlyphSlot* t : {&title_, &bestLine_, &name_, &coins_, &unlockHint_}) game.removeText(*t);
+}
+
 void TrackScreen::beforeHide() {
     endVisit();
-    game.removeText(title_);
-    game.removeText(bestLine_);
+    removeTexts();
     target_.remove();
 }
 
 void TrackScreen::destroy() {
     endVisit();
-    game.removeText(title_);
-    game.removeText(bestLine_);
+    removeTexts();
     target_.remove();
     game.removeScreenDump("tracks");
 }
@@ -195,6 +240,9 @@ nlohmann::json TrackScreen::dump() const {
             {"refresh", refresh_},
             {"title", title_.text()},
             {"best", bestLine_.text()},
+            {"name", name_.text()},
+            {"unlockHint", unlockHint_.text()},
+            {"coins", coins_.text()},
             {"target", target_.text()},
             {"left", shown(left_)},
             {"right", shown(right_)},

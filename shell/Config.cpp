@@ -11,6 +11,9 @@ void forEachValue(Config& c, Fn&& fn) {
     fn("musicEnabled", c.musicEnabled);
     fn("soundsEnabled", c.soundsEnabled);
     fn("ghost", c.ghost);
+    fn("fullscreen", c.fullscreen);
+    fn("camera", c.camera);
+    fn("touchControls", c.touchControls);
     fn("max_missions", c.max_missions);
     fn("difficulty_modifier", c.difficulty_modifier);
     fn("coins_modifier", c.coins_modifier);

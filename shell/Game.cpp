@@ -1,5 +1,7 @@
 #include "shell/Game.h"
 
+#include <filesystem>
+
 #include "shell/AppSettings.h"
 #include "shell/BackKey.h"
 
@@ -14,10 +16,18 @@ Game::Game(plat::Engine& e, GameOptions o) : engine(e), registrations(e), option
 // they use is still there; then the services it holds, its dialogs (closed
 // unanswered) and the fader with its tweens.
 Game::~Game() {
+    engine.onFullscreenChanged = nullptr;
     registrations.removeAll();
     startServices = nullptr;
     engine.alerts().closeAll();
     if (fader) fader->destroy();
+}
+
+std::string gamePageUrl(const std::string& dataRoot) {
+    std::error_code ec;
+    std::filesystem::path root = std::filesystem::absolute(dataRoot, ec);
+    if (ec) root = dataRoot;
+    return "file://" + (root.lexically_normal() / kGamePage).generic_string();
 }
 
 bool Game::savePlayerData() { return engine.store().save(kPlayerRecordName, playerData.toJson()); }
@@ -31,10 +41,22 @@ void Game::start() {
         std::to_string(int(app::kCanvasHeight)) + ", " + std::to_string(app::kFramesPerSecond) + " fps)");
     // Configuration.
     config = Config{};
-    for (auto& error : config.applyOverrides(engine.settings())) log(error);
+    loadSettings(*this);  // the player's settings first: a --set value wins over them
+    std::vector<std::string> errors = config.applyOverrides(engine.settings());
+    checkSettingValues(config, errors);
+    for (auto& error : errors) log(error);
+    if (config.appUrl.empty()) config.appUrl = gamePageUrl(engine.options().assetRoot);
     log("start-up: configuration set");
+    // Full screen as set; F11 in the window changes it and the setting with it.
+    engine.setFullscreen(config.fullscreen);
+    engine.onFullscreenChanged = [this](bool on) {
+        if (config.fullscreen == on) return;
+        UserSettings next = UserSettings::of(config);
+        next.fullscreen = on;
+        changeSettings(*this, next);
+    };
     // No rewarded video yet, and no racing since an interstitial.
-    adverts.start(engine.ads(), config.waitForInterstitial);
+    adverts.start(engine.ads(), config.waitForInterstitial && engine.ads().showsAdverts());
     // The device's bars out of the way.
     engine.hideSystemBars();
     // Sounds: two whole, the music streamed.

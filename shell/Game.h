@@ -20,6 +20,7 @@
 #include "shell/Config.h"
 #include "shell/PlayerRecord.h"
 #include "shell/ScreenMetrics.h"
+#include "shell/Settings.h"
 #include "shell/Sounds.h"
 
 namespace apex {
@@ -36,6 +37,11 @@ struct CatalogueCar {
     int acc = 1, spd = 1, brk = 1;
     long long cost = 0;
 };
+
+// The game's own page, installed with its pictures and sounds: how to play,
+// the credits and the licences. Its address for a data folder.
+inline constexpr const char* kGamePage = "docs/player/index.html";
+std::string gamePageUrl(const std::string& dataRoot);
 
 class Game {
 public:
@@ -54,6 +60,7 @@ public:
     GameOptions options;
     Config config;
     PlayerData playerData;
+    UserSettings settings;  // as the settings file holds them (a --set value is in config only)
     ScreenMetrics screen;
     BitmapText text;
     Sounds sounds{engine.audio(), config};

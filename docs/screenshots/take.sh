@@ -3,6 +3,7 @@
 # 12500 coins, races 1 to 7 open, best times on tracks 1 and 2, car 2 driven,
 # and the records table in records.json; then two races, the autopilot
 # driving, the track's target ghost ahead.
+# Last, the pause dialog and its help page over the paused race.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 data=$(mktemp -d)
@@ -19,3 +20,7 @@ race() {
 }
 race 3700 docs/screenshots/race.png --set track=1 --set tier=3 --set car=1
 race 3000 docs/screenshots/race_ghost.png --set track=1 --set tier=1 --set car=1
+# The pause dialog, and its HELP page over the paused race.
+printf 'wait 3000\nkey back up\nwait 100\nshot docs/screenshots/dialog_pause.png\nalert 3\nwait 300\nshot docs/screenshots/race_help.png\n' > "$data/pause.script"
+build/apexloop --headless --autopilot --set track=1 --set tier=1 --set car=1 --data-dir "$(mktemp -d -p "$data")" \
+  --script "$data/pause.script" >/dev/null

@@ -259,3 +259,20 @@ TEST(RaceControls, KeysActLikeTouchesInTheInnerZone) {
     rg.run("key back up");
     EXPECT_EQ(rg.state(), "paused");
 }
+
+TEST(RaceControls, TouchControlsSetToNeverAreNotDrawnAndTakeNoTouches) {
+    for (const char* mode : {"auto", "always", "never"}) {
+        SCOPED_TRACE(mode);
+        RaceGame rg(std::map<std::string, std::string>{{"touchControls", mode}});
+        rg.enter();
+        const auto& c = rg.race().controls;
+        const bool drawn = std::string(mode) != "never";
+        for (const plat::Obj& o : {c.acc, c.brakeArrow, c.leftArrow, c.rightArrow}) EXPECT_EQ(o->visible, drawn);
+        rg.run("touch began " + at(c.accelArea, 0, 0) + " 1");
+        rg.run("touch began " + at(c.leftArea, 0, 0) + " 2");
+        EXPECT_EQ(flags(rg.st()), (Flags{drawn, N, drawn, N}));
+        // The keyboard drives either way.
+        rg.run("key d down");
+        EXPECT_TRUE(rg.st().rightHeld);
+    }
+}

@@ -242,7 +242,7 @@ TEST(RacePause, ThePauseAreaWhilePlayingAndQuit) {
     json a = rg.alert();
     EXPECT_EQ(a["title"], "GAME PAUSED");
     EXPECT_EQ(a["message"], "Game is paused. Resume or quit?");
-    EXPECT_EQ(a["buttons"], json({"RESUME", "QUIT"}));
+    EXPECT_EQ(a["buttons"], json({"RESUME", "QUIT", "HELP"}));
     // A tap while paused goes to the dialog, not the race.
     rg.run("alert 2");  // QUIT
     EXPECT_EQ(rg.engine().scenes().currentName(), "tracks");
@@ -312,5 +312,35 @@ TEST(RacePause, TheEngineIsSilentWhilePaused) {
         EXPECT_EQ(channel5(), 0) << "no frame brings it back while paused";
         rg.run(std::string("alert ") + c.answer);
         EXPECT_DOUBLE_EQ(channel5(), before);
+    }
+}
+
+TEST(RacePause, HelpFromThePauseDialogKeepsTheRaceAndComesBackToTheDialog) {
+    for (const char* leave : {"key back up", "key return down", "tap 640 400"}) {
+        SCOPED_TRACE(leave);
+        RaceGame rg;
+        rg.enterAndStart();
+        rg.steps(30, 10);
+        double raceTime = rg.st().raceTime;
+        rg.run("key back up");
+        rg.run("alert 3");  // HELP
+        EXPECT_TRUE(rg.alert().is_null());
+        json race = rg.engine().dump()["race"];
+        ASSERT_TRUE(race.contains("help")) << "the help page over the race";
+        EXPECT_EQ(race["help"]["title"], "how to play");
+        EXPECT_EQ(rg.state(), "paused");
+        rg.steps(30, 10);
+        EXPECT_EQ(rg.st().raceTime, raceTime) << "the race waits under the help page";
+        rg.run(leave);
+        EXPECT_FALSE(rg.engine().dump()["race"].contains("help"));
+        EXPECT_EQ(rg.alert()["title"], "GAME PAUSED");
+        rg.run("alert 1");
+        EXPECT_EQ(rg.state(), "playing");
+        rg.steps(10, 10);
+        EXPECT_EQ(rg.st().raceTime, raceTime + 100);
+        // The program may end with the page open: the race and the game go
+        // without touching each other.
+        rg.run("key back up");
+        rg.run("alert 3");
     }
 }

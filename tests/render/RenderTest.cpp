@@ -642,17 +642,21 @@ TEST(RenderOverlay, AlertDimsTheGameAndHighlightsTheFocusedButton) {
     Rgb dimmed = pic->at(20, 20);
     EXPECT_LT(dimmed.r, 140) << "the game behind is dimmed: " << dimmed;
     auto edgeOf = [&](const plat::Box& b) { return pic->at(int(b.x + 8), int(b.y + b.h / 2)); };
-    EXPECT_TRUE(near(edgeOf(L.buttons[1]), {38, 108, 230}, 8)) << edgeOf(L.buttons[1]);
-    EXPECT_TRUE(near(edgeOf(L.buttons[0]), {222, 226, 234}, 8)) << edgeOf(L.buttons[0]);
-    Rgb panel = pic->at(int(L.panel.x + 10), int(L.panel.y + L.panel.h / 2));
-    EXPECT_TRUE(near(panel, {246, 247, 249}, 8)) << panel;
+    // The menus' colours: the focused button orange, the others slate, on a
+    // dark panel with an orange rim.
+    EXPECT_TRUE(near(edgeOf(L.buttons[1]), {255, 138, 31}, 8)) << edgeOf(L.buttons[1]);
+    EXPECT_TRUE(near(edgeOf(L.buttons[0]), {59, 74, 99}, 8)) << edgeOf(L.buttons[0]);
+    Rgb panel = pic->at(int(L.panel.x + 20), int(L.panel.y + L.panel.h / 2));
+    EXPECT_TRUE(near(panel, {28, 34, 48}, 8)) << panel;
+    Rgb rim = pic->at(int(L.panel.x + 2), int(L.panel.y + L.panel.h / 2));
+    EXPECT_TRUE(near(rim, {255, 138, 31}, 8)) << rim;
 
-    // Text was drawn: the title line has dark pixels.
-    int dark = 0;
+    // Text was drawn: the title line has light pixels on the dark panel.
+    int light = 0;
     int ty = int(L.titleTop + L.titleSize * L.lineGap / 2);
-    for (int x = int(L.panel.x); x < int(L.panel.x + L.panel.w); ++x)
-        if (pic->at(x, ty).r < 100) ++dark;
-    EXPECT_GT(dark, 10) << "no title text on row " << ty;
+    for (int x = int(L.panel.x + 20); x < int(L.panel.x + L.panel.w - 20); ++x)
+        if (pic->at(x, ty).r > 180) ++light;
+    EXPECT_GT(light, 10) << "no title text on row " << ty;
 }
 
 TEST(RenderOverlay, AlertButtonsAreHitWhereTheyAreDrawn) {
@@ -675,28 +679,24 @@ TEST(RenderOverlay, AlertButtonsAreHitWhereTheyAreDrawn) {
     EXPECT_EQ(plat::alertButtonAt(*t, 5, 5), 0);
 }
 
-TEST(RenderOverlay, ShownAdvertCoversTheGame) {
+TEST(RenderOverlay, TheWindowDrawsNoAdvert) {
     testing_support::TempDir dir;
     plat::EngineOptions o;
     o.dataDir = dir.path();
     o.echoLog = false;
-    o.headless = false;  // adverts are shown only in the window
+    o.headless = false;  // the window: a desktop has no advertising network
     Engine e(o);
     redRect(e, 640, 360, 1280, 720);
+    EXPECT_FALSE(e.ads().showsAdverts());
     e.ads().addProvider("admob", plat::AdFormat::Interstitial);
     e.ads().load("interstitial", "test", true);
     e.ads().makeReady("admob");
     e.ads().setCurrentProvider("admob");
     e.ads().show("interstitial");
-    ASSERT_TRUE(e.ads().showing());
+    EXPECT_FALSE(e.ads().isLoaded("interstitial")) << "the interstitial counts as shown";
     auto pic = frameAt(e, 1280, 720);
-    Rgb c = pic->at(10, 360);
-    EXPECT_LT(c.r, 60) << "the game is hidden: " << c;
-    plat::Box close = plat::advertCloseBox(e.display());
-    EXPECT_GT(close.x, 640);
-    EXPECT_LT(close.y, 200);
-    Rgb button = pic->at(int(close.x + 5), int(close.y + close.h / 2));
-    EXPECT_FALSE(near(button, c)) << "the close button stands out";
+    for (auto [x, y] : {std::pair{10, 360}, std::pair{1200, 40}, std::pair{640, 360}})
+        EXPECT_TRUE(near(pic->at(x, y), Rgb{255, 0, 0})) << "the game stays in view at " << x << "," << y;
 }
 
 }  // namespace

@@ -352,5 +352,5 @@ TEST(Garage, LeavingClearsEveryText) {
     EXPECT_FALSE(m.clickHeard());
     m.wait(450);
     ASSERT_EQ(m.scene(), "menu2");
-    EXPECT_EQ(m.texts(), (std::vector<std::string>{"credits", "records"}));
+    EXPECT_EQ(m.texts(), m.mainMenuTexts());
 }

@@ -69,7 +69,7 @@ TEST(MainMenu, CreditsDialogOpensAndClosesAnyNumberOfTimes) {
     before.erase("creditsOpened");
     EXPECT_EQ(after, before);
     EXPECT_EQ(m.record().toJson(), record);
-    EXPECT_EQ(m.texts(), (std::vector<std::string>{"credits", "records"}));
+    EXPECT_EQ(m.texts(), m.mainMenuTexts());
 }
 
 TEST(MainMenu, CreditsLineIsSmallCentredAtTheBottom) {

@@ -11,6 +11,7 @@
 #include "app/AllScreens.h"
 #include "screens/Layout.h"
 #include "shell/Game.h"
+#include "shell/NumberFormat.h"
 #include "shell/Screens.h"
 #include "support/TestGame.h"
 
@@ -82,6 +83,17 @@ struct Menus {
         std::vector<std::string> out;
         for (auto& t : game().text.dump()) out.push_back(t["text"]);
         return out;
+    }
+    // The main menu's texts, with the record's coins and races won.
+    std::vector<std::string> mainMenuTexts() {
+        int won = 0;
+        for (int r = 2; r <= 16; ++r) won += record().unlockedRaces[r] == 1 ? 1 : 0;
+        return {"credits",
+                "records",
+                "settings",
+                "help",
+                "coins: " + apex::formatNumber(double(record().coins)),
+                "races won: " + std::to_string(won) + " / 15"};
     }
     bool showsText(const std::string& s) {
         for (auto& t : texts())

@@ -69,7 +69,7 @@ TEST(RecordsScreen, ReachedFromTheMainMenuByTapOrKeysAndLeftTheSameWays) {
         m.wait(450);
         EXPECT_EQ(m.scene(), "menu2");
         EXPECT_TRUE(m.alert().is_null());  // the back key did not ask to end the program here
-        EXPECT_EQ(m.texts(), (std::vector<std::string>{"credits", "records"}));
+        EXPECT_EQ(m.texts(), m.mainMenuTexts());
     }
 }
 

@@ -80,7 +80,6 @@ TEST_P(GameGoesFirst, AndTheEngineDrivenAfterwardsReachesNothingOfIt) {
           "touch ended 900 600", "push ids player-1 token-1", "push notify hello {\"discount\":1}", "gamenet init",
           "gamenet player Alias id-1", "ads ready vungle", "ads ready admob", "frames 3"})
         f.run(line);
-    e.ads().closeShown();
     f.run("shot " + f.g.t.dir.path() + "/after.png");
     f.wait(15000);
     EXPECT_FALSE(e.alerts().isOpen());
