@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         // The page never ends: the game and its services stay.
         auto* game = new apex::Game(engine, gameOptions);
         game->registerScreens = apex::registerAllScreens;
-        new std::shared_ptr<apex::OnlineServices>(apex::installOnlineServices(*game));
+        apex::installOnlineServices(*game);
         game->start();
     };
     std::string error;

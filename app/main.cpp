@@ -15,13 +15,25 @@ int main(int argc, char** argv) {
         return 2;
     }
     apex::GameOptions gameOptions;
-    for (auto& flag : cl.extra) {
+    for (std::size_t i = 0; i < cl.extra.size(); ++i) {
+        const std::string& flag = cl.extra[i];
         if (flag == "--autopilot")
             gameOptions.autopilot = true;
-        else {
+        else if (flag == "--record" || flag == "--replay") {
+            // A recorded race: written from every race, or played back.
+            if (i + 1 >= cl.extra.size()) {
+                std::cerr << "apexloop: " << flag << " needs a file" << std::endl;
+                return 2;
+            }
+            (flag == "--record" ? gameOptions.recordFile : gameOptions.replayFile) = cl.extra[++i];
+        } else {
             std::cerr << "apexloop: unknown option " << flag << std::endl;
             return 2;
         }
+    }
+    if (gameOptions.autopilot && !gameOptions.replayFile.empty()) {
+        std::cerr << "apexloop: --replay plays a recorded race; it cannot be driven by --autopilot" << std::endl;
+        return 2;
     }
     plat::DataRoot data = plat::findDataRoot(cl.dataRoot, argv[0]);
     if (!data.error.empty()) {
@@ -46,7 +58,7 @@ int main(int argc, char** argv) {
         plat::Engine engine(cl.engine);
         apex::Game game(engine, gameOptions);
         game.registerScreens = apex::registerAllScreens;
-        auto services = apex::installOnlineServices(game);
+        apex::installOnlineServices(game);
         game.start();
         status = window ? plat::runWindow(*window, engine) : plat::runHeadless(engine, cl.script, cl.dumpPath);
     }

@@ -28,11 +28,10 @@ using nlohmann::json;
 const std::string kFixtures = std::string(APEX_SOURCE_DIR) + "/tests/fixtures/levels";
 
 // The fixture circuit's catalogue with 220 objects laid out in a grid, spread
-// over the layers as on a real track.
+// over the layers as on a real track; written once a run.
 std::string writeBigTrack() {
-    static std::string dir;
-    if (!dir.empty()) return dir;
-    dir = "/tmp/apexloop-bench-levels-" + std::to_string(::getpid());
+    std::string dir = "/tmp/apexloop-bench-levels-" + std::to_string(::getpid());
+    if (std::filesystem::exists(dir + "/big.json")) return dir;
     std::filesystem::create_directories(dir);
     std::ifstream in(kFixtures + "/circuit.json");
     json t = json::parse(in);
@@ -42,12 +41,15 @@ std::string writeBigTrack() {
             {{"name", std::move(name)}, {"kind", "image"}, {"asset", asset}, {"x", x}, {"y", y}, {"rotation", rot}});
     };
     int n = 0;
-    for (int i = 0; i < 120; ++i)
-        add(1, "img_" + std::to_string(++n), "road_png", 400.0 * (i % 12), 400.0 * (i / 12), 0);
+    for (int i = 0; i < 120; ++i) {
+        const int row = i / 12;
+        add(1, "img_" + std::to_string(++n), "road_png", 400.0 * (i % 12), 400.0 * row, 0);
+    }
     const char* obstacles[] = {"cone_png", "bar_png", "blockade_png"};
-    for (int i = 0; i < 56; ++i)
-        add(2, "img_" + std::to_string(++n), obstacles[i % 3], 170 + 400.0 * (i % 12), 210 + 700.0 * (i / 12),
-            15.0 * i);
+    for (int i = 0; i < 56; ++i) {
+        const int row = i / 12;
+        add(2, "img_" + std::to_string(++n), obstacles[i % 3], 170 + 400.0 * (i % 12), 210 + 700.0 * row, 15.0 * i);
+    }
     add(2, "finish", "finish_png", 1000, 1200, 90);
     add(2, "unlock", "unlock_png", 1000, 1600, 0);
     add(3, "enemy", "car5_png", 1060, 1400, 0);
@@ -77,8 +79,9 @@ void LoadRemoveCold(benchmark::State& state) {
         state.PauseTiming();
         auto engine = makeEngine();
         levels::LevelLoader loader(*engine, writeBigTrack(), kFixtures + "/Images");
+        std::string error;
         state.ResumeTiming();
-        auto track = loader.loadTrack("big");
+        auto track = loader.loadTrack("big", error);
         if (!track || track->objectCount() != 220) state.SkipWithError("the track did not load whole");
         loader.removeTrack(track);
         state.PauseTiming();
@@ -91,10 +94,11 @@ BENCHMARK(LoadRemoveCold)->Unit(benchmark::kMillisecond);
 void LoadRemoveWarm(benchmark::State& state) {
     auto engine = makeEngine();
     levels::LevelLoader loader(*engine, writeBigTrack(), kFixtures + "/Images");
-    auto first = loader.loadTrack("big");
+    std::string error;
+    auto first = loader.loadTrack("big", error);
     loader.removeTrack(first);
     for (auto _ : state) {
-        auto track = loader.loadTrack("big");
+        auto track = loader.loadTrack("big", error);
         if (!track || track->objectCount() != 220) state.SkipWithError("the track did not load whole");
         loader.removeTrack(track);
         // Frames go on between races; a step of the empty world clears what
@@ -108,21 +112,26 @@ void CameraFrame(benchmark::State& state) {
     auto engine = makeEngine();
     engine->physics().setOriginShift(state.range(0) != 0);
     levels::LevelLoader loader(*engine, writeBigTrack(), kFixtures + "/Images");
-    auto track = loader.loadTrack("big");
+    std::string error;
+    auto track = loader.loadTrack("big", error);
     if (!track) {
-        state.SkipWithError("the track did not load");
+        state.SkipWithError(error.c_str());
         return;
     }
     // The player's car stays at the centre of the screen.
     auto car = engine->display().makeRect(640, 360, 64, 128);
-    engine->physics().addBody(*car, apex::race::playerCarBody());
+    if (!engine->physics().addBody(*car, apex::race::playerCarBody(), error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     auto* enemy = track->findObject("enemy", "enemy");
     long frame = 0;
     long transforms = engine->physics().transformsApplied();
     for (auto _ : state) {
         double dx = (frame / 300) % 2 ? -4.0 : 4.0, dy = 1.5;
-        for (int n = 1; n <= 5; ++n)
-            for (auto* o : track->layer(n)->objects) o->translate(dx, dy);
+        for (levels::TrackLayer l : levels::kLayers)
+            if (l != levels::TrackLayer::Player)
+                for (auto* o : track->layer(l)->objects) o->translate(dx, dy);
         enemy->translate(0.5, -3);  // on top of the camera's step
         car->setRotation(double(frame % 360));
         engine->physics().step();

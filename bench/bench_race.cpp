@@ -8,6 +8,9 @@
 //   BareStepOneBodyEach/N  the same with one Box2D body per object, as the track
 //                    describes them
 //   AutopilotRace/N  a whole two-lap race; counter x_real_time = race time / wall time
+//   RecordFrame/N    what recording a race adds to each race frame (its frame
+//                    handler's work: time stamp, inputs, the car's place), the
+//                    controls changing in every frame (the most it records)
 //   DrawRaceFrame/N  drawing one race frame with SDL's software renderer, 1280×720
 // Run: build/bench/bench_race [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -24,8 +27,10 @@
 
 #include <unistd.h>
 
-#include "platform/AlertView.h"
 #include "platform/Backend.h"
+#include "platform/PhysicsBox2D.h"
+#include "platform/Render.h"
+#include "race/RaceRecording.h"
 #include "race/RaceScene.h"
 #include "race/Registration.h"
 #include "shell/Game.h"
@@ -36,9 +41,8 @@ namespace {
 constexpr double kFrameMs = 1000.0 / 60;
 
 std::string tempDir() {
-    static int n = 0;
-    std::string d = "/tmp/apexloop-bench-" + std::to_string(::getpid()) + "-" + std::to_string(n++);
-    std::filesystem::create_directories(d);
+    std::string d = "/tmp/apexloop-bench-XXXXXX";
+    if (!::mkdtemp(d.data())) std::abort();
     return d;
 }
 
@@ -89,9 +93,11 @@ struct RaceRig {
             return;
         }
         // The countdown takes 1.65 s; ten seconds is plenty.
-        for (int i = 0; i < 600 && game->gameState != "playing"; ++i) frame();
-        if (game->gameState != "playing")
-            error = "the race on track " + std::to_string(track) + " did not start (state \"" + game->gameState + "\")";
+        using apex::race::RacePhase;
+        for (int i = 0; i < 600 && race().phase() != RacePhase::Playing; ++i) frame();
+        if (race().phase() != RacePhase::Playing)
+            error = "the race on track " + std::to_string(track) + " did not start (state \"" +
+                    apex::race::toString(race().phase()) + "\")";
     }
     ~RaceRig() {
         game.reset();
@@ -160,7 +166,7 @@ void stepCopiedWorld(benchmark::State& state, bool oneBodyEach) {
         to->CreateFixture(&fd);
     };
     if (oneBodyEach) {
-        for (const plat::BodyHandle* h : physics.bodies()) {
+        for (const plat::BodyHandle* h : plat::box2dBodies(physics)) {
             b2BodyDef def;
             def.type = h->dynamic ? b2_dynamicBody : b2_staticBody;
             def.position.Set(float(h->relX / plat::Physics::kUnitsPerMetre),
@@ -173,7 +179,7 @@ void stepCopiedWorld(benchmark::State& state, bool oneBodyEach) {
             if (h->body == opponentSrc) opponent = copy;
         }
     } else {
-        for (b2Body* b = physics.world().GetBodyList(); b; b = b->GetNext()) {
+        for (b2Body* b = plat::box2dWorld(physics).GetBodyList(); b; b = b->GetNext()) {
             b2BodyDef def;
             def.type = b->GetType();
             def.position = b->GetPosition();
@@ -233,17 +239,46 @@ void AutopilotRace(benchmark::State& state) {
     state.counters["x_real_time"] = wallMs > 0 ? raceMs / wallMs : 0;
 }
 
+// The recorder's work in one frame, on a race under way. Every frame flips
+// the brake, so every frame adds an input change as well as a place. After
+// ten minutes of race frames the recording starts again (outside the timing).
+void RecordFrame(benchmark::State& state) {
+    RaceRig rig(static_cast<int>(state.range(0)));
+    if (rig.failed(state)) return;
+    for (int i = 0; i < 120; ++i) rig.frame();
+    apex::race::Race& race = rig.race();
+    apex::race::RaceRecorder recorder;
+    recorder.start(race);
+    constexpr int kRestartAfter = 36000;
+    int frames = 0;
+    double t = rig.now;
+    for (auto _ : state) {
+        if (++frames == kRestartAfter) {
+            state.PauseTiming();
+            recorder.start(race);
+            frames = 0;
+            state.ResumeTiming();
+        }
+        race.st.brakeHeld = !race.st.brakeHeld;
+        t += kFrameMs;
+        recorder.frame(race, t);
+    }
+    benchmark::DoNotOptimize(recorder.recording().poses.data());
+}
+
 void DrawRaceFrame(benchmark::State& state) {
     RaceRig rig(static_cast<int>(state.range(0)));
     if (rig.failed(state)) return;
     for (int i = 0; i < 120; ++i) rig.frame();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-    for (auto _ : state) {
-        plat::renderFrame(*rig.engine, r, 1280, 720);
-        SDL_RenderFlush(r);
+    {
+        plat::FrameRenderer frames(*rig.engine, r);
+        for (auto _ : state) {
+            frames.draw(1280, 720);
+            SDL_RenderFlush(r);
+        }
     }
-    plat::releaseRenderer(*rig.engine, r);
     SDL_DestroyRenderer(r);
     SDL_FreeSurface(surface);
 }
@@ -254,6 +289,7 @@ BENCHMARK(RaceFrame)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareStep)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareStepOneBodyEach)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AutopilotRace)->DenseRange(1, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecordFrame)->DenseRange(1, 5)->Unit(benchmark::kNanosecond);
 BENCHMARK(DrawRaceFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 #include "levels/LevelLoader.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +14,9 @@ namespace {
 
 // The setting that points the loader at another folder of track files.
 constexpr const char* kTracksFolderSetting = "tracksFolder";
+
+// An object drawn larger than this (size times scale) is a damaged record.
+constexpr double kMaxDrawnSize = 1e6;
 
 bool readFile(const std::string& path, std::string& out) {
     std::error_code ec;
@@ -86,9 +90,9 @@ void LoadedTrack::removeAll() {
     objects_.clear();
 }
 
-Layer* LoadedTrack::layer(int number) {
-    if (number < 1 || number > int(layers_.size())) return nullptr;
-    return &layers_[std::size_t(number - 1)]->layer;
+Layer* LoadedTrack::layer(TrackLayer which) {
+    std::size_t i = layerIndex(which);
+    return i < layers_.size() ? &layers_[i]->layer : nullptr;
 }
 
 Layer* LoadedTrack::layer(const std::string& name) {
@@ -124,12 +128,12 @@ std::string LevelLoader::trackPath(const std::string& name) const {
     return dir + "/" + name + ".json";
 }
 
-std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std::string* error, plat::Group* parent) {
+std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std::string& error, plat::Group* parent) {
     const std::string path = trackPath(name);
     auto failed = [&](const std::string& what) {
         std::string line = "level file " + path + ": " + what;
         engine_.log(line);
-        if (error) *error = line;
+        error = line;
         return std::unique_ptr<LoadedTrack>();
     };
 
@@ -160,13 +164,18 @@ std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std
                 p.width = r.width * r.xScale;
                 p.height = r.height * r.yScale;
             }
+            if (p.width > kMaxDrawnSize || p.height > kMaxDrawnSize)
+                return failed(r.place + ": drawn at " + std::to_string(std::lround(p.width)) + " x " +
+                              std::to_string(std::lround(p.height)) + ", larger than " +
+                              std::to_string(std::lround(kMaxDrawnSize)));
             if (t && bodyFromTemplate(*t, p.width, p.height, r.xScale, r.yScale, p.body)) {
                 p.hasBody = true;
+                std::string whose = r.physics ? "" : " of asset \"" + r.asset + "\"";
                 for (std::size_t k = 0; k < p.body.fixtures.size(); ++k)
-                    if (!plat::Physics::checkFixture(p.body.fixtures[k], &why)) {
-                        std::string whose = r.physics ? "" : " of asset \"" + r.asset + "\"";
+                    if (!plat::Physics::checkFixture(p.body.fixtures[k], why))
                         return failed(r.place + ": shape " + std::to_string(k + 1) + whose + " at this size: " + why);
-                    }
+                if (!plat::Physics::checkBody(p.body, why))
+                    return failed(r.place + ": body" + whose + " at this size: " + why);
             }
             plans.push_back(std::move(p));
         }
@@ -196,7 +205,7 @@ std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std
         plat::Obj obj;
         if (r.kind == ObjectRecord::Kind::Image) {
             // An image that cannot be loaded skips the object, quietly.
-            if (!display.textures().get(p.image)) continue;
+            if (!display.textures().get(p.image, why)) continue;
             obj = display.makeImage(p.image, r.x, r.y, parent, p.width, p.height);
             if (!obj) continue;
         } else {
@@ -221,7 +230,7 @@ std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std
         entry.byName.emplace(r.name, t.get());  // keeps the first of a name
         track->objects_.push_back(std::move(t));
 
-        if (p.hasBody && !physics.addBody(*obj, p.body, &why)) {
+        if (p.hasBody && !physics.addBody(*obj, p.body, why)) {
             track->removeAll();
             before.apply(engine_);
             return failed(r.place + ": " + why);

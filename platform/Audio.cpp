@@ -63,6 +63,11 @@ public:
         applyVolume(ch);
     }
 
+    double volume(int ch) const override {
+        auto it = channels_.find(ch);
+        return it == channels_.end() ? 1.0 : it->second.volume;
+    }
+
     void setMasterVolume(double volume) override {
         master_ = std::clamp(volume, 0.0, 1.0);
         applyMaster();

@@ -19,6 +19,8 @@ public:
     // loops: extra repetitions, 0 once, -1 until the channel is stopped.
     virtual void play(SoundId sound, int channel, int loops) = 0;
     virtual void setVolume(int channel, double volume) = 0;  // 0..1
+    // The volume last set on the channel (1 until set).
+    virtual double volume(int channel) const = 0;
     virtual void setMasterVolume(double volume) = 0;
     virtual void stop(int channel) = 0;
     // { "master": v, "channels": { "5": {"sound","playing","loops","volume"} } }

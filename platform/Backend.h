@@ -10,8 +10,6 @@
 
 #include "platform/Engine.h"
 
-struct SDL_Renderer;
-
 namespace plat {
 
 struct CommandLine {
@@ -26,12 +24,9 @@ struct CommandLine {
 // Parses the flags; the data folder defaults to SDL's per-user pref path.
 CommandLine parseCommandLine(int argc, char** argv);
 
-// Draws the display list, alerts and a shown advert with `renderer`, mapping
-// the visible area of the start letterboxed into `outW` × `outH` pixels.
-void renderFrame(Engine& engine, SDL_Renderer* renderer, int outW, int outH);
-// Renders the current frame with SDL's software renderer to a PNG file of the
-// screen's size.
-bool renderShot(Engine& engine, const std::string& path, std::string& error);
+// The folder that holds the running program, ending in a separator; "" when
+// the system cannot tell.
+std::string executableFolder();
 
 class Window;  // defined by the window backend (Window.cpp)
 struct WindowDeleter {
@@ -59,6 +54,7 @@ public:
     double virtualNow() const;
 
 private:
+    bool runLine(const std::string& line, std::string& error);
     Engine& engine_;
     std::string dumpPath_;
     long frame_ = 0;

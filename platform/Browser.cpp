@@ -20,6 +20,7 @@
 
 #include "platform/AlertView.h"
 #include "platform/Backend.h"
+#include "platform/Render.h"
 #include "platform/SdlInput.h"
 
 namespace plat {
@@ -127,6 +128,7 @@ struct Page {
     Phase phase = Phase::Storage;
     Engine* engine = nullptr;
     std::unique_ptr<SdlInput> input;
+    std::unique_ptr<FrameRenderer> frames;
     bool inputSeen = false;
     enum class Sound { Waiting, Started, Failed } sound = Sound::Waiting;
     // performance.now() when main() opened the canvas, when the game was
@@ -155,7 +157,12 @@ void startGame() {
     engine.onOpenUrl = [](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0) std::cout << "could not open " << url << ": " << SDL_GetError() << std::endl;
     };
+    // The browser's full screen, as the window's (F11, or the game's setting).
+    engine.onFullscreen = [](bool on) {
+        SDL_SetWindowFullscreen(page->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    };
     page->input = std::make_unique<SdlInput>(page->window, page->renderer, engine);
+    page->frames = std::make_unique<FrameRenderer>(engine, page->renderer);
     page->gameMadeMs = emscripten_get_now();
     page->start.startGame(engine);
     page->phase = Phase::Running;
@@ -200,7 +207,7 @@ void runGameFrame() {
     page->input->deliverHeldBack();
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(page->renderer, &ow, &oh);
-    renderFrame(engine, page->renderer, ow, oh);
+    page->frames->draw(ow, oh);
     SDL_RenderPresent(page->renderer);
     if (page->firstFrameMs < 0) page->firstFrameMs = emscripten_get_now();
 }
@@ -316,7 +323,6 @@ EMSCRIPTEN_KEEPALIVE const char* apexloop_page() {
     SDL_GetRendererOutputSize(page->renderer, &ow, &oh);
     j["output"] = {ow, oh};
     if (page->engine) {
-        j["advertShown"] = page->engine->ads().showing();
         plat::ContentView v = plat::ContentView::fit(page->engine->display(), ow, oh);
         j["view"] = {{"scale", v.scale},     {"offsetX", v.offsetX},   {"offsetY", v.offsetY},  {"originX", v.originX},
                      {"originY", v.originY}, {"visibleW", v.visibleW}, {"visibleH", v.visibleH}};

@@ -6,7 +6,7 @@
 //
 // The page reads the game through four functions (see tools/web/game.html):
 //   apexloop_dump()      the same JSON as a headless "dump" ("null" before start)
-//   apexloop_page()      the backend's own state: phase, frames, view, sound, advert
+//   apexloop_page()      the backend's own state: phase, frames, view, sound
 //   apexloop_frames()    the frame times since the last call, then forgets them
 //   apexloop_find(name)  display objects of a name ("p*": starting so), placed
 #pragma once

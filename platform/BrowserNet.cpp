@@ -196,9 +196,11 @@ Http::~Http() = default;
 
 void Http::send(HttpRequest request, std::function<void(const HttpResponse&)> onDone) {
     nlohmann::json headers = nlohmann::json::object();
-    for (const auto& [k, v] : request.headers) headers[k] = v;
-    impl_->sent.push_back(
-        {{"method", request.method}, {"url", request.url}, {"headers", headers}, {"body", request.body}});
+    for (const auto& [k, v] : request.recordedHeaders ? *request.recordedHeaders : request.headers) headers[k] = v;
+    impl_->sent.push_back({{"method", request.method},
+                           {"url", request.url},
+                           {"headers", headers},
+                           {"body", request.recordedBody ? *request.recordedBody : request.body}});
     auto t = std::make_unique<BrowserTransfer>();
     t->request = std::move(request);
     t->onDone = std::move(onDone);

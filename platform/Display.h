@@ -18,6 +18,7 @@
 namespace plat {
 
 class Display;
+class Fonts;
 class Group;
 class Physics;
 struct BodyHandle;
@@ -98,7 +99,8 @@ public:
     double worldAlpha() const;
     bool worldVisible() const;
 
-    // Input. Handlers return true to consume the event.
+    // Input. Handlers return true to consume the event. A listener's id is
+    // this object's own: remove it through this object.
     ListenerId addTouchListener(std::function<bool(const TouchEvent&)> fn);
     ListenerId addTapListener(std::function<bool(const TapEvent&)> fn);
     void removeListener(ListenerId id);
@@ -132,6 +134,10 @@ protected:
     Physics* physics_ = nullptr;
     Group* parent_ = nullptr;
     Display* display_ = nullptr;
+    // The live-object count of the display that made this object, shared so
+    // that an object may outlive its display.
+    std::shared_ptr<long> liveCount_;
+    ListenerId nextListener_ = 1;
 
     template <class Fn>
     struct Listener {
@@ -169,11 +175,14 @@ private:
 
 using GroupPtr = std::shared_ptr<Group>;
 
-// The display: root group, object factories, texture cache, screen metrics.
+// The display: root group, object factories, texture cache, fonts, screen metrics.
 class Display {
 public:
     Display(double canvasWidth, double canvasHeight, int screenWidthPx, int screenHeightPx,
             std::string assetRoot = ".");
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
 
     Group& root() { return *root_; }
     GroupPtr rootPtr() { return root_; }
@@ -188,6 +197,8 @@ public:
     Obj makeImage(std::shared_ptr<Texture> texture, double x, double y, Group* parent = nullptr);
 
     TextureCache& textures() { return textures_; }
+    // The overlays' fonts (alerts, the advert placeholder), which their layout measures with.
+    Fonts& fonts() const { return *fonts_; }
 
     // Screen metrics in content units, fixed at start.
     double width() const { return contentW_; }
@@ -208,16 +219,18 @@ public:
     // given kind, walking children last-to-first. Used by the input router.
     void hitList(double cx, double cy, std::vector<Obj>& out);
 
-    // How many display objects exist (created and not yet destroyed).
-    static long liveObjects();
+    // How many of this display's objects exist (made and not yet destroyed).
+    long liveObjects() const { return *liveCount_; }
 
     void setPhysics(Physics* p) { physics_ = p; }
     Physics* physics() const { return physics_; }
 
 private:
     void adopt(const Obj& o, Group* parent);
+    std::shared_ptr<long> liveCount_ = std::make_shared<long>(0);
     GroupPtr root_;
     TextureCache textures_;
+    std::unique_ptr<Fonts> fonts_;
     double contentW_, contentH_;
     int screenW_, screenH_;
     double originX_ = 0, originY_ = 0;

@@ -108,7 +108,7 @@ std::string shortestFixed(double value) {
     return sign + fixedForm(shortest);
 }
 
-bool parseDouble(std::string_view s, double& value) {
+bool parseDouble(std::string_view s, double& value, bool hex) {
     std::size_t i = 0;
     const bool negative = !s.empty() && s[0] == '-';
     if (negative) ++i;
@@ -131,11 +131,16 @@ bool parseDouble(std::string_view s, double& value) {
         value = negative ? -std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::quiet_NaN();
         return true;
     }
-    // digits [. digits] [e [sign] digits], with a digit somewhere before the exponent
+    // digits [. digits] [e [sign] digits], with a digit somewhere before the
+    // exponent; in hexadecimal, hex digits and a 'p' exponent (in decimal)
     std::size_t mantissaDigits = 0;
     bool nonZero = false;
+    auto isDigit = [hex](char c) {
+        return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0
+                   : std::isdigit(static_cast<unsigned char>(c)) != 0;
+    };
     auto digitsHere = [&] {
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+        while (i < s.size() && isDigit(s[i])) {
             nonZero = nonZero || s[i] != '0';
             ++mantissaDigits;
             ++i;
@@ -147,15 +152,23 @@ bool parseDouble(std::string_view s, double& value) {
         digitsHere();
     }
     if (mantissaDigits == 0) return false;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    const char mark = hex ? 'p' : 'e';
+    bool plusMinus = false;  // "p+-2": the desktop's library takes it for "p-2" in hexadecimal
+    if (i < s.size() && std::tolower(static_cast<unsigned char>(s[i])) == mark) {
         std::size_t j = i + 1;
         if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        if (hex && s[j - 1] == '+' && j < s.size() && s[j] == '-') {
+            plusMinus = true;
+            ++j;
+        }
         if (j >= s.size() || !std::isdigit(static_cast<unsigned char>(s[j]))) return false;  // stops before the 'e'
         while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
         i = j;
     }
     if (i != s.size()) return false;
     std::string text(s);
+    if (plusMinus) text.erase(text.find("+-"), 1);
+    if (hex) text.insert(negative ? 1 : 0, "0x");
     double v = std::strtod(text.c_str(), nullptr);
     // Out of range either way: larger than the largest double, or a value
     // that is not zero but smaller than the smallest.
@@ -169,7 +182,7 @@ bool parseDouble(std::string_view s, double& value) {
 #ifdef __EMSCRIPTEN__
 
 std::string shortestFixed(double value) { return portable::shortestFixed(value); }
-bool parseDouble(std::string_view text, double& value) { return portable::parseDouble(text, value); }
+bool parseDouble(std::string_view text, double& value, bool hex) { return portable::parseDouble(text, value, hex); }
 
 #else
 
@@ -179,9 +192,10 @@ std::string shortestFixed(double value) {
     return std::string(buf, r.ptr);
 }
 
-bool parseDouble(std::string_view text, double& value) {
+bool parseDouble(std::string_view text, double& value, bool hex) {
     double v;
-    auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    auto r = std::from_chars(text.data(), text.data() + text.size(), v,
+                             hex ? std::chars_format::hex : std::chars_format::general);
     if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.empty()) return false;
     value = v;
     return true;

@@ -13,15 +13,15 @@ namespace plat {
 // std::to_chars(value, std::chars_format::fixed): the shortest fixed form
 // that reads back as the same double ("0.1", "5000", "-0", "inf", "nan").
 std::string shortestFixed(double value);
-// std::from_chars(text, value) over the whole text (general format: no
-// leading space or '+', no hexadecimal); false when it stops early or the
+// std::from_chars(text, value, general or hex) over the whole text (no
+// leading space or '+'; hex without "0x"); false when it stops early or the
 // value is out of range.
-bool parseDouble(std::string_view text, double& value);
+bool parseDouble(std::string_view text, double& value, bool hex = false);
 
 namespace portable {
 // The same results from the C library's correctly rounded printf and strtod.
 std::string shortestFixed(double value);
-bool parseDouble(std::string_view text, double& value);
+bool parseDouble(std::string_view text, double& value, bool hex = false);
 }  // namespace portable
 
 }  // namespace plat

@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "platform/AlertView.h"
-#include "platform/Backend.h"
+#include "platform/Engine.h"
+#include "platform/Render.h"
 
 namespace plat {
 
@@ -43,8 +44,15 @@ constexpr long kPreparedKeepFrames = 600;
 constexpr long kPreparedMaxPixels = 8L << 20;
 constexpr long kPreparedMaxImagePixels = 4L << 20;
 
+}  // namespace
+
 // What a renderer keeps from frame to frame, so it can go with the renderer.
 struct RendererState {
+    RendererState(SDL_Renderer* r, Fonts& fonts) : texts(fonts) {
+        SDL_RendererInfo info;
+        software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    }
+
     std::vector<std::weak_ptr<Texture>> made;  // textures made from images
     bool software = false;                     // SDL's software renderer, pixels drawn by the CPU
     SDL_Texture* layer = nullptr;              // scratch layer for turned images (software only)
@@ -52,6 +60,7 @@ struct RendererState {
     std::map<PreparedKey, Prepared> prepared;
     long preparedPixels = 0;
     long frame = 0;
+    OverlayText texts;
 
     void dropPrepared(std::map<PreparedKey, Prepared>::iterator it) {
         if (it->second.image) SDL_DestroyTexture(it->second.image);
@@ -83,19 +92,7 @@ struct RendererState {
     }
 };
 
-std::map<SDL_Renderer*, RendererState>& rendererStates() {
-    static std::map<SDL_Renderer*, RendererState> m;
-    return m;
-}
-
-RendererState& stateOf(SDL_Renderer* r) {
-    auto [it, added] = rendererStates().try_emplace(r);
-    if (added) {
-        SDL_RendererInfo info;
-        it->second.software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    }
-    return it->second;
-}
+namespace {
 
 Uint8 channel(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
 
@@ -227,7 +224,7 @@ struct LocalBox {
 
 class Painter {
 public:
-    Painter(SDL_Renderer* r, const ContentView& view) : r_(r), state_(stateOf(r)) {
+    Painter(SDL_Renderer* r, RendererState& state, const ContentView& view) : r_(r), state_(state) {
         // Where SDL puts a pixel is worked out here too (prepared images, the
         // layer): only with no renderer scale and the viewport at the origin.
         float sx = 1, sy = 1;
@@ -768,8 +765,27 @@ private:
 
 }  // namespace
 
-void renderFrame(Engine& engine, SDL_Renderer* renderer, int outW, int outH) {
-    Display& d = engine.display();
+FrameRenderer::FrameRenderer(Engine& engine, SDL_Renderer* renderer)
+    : engine_(engine),
+      renderer_(renderer),
+      state_(std::make_unique<RendererState>(renderer, engine.display().fonts())) {}
+
+FrameRenderer::~FrameRenderer() {
+    engine_.display().textures().forgetRenderer(renderer_);
+    for (auto& weak : state_->made) {
+        auto t = weak.lock();
+        if (!t) continue;
+        auto pr = t->perRenderer.find(renderer_);
+        if (pr == t->perRenderer.end()) continue;
+        if (pr->second) SDL_DestroyTexture(pr->second);
+        t->perRenderer.erase(pr);
+    }
+    state_->release();
+}
+
+void FrameRenderer::draw(int outW, int outH) {
+    SDL_Renderer* renderer = renderer_;
+    Display& d = engine_.display();
     ContentView view = ContentView::fit(d, outW, outH);
 
     SDL_RenderSetClipRect(renderer, nullptr);
@@ -778,9 +794,9 @@ void renderFrame(Engine& engine, SDL_Renderer* renderer, int outW, int outH) {
     SDL_RenderClear(renderer);
     if (view.scale <= 0) return;
 
-    RendererState& state = stateOf(renderer);
+    RendererState& state = *state_;
     ++state.frame;
-    Painter painter(renderer, view);
+    Painter painter(renderer, state, view);
     SDL_RenderSetClipRect(renderer, &painter.clip());
     SDL_SetRenderDrawColor(renderer, channel(d.background.r), channel(d.background.g), channel(d.background.b), 255);
     SDL_RenderFillRect(renderer, &painter.clip());
@@ -788,27 +804,7 @@ void renderFrame(Engine& engine, SDL_Renderer* renderer, int outW, int outH) {
     SDL_RenderSetClipRect(renderer, nullptr);
     state.trimPrepared();
 
-    if (const Alert* a = engine.alerts().top()) drawAlert(renderer, d, *a, view);
-    if (engine.ads().showing()) drawAdvert(renderer, d, view);
-}
-
-void releaseRenderer(Engine& engine, SDL_Renderer* renderer) {
-    engine.display().textures().forgetRenderer(renderer);
-    auto& states = rendererStates();
-    auto it = states.find(renderer);
-    if (it != states.end()) {
-        for (auto& weak : it->second.made) {
-            auto t = weak.lock();
-            if (!t) continue;
-            auto pr = t->perRenderer.find(renderer);
-            if (pr == t->perRenderer.end()) continue;
-            if (pr->second) SDL_DestroyTexture(pr->second);
-            t->perRenderer.erase(pr);
-        }
-        it->second.release();
-        states.erase(it);
-    }
-    forgetOverlayRenderer(renderer);
+    if (const Alert* a = engine_.alerts().top()) drawAlert(renderer, state.texts, d, *a, view);
 }
 
 bool renderShot(Engine& engine, const std::string& path, std::string& error) {
@@ -824,9 +820,11 @@ bool renderShot(Engine& engine, const std::string& path, std::string& error) {
         SDL_FreeSurface(surface);
         return false;
     }
-    renderFrame(engine, r, w, h);
-    SDL_RenderFlush(r);
-    releaseRenderer(engine, r);
+    {
+        FrameRenderer frames(engine, r);
+        frames.draw(w, h);
+        SDL_RenderFlush(r);
+    }
     SDL_DestroyRenderer(r);
     bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
     if (!ok) error = IMG_GetError();

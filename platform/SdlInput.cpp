@@ -114,7 +114,7 @@ public:
                 e.y = h.y;
                 engine_.injectTouch(e);
             } else {
-                engine_.injectKey(KeyEvent{h.key, "up"});
+                engine_.injectKey(keyEvent(h.key, KeyPhase::Up));
             }
         }
     }
@@ -128,7 +128,6 @@ private:
         double time = 0;
         bool toEngine = false;  // began in the game (else on an overlay)
         int alertButton = 0;    // the alert button it began on
-        bool onAdvertClose = false;
     };
     struct HeldBack {
         std::string key;  // a key's release, or (empty) a touch's end
@@ -136,7 +135,7 @@ private:
         double x = 0, y = 0;
     };
 
-    bool overlayOpen() { return engine_.ads().showing() || engine_.alerts().isOpen(); }
+    bool overlayOpen() { return engine_.alerts().isOpen(); }
 
     ContentView view() {
         int ow = 0, oh = 0;
@@ -164,9 +163,7 @@ private:
         Press pr;
         pr.start = p;
         pr.time = now_;
-        if (engine_.ads().showing()) {
-            pr.onAdvertClose = advertCloseBox(engine_.display()).contains(p.x, p.y);
-        } else if (Alert* a = engine_.alerts().top()) {
+        if (Alert* a = engine_.alerts().top()) {
             pr.alertButton = alertButtonAt(engine_.display(), *a, p.x, p.y);
             if (pr.alertButton > 0) a->focused = pr.alertButton - 1;
         } else {
@@ -198,9 +195,7 @@ private:
                 engine_.injectTap(p.x, p.y);
             return;
         }
-        if (engine_.ads().showing()) {
-            if (pr.onAdvertClose && advertCloseBox(engine_.display()).contains(p.x, p.y)) engine_.ads().closeShown();
-        } else if (Alert* a = engine_.alerts().top()) {
+        if (Alert* a = engine_.alerts().top()) {
             int b = alertButtonAt(engine_.display(), *a, p.x, p.y);
             if (b > 0 && b == pr.alertButton) engine_.alerts().answer(b);
         }
@@ -224,17 +219,14 @@ private:
         if (k.repeat) return;
         SDL_Keycode sym = k.keysym.sym;
         if (sym == SDLK_F11) {
-            if (k.type == SDL_KEYDOWN) {
-                bool full = SDL_GetWindowFlags(win_.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                SDL_SetWindowFullscreen(win_.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-            }
+            if (k.type == SDL_KEYDOWN) engine_.setFullscreen(!engine_.fullscreen());
             return;
         }
         std::string name;
         if (sym == SDLK_ESCAPE || sym == SDLK_BACKSPACE || sym == SDLK_AC_BACK)
-            name = "back";
+            name = keyName(Key::Back);
         else if (sym == SDLK_KP_ENTER || sym == SDLK_RETURN2)
-            name = "return";
+            name = keyName(Key::Return);
         else {
             name = SDL_GetKeyName(sym);
             for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -248,60 +240,63 @@ private:
     }
 
     void padButton(const SDL_ControllerButtonEvent& b) {
-        const char* name = nullptr;
+        Key key;
         switch (b.button) {
             case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-                name = "left";
+                key = Key::Left;
                 break;
             case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-                name = "right";
+                key = Key::Right;
                 break;
             case SDL_CONTROLLER_BUTTON_DPAD_UP:
-                name = "up";
+                key = Key::Up;
                 break;
             case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-                name = "down";
+                key = Key::Down;
                 break;
             case SDL_CONTROLLER_BUTTON_A:
-                name = "return";
+                key = Key::Return;
+                break;
+            case SDL_CONTROLLER_BUTTON_Y:  // the R key: in a race, back to the track
+                key = Key::R;
                 break;
             case SDL_CONTROLLER_BUTTON_B:
             case SDL_CONTROLLER_BUTTON_BACK:
-                name = "back";
+                key = Key::Back;
                 break;
             default:
                 return;
         }
         Source src{b.which, 100 + b.button};
         if (b.state == SDL_PRESSED)
-            press(src, name);
+            press(src, keyName(key));
         else
             release(src);
     }
 
     void padAxis(const SDL_ControllerAxisEvent& a) {
         int v = a.value;
-        auto level = [&](int control, bool pressed, bool released, const char* name) {
+        auto level = [&](int control, bool pressed, bool released, Key key) {
             Source src{a.which, control};
             if (pressed)
-                press(src, name);
+                press(src, keyName(key));
             else if (released)
                 release(src);
         };
         switch (a.axis) {
             case SDL_CONTROLLER_AXIS_LEFTX:
-                level(1, v<-kStickPress, v> - kStickRelease, "left");
-                level(2, v > kStickPress, v < kStickRelease, "right");
+                level(1, v<-kStickPress, v> - kStickRelease, Key::Left);
+                level(2, v > kStickPress, v < kStickRelease, Key::Right);
                 break;
             case SDL_CONTROLLER_AXIS_LEFTY:
-                level(3, v<-kStickPress, v> - kStickRelease, "up");
-                level(4, v > kStickPress, v < kStickRelease, "down");
+                level(3, v<-kStickPress, v> - kStickRelease, Key::Up);
+                level(4, v > kStickPress, v < kStickRelease, Key::Down);
                 break;
             case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-                level(5, v > kTriggerPress, v < kTriggerRelease, "up");
+                level(5, v > kTriggerPress, v < kTriggerRelease, Key::Up);
                 break;
             case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-                level(6, v > kTriggerPress, v < kTriggerRelease, "down");
+                level(6, v > kTriggerPress, v < kTriggerRelease, Key::Down);
                 break;
             default:
                 break;
@@ -332,27 +327,27 @@ private:
         for (auto& s : gone) release(s);
     }
 
+    // Keys are told apart by their names here, so that the keyboard's and a
+    // gamepad's "up" are one key held twice.
     void keyDown(const std::string& name) {
-        if (engine_.ads().showing()) {
-            overlayKeys_.insert(name);
-            if (name == "back") engine_.ads().closeShown();
-            return;
-        }
+        const KeyEvent e = keyEvent(name, KeyPhase::Down);
         if (Alert* a = engine_.alerts().top()) {
             overlayKeys_.insert(name);
             int n = static_cast<int>(a->buttons.size());
-            if (name == "left" && a->focused > 0)
+            if ((e.key == Key::Left || e.key == Key::Up) && a->focused > 0)
                 --a->focused;
-            else if (name == "right" && a->focused < n - 1)
+            else if ((e.key == Key::Right || e.key == Key::Down) && a->focused < n - 1)
                 ++a->focused;
-            else if (name == "return" || name == "space")
+            else if (e.key == Key::Other && e.otherName == "tab" && n > 0)
+                a->focused = (a->focused + 1) % n;
+            else if (e.key == Key::Return || e.key == Key::Space)
                 engine_.alerts().answer(n == 0 ? 0 : a->focused + 1);
-            else if (name == "back")
+            else if (e.key == Key::Back)
                 engine_.alerts().answer(0);
             return;
         }
         engineKeys_.insert(name);
-        engine_.injectKey(KeyEvent{name, "down"});
+        engine_.injectKey(e);
     }
 
     void keyUp(const std::string& name) {
@@ -362,7 +357,7 @@ private:
             held_.push_back(HeldBack{name, 0, 0, 0});
             return;
         }
-        engine_.injectKey(KeyEvent{name, "up"});
+        engine_.injectKey(keyEvent(name, KeyPhase::Up));
     }
 
     InputTarget& win_;

@@ -21,6 +21,10 @@ public:
     bool exists(const std::string& name) const;
     // Renames a damaged file aside (name + ".damaged-N"), gives the new name.
     std::string moveAside(const std::string& name) const;
+    // Removes the temporary files that saves cut short left behind (of `name`
+    // only, or of every file when empty), those not newer than the file they
+    // were to replace. Runs when the folder is opened and after every save.
+    void removeLeftovers(const std::string& name) const;
     // Runs after every change that has reached the data folder (a file written
     // whole, a file moved aside): where the folder is a copy of the browser's
     // storage, this writes it back.

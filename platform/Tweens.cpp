@@ -33,6 +33,20 @@ std::size_t Tweens::active() const {
 
 namespace {
 double lerp(double a, double b, double f) { return a + (b - a) * f; }
+
+// One handler's exception stops that handler only: the others of the same
+// frame still run, and the lists stay as they were.
+void runGuarded(const std::function<void()>& fn, const HandlerErrorSink& sink) {
+    if (!sink) {
+        fn();
+        return;
+    }
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        sink(e.what());
+    }
+}
 }  // namespace
 
 void Tweens::update(double now) {
@@ -71,7 +85,7 @@ void Tweens::update(double now) {
         if (f >= 1.0) {
             t.done = true;
             auto cb = std::move(t.p.onComplete);  // `t` may move when the list grows
-            if (cb) cb();
+            if (cb) runGuarded(cb, errorSink_);
         }
     }
     --updating_;
@@ -112,7 +126,7 @@ void Timers::fire(double now) {
             std::find(cancelledDuringFire_.begin(), cancelledDuringFire_.end(), t.id) != cancelledDuringFire_.end();
         if (cancelledMeanwhile) continue;
         firing_ = &due;
-        t.fn();
+        runGuarded(t.fn, errorSink_);
     }
     firing_ = nullptr;
     cancelledDuringFire_.clear();

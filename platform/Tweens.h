@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/Display.h"
@@ -15,64 +16,70 @@ namespace plat {
 
 using TweenId = std::uint64_t;
 using TimerId = std::uint64_t;
+// Where an exception escaping a completion or timer goes (the engine's
+// runtime-error report); without one it propagates to the caller.
+using HandlerErrorSink = std::function<void(const std::string& what)>;
 
 struct TweenParams {
-  double time = 500; // ms
-  double delay = 0;  // ms
-  std::optional<double> alpha, xScale, yScale, rotation, x, y;
-  std::function<void()> onComplete;
+    double time = 500;  // ms
+    double delay = 0;   // ms
+    std::optional<double> alpha, xScale, yScale, rotation, x, y;
+    std::function<void()> onComplete;
 };
 
 class Tweens {
 public:
-  TweenId to(const Obj &target, TweenParams params);
-  void cancel(TweenId id);
-  void cancelAll(const DisplayObject *target);
-  // Advances every tween to time `now` (ms); completions run in start order.
-  void update(double now);
-  std::size_t active() const;
-  void setNow(double now) { now_ = now; }
+    TweenId to(const Obj& target, TweenParams params);
+    void cancel(TweenId id);
+    void cancelAll(const DisplayObject* target);
+    // Advances every tween to time `now` (ms); completions run in start order.
+    void update(double now);
+    std::size_t active() const;
+    void setNow(double now) { now_ = now; }
+    void setErrorSink(HandlerErrorSink sink) { errorSink_ = std::move(sink); }
 
 private:
-  struct Tween {
-    TweenId id;
-    std::weak_ptr<DisplayObject> target;
-    DisplayObject *object =
-        nullptr; // the target, valid while `target` has not expired
-    TweenParams p;
-    double created;
-    bool started = false, done = false;
-    double a0 = 0, xs0 = 0, ys0 = 0, r0 = 0, x0 = 0, y0 = 0;
-  };
-  std::vector<Tween> tweens_;
-  TweenId next_ = 1;
-  double now_ = 0;
-  int updating_ = 0;
+    struct Tween {
+        TweenId id;
+        std::weak_ptr<DisplayObject> target;
+        DisplayObject* object = nullptr;  // the target, valid while `target` has not expired
+        TweenParams p;
+        double created;
+        bool started = false, done = false;
+        double a0 = 0, xs0 = 0, ys0 = 0, r0 = 0, x0 = 0, y0 = 0;
+    };
+    std::vector<Tween> tweens_;
+    TweenId next_ = 1;
+    double now_ = 0;
+    int updating_ = 0;
+    HandlerErrorSink errorSink_;
 };
 
 class Timers {
 public:
-  TimerId after(double ms, std::function<void()> fn);
-  void cancel(TimerId id);
-  // Runs every timer due at `now`, earliest first, ties in creation order.
-  // A timer added while firing runs in a later call at the earliest.
-  void fire(double now);
-  std::size_t pending() const;
-  void setNow(double now) { now_ = now; }
-  double now() const { return now_; }
+    TimerId after(double ms, std::function<void()> fn);
+    void cancel(TimerId id);
+    // Runs every timer due at `now`, earliest first, ties in creation order.
+    // A timer added while firing runs in a later call at the earliest.
+    void fire(double now);
+    std::size_t pending() const;
+    void setNow(double now) { now_ = now; }
+    double now() const { return now_; }
+    void setErrorSink(HandlerErrorSink sink) { errorSink_ = std::move(sink); }
 
 private:
-  struct Timer {
-    TimerId id;
-    double due;
-    std::function<void()> fn;
-    bool cancelled = false;
-  };
-  std::vector<Timer> timers_;
-  std::vector<Timer> *firing_ = nullptr;
-  std::vector<TimerId> cancelledDuringFire_;
-  TimerId next_ = 1;
-  double now_ = 0;
+    struct Timer {
+        TimerId id;
+        double due;
+        std::function<void()> fn;
+        bool cancelled = false;
+    };
+    std::vector<Timer> timers_;
+    std::vector<Timer>* firing_ = nullptr;
+    std::vector<TimerId> cancelledDuringFire_;
+    TimerId next_ = 1;
+    double now_ = 0;
+    HandlerErrorSink errorSink_;
 };
 
-} // namespace plat
+}  // namespace plat

@@ -7,6 +7,7 @@
 
 #include "platform/AlertView.h"
 #include "platform/Backend.h"
+#include "platform/Render.h"
 #include "platform/SdlInput.h"
 
 namespace plat {
@@ -85,7 +86,11 @@ int runWindow(Window& w, Engine& engine) {
     engine.onOpenUrl = [](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0) std::cout << "could not open " << url << ": " << SDL_GetError() << std::endl;
     };
+    // The game may have asked for full screen before the window loop began.
+    engine.onFullscreen = [&w](bool on) { SDL_SetWindowFullscreen(w.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); };
+    if (engine.fullscreen()) engine.onFullscreen(true);
     SdlInput input(w.window, w.renderer, engine);
+    FrameRenderer frames(engine, w.renderer);
     auto elapsed = [&] { return static_cast<double>(SDL_GetTicks64() - w.startTicks); };
     const double perfToMs = 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
     auto preciseMs = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) * perfToMs; };
@@ -121,7 +126,7 @@ int runWindow(Window& w, Engine& engine) {
 
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
-        renderFrame(engine, w.renderer, ow, oh);
+        frames.draw(ow, oh);
         SDL_RenderPresent(w.renderer);
 
         double now = preciseMs();
@@ -138,8 +143,8 @@ int runWindow(Window& w, Engine& engine) {
                 nextFrame = now;  // fell behind: no rush to catch up
         }
     }
-    releaseRenderer(engine, w.renderer);
     engine.onOpenUrl = nullptr;
+    engine.onFullscreen = nullptr;
     return engine.exitCode();
 }
 

@@ -16,6 +16,6 @@ double bearing(double dx, double dy);
 double turnTowards(double b, double theta);
 
 // The frame handler. Only while "playing".
-void driveOpponent(Race &race);
+void driveOpponent(Race& race);
 
-} // namespace apex::race
+}  // namespace apex::race

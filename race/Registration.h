@@ -3,5 +3,5 @@
 
 namespace apex {
 class Game;
-void registerRaceScreen(Game &game);
-} // namespace apex
+void registerRaceScreen(Game& game);
+}  // namespace apex

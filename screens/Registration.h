@@ -3,5 +3,5 @@
 
 namespace apex {
 class Game;
-void registerMenuScreens(Game &game);
-} // namespace apex
+void registerMenuScreens(Game& game);
+}  // namespace apex

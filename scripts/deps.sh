@@ -12,6 +12,7 @@ PACKAGES=(
   libbox2d-dev nlohmann-json3-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   fonts-dejavu-core
+  clang libclang-rt-14-dev
 )
 for group in "$@"; do
   case "$group" in

@@ -35,6 +35,18 @@ void pulse(plat::Tweens& tw, const Obj& glyph) {
 }
 }  // namespace
 
+const char* toString(TextAlign align) {
+    switch (align) {
+        case TextAlign::Center:
+            return "center";
+        case TextAlign::Right:
+            return "right";
+        case TextAlign::Left:
+            break;
+    }
+    return "left";
+}
+
 GlyphSlot::GlyphSlot() : state_(std::make_shared<State>()) {}
 
 int GlyphSlot::glyphsShown() const {
@@ -89,9 +101,9 @@ void BitmapText::displayText(const std::string& text, GlyphSlot& slot, double x,
     for (std::size_t k = 0; k < text.size(); ++k) {
         int i = static_cast<int>(k) + 1;
         double cx = x + (i - 0.5) * w;
-        if (o.align == "center")
+        if (o.align == TextAlign::Center)
             cx -= n * w / 2;
-        else if (o.align == "right")
+        else if (o.align == TextAlign::Right)
             cx -= n * w;
         const std::shared_ptr<plat::Texture>* tex = &glyphTexture(text[k]);
         if (!*tex) tex = &glyphTexture(' ');  // a character without a glyph shows as a blank
@@ -111,8 +123,9 @@ void BitmapText::displayText(const std::string& text, GlyphSlot& slot, double x,
         animate(g, i, o.style, applyScale ? scale : 1.0);
     }
     // Remember the slot for the dump; forget slots whose owners are gone.
-    std::erase_if(written_, [](const auto& w) { return w.expired(); });
-    bool known = std::any_of(written_.begin(), written_.end(), [&](const auto& w) { return w.lock() == slot.state_; });
+    std::erase_if(written_, [](const auto& kept) { return kept.expired(); });
+    bool known =
+        std::any_of(written_.begin(), written_.end(), [&](const auto& kept) { return kept.lock() == slot.state_; });
     if (!known) written_.push_back(slot.state_);
 }
 
@@ -121,7 +134,7 @@ const std::shared_ptr<plat::Texture>& BitmapText::glyphTexture(char c) {
     if (!glyphTextures_[i] && !glyphMissing_[i]) {
         const std::string path = glyphPath(c);
         std::string error;
-        glyphTextures_[i] = engine_.display().textures().get(path, &error);
+        glyphTextures_[i] = engine_.display().textures().get(path, error);
         if (!glyphTextures_[i]) {
             glyphMissing_[i] = true;
             engine_.log("could not load image " + path + ": " + error);
@@ -207,7 +220,7 @@ nlohmann::json BitmapText::dump() const {
                        {"x", st->x},
                        {"y", st->y},
                        {"scale", st->scale},
-                       {"align", st->align},
+                       {"align", toString(st->align)},
                        {"style", st->style},
                        {"alpha", alpha}});
     }

@@ -8,4 +8,4 @@ namespace apex {
 
 std::string formatNumber(double value);
 
-} // namespace apex
+}  // namespace apex

@@ -11,14 +11,14 @@ class Display;
 namespace apex {
 
 struct ScreenMetrics {
-  double centerX = 0, centerY = 0;
-  double screenLeft = 0, screenTop = 0; // 0 or negative with bands
-  double screenWidth = 0, screenHeight = 0;
-  double screenRight = 0, screenBottom = 0;
-  bool computed = false;
+    double centerX = 0, centerY = 0;
+    double screenLeft = 0, screenTop = 0;  // 0 or negative with bands
+    double screenWidth = 0, screenHeight = 0;
+    double screenRight = 0, screenBottom = 0;
+    bool computed = false;
 
-  static ScreenMetrics compute(const plat::Display &display);
-  nlohmann::json toJson() const;
+    static ScreenMetrics compute(const plat::Display& display);
+    nlohmann::json toJson() const;
 };
 
-} // namespace apex
+}  // namespace apex

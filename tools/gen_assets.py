@@ -18,13 +18,14 @@ from system_python import ensure_libraries  # noqa: E402
 
 ensure_libraries('gen_assets', 'python3-cairo python3-numpy python3-pil lame')
 
-from art import audio, cars, check, glyphs, icon, tiles, ui  # noqa: E402
+from art import audio, cars, check, glyphs, help, icon, tiles, ui  # noqa: E402
 
 GROUPS = {
     'tiles': tiles.generate,
     'cars': cars.generate,
     'ui': ui.generate,
     'glyphs': glyphs.generate,
+    'help': help.generate,
     'audio': audio.generate,
     'icons': icon.generate,
 }

@@ -84,16 +84,48 @@ TEST(NumberText, PortableReadingIsTheStandardOne) {
         EXPECT_TRUE(sameDouble(a, b)) << "'" << t << "': " << a << " vs " << b;
     }
 
-    // Short random texts of the characters that matter to a number.
-    const std::string alphabet = "0123456789.eE+-xinfaNIty()_ ";
-    std::mt19937_64 rng(20);
-    int mismatches = 0;
-    for (int i = 0; i < 300000; ++i) {
-        std::string t;
-        for (int n = 1 + static_cast<int>(rng() % 9); n > 0; --n) t += alphabet[rng() % alphabet.size()];
+    // Hexadecimal (the scripts' "0x1p4" once its "0x" is gone).
+    const char* hexTexts[] = {"1p4",
+                              "1P4",
+                              "A.8p1",
+                              "-1p-1",
+                              "1p",
+                              "1p+",
+                              "0x1p4",
+                              "1e4",
+                              "1p-1074",
+                              "1p-1075",
+                              "1p-1080",
+                              "1p1024",
+                              "1.fffffffffffffp1023",
+                              ".8",
+                              "fp-2",
+                              "inf",
+                              "6p+-2",
+                              "6p-+2"};
+    for (const char* t : hexTexts) {
         double a = 7, b = 7;
-        bool pa = plat::portable::parseDouble(t, a), pb = plat::parseDouble(t, b);
-        if ((pa != pb || !sameDouble(a, b)) && ++mismatches <= 5)
-            ADD_FAILURE() << "'" << t << "': portable " << pa << " " << a << ", standard " << pb << " " << b;
+        bool pa = plat::portable::parseDouble(t, a, true), pb = plat::parseDouble(t, b, true);
+        EXPECT_EQ(pa, pb) << "hex '" << t << "'";
+        EXPECT_TRUE(sameDouble(a, b)) << "hex '" << t << "': " << a << " vs " << b;
+    }
+
+    // Short random texts of the characters that matter to a number.
+    struct Random {
+        bool hex;
+        std::string alphabet;
+    } randoms[] = {{false, "0123456789.eE+-xinfaNIty()_ "}, {true, "0123456789abcdefABCDEF.pP+-xin "}};
+    std::mt19937_64 rng(20);
+    for (const auto& r : randoms) {
+        int mismatches = 0;
+        for (int i = 0; i < 300000; ++i) {
+            std::string t;
+            for (int n = 1 + static_cast<int>(rng() % 9); n > 0; --n) t += r.alphabet[rng() % r.alphabet.size()];
+            double a = 7, b = 7;
+            bool pa = plat::portable::parseDouble(t, a, r.hex), pb = plat::parseDouble(t, b, r.hex);
+            if ((pa != pb || !sameDouble(a, b)) && ++mismatches <= 5)
+                ADD_FAILURE() << (r.hex ? "hex '" : "'") << t << "': portable " << pa << " " << a << ", standard " << pb
+                              << " " << b;
+        }
     }
 }

@@ -53,7 +53,7 @@ TEST_P(AutopilotResults, RaceEndsAsItAlwaysHas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, AutopilotResults, testing::ValuesIn(knownResults()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& c) { return c.param.name; });
 
 TEST(AutopilotResultsTable, HoldsEveryRaceWithBothCars) { EXPECT_EQ(knownResults().size(), 30u); }
 

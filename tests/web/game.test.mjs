@@ -66,16 +66,8 @@ describe("the game in the browser", () => {
     assert.equal((await game.page()).sound, "started", "sound starts with the first touch");
     assert.equal(await b.page.evaluate(() => window.Module?.SDL2?.audioContext?.state), "running");
 
-    // Online, an interstitial advert comes up on the way, as in the window:
-    // its close button takes the touch.
     const g = d.globals;
-    await sleep(300);
-    if ((await game.page()).advertShown) {
-      assert.ok(game.ads.some((c) => c.call === "show" && c.kind === "interstitial"), JSON.stringify(game.ads));
-      await game.tap(g.screenRight - 109, g.screenTop + 51);  // "close ×"
-      await b.page.waitForFunction(() => !window.apexloop.page().advertShown, { timeout: 5000 });
-    }
-    await sleep(400);
+    await sleep(700);
     await game.tap(g.centerX + 250, g.centerY);  // "race"
     await game.until((d) => d.scene === "tracks", "the track screen");
     await sleep(700);
@@ -209,13 +201,8 @@ describe("the game in the browser", () => {
     const tapToPlay = d.texts.find((t) => t.text === "tap to play!");
     await game.tap(tapToPlay.x, tapToPlay.y);
     await game.until((d) => d.scene === "menu2", "the main menu, through the letterbox");
-    await sleep(300);
     const g = d.globals;
-    if ((await game.page()).advertShown) {
-      await game.tap(g.screenRight - 109, g.screenTop + 51);
-      await b.page.waitForFunction(() => !window.apexloop.page().advertShown, { timeout: 5000 });
-    }
-    await sleep(400);
+    await sleep(700);
     await game.tap(g.centerX + 250, g.centerY);
     await game.until((d) => d.scene === "tracks", "the track screen, through the letterbox");
   });

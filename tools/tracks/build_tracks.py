@@ -6,7 +6,8 @@
     python3 tools/tracks/build_tracks.py levels 2 3   # only some tracks (descriptions + pictures)
 
 Writes Images/<asset>.png (the track assets), levels/levelN.json and
-docs/tracks/levelN.png at the repository root. The output is deterministic.
+docs/tracks/levelN.png with its small copy Images/mapN.png (the track screen's picture)
+at the repository root. The output is deterministic.
 Check the descriptions with the C++ checker (tools/tracks/trackcheck).
 """
 
@@ -53,7 +54,9 @@ def make_level(n):
     with open(path, 'w') as f:
         f.write(build.dumps(desc))
     pic = overview.render(desc, ROOT, os.path.join(ROOT, 'docs', 'tracks', 'level%d.png' % n), 'level%d' % n)
-    print('wrote', os.path.relpath(path, ROOT), 'and', os.path.relpath(pic, ROOT))
+    # the track screen's small picture of the circuit, from the same overview
+    small = overview.thumbnail(pic, out_path('Images', 'map%d.png' % n))
+    print('wrote', os.path.relpath(path, ROOT), 'and', os.path.relpath(pic, ROOT), 'and', os.path.relpath(small, ROOT))
 
 
 def main(argv):

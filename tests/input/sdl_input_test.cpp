@@ -43,7 +43,7 @@ protected:
             return true;
         });
         t_->addKeyListener([this](const plat::KeyEvent& e) {
-            seen_.push_back({"key " + e.keyName + " " + e.phase});
+            seen_.push_back({"key " + e.name() + " " + plat::keyPhaseName(e.phase)});
             return false;
         });
     }
