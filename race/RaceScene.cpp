@@ -66,6 +66,10 @@ nlohmann::json Race::dump() const {
     d["finishLineAlpha"] = finishLine ? nlohmann::json(finishLine->alpha) : nlohmann::json(nullptr);
     d["autopilotTarget"] = autopilot.target();
     d["ghost"] = tape.ghostDump();
+    d["position"] = info.position();
+    d["gap"] = info.gap();
+    d["camera"] = toString(camera.mode);
+    d["resultsCard"] = card.shown() ? nlohmann::json(card.lines()) : nlohmann::json(nullptr);
     return d;
 }
 
@@ -91,6 +95,7 @@ void resetRace(Race& race) {
     st.opponentTopSpeed = kOpponentTopSpeedBase + step * kOpponentTopSpeedGrowth * r;
     st.opponentSteering = kOpponentSteering;
     race.autopilot.reset();
+    race.info.reset();
 
     if (race.loadedTrack) {
         // Tags for the contact handling, and the path out of sight.
@@ -154,6 +159,11 @@ void centreOnCar(Race& race) {
             if (levels::Layer* layer = race.loadedTrack->layer(l))
                 for (levels::TrackObject* o : layer->objects) o->display->translate(-dx, -dy);
         }
+}
+
+void updateView(Race& race) {
+    updateCamera(race);
+    race.info.update(race);
 }
 
 void onPauseTap(Race& race) {
@@ -269,6 +279,11 @@ void PlayScene::create() {
     createControls(r);
     r.pauseArea = display.makeRect(s.centerX, s.screenTop, kPauseAreaWidth, kPauseAreaHeight);
     r.pauseArea->alpha = kHitAreaAlpha;
+    // The camera's view over the world, and the race information over everything.
+    r.camera.mode = cameraMode(game.config.camera);
+    resetCamera(r);
+    markWorldInView(r);
+    r.info.create(r);
     r.trackReady = true;
 }
 
@@ -343,6 +358,7 @@ void PlayScene::registerHandlers() {
     r.frameAndKeyListeners.push_back(
         engine.addKeyListener([rp](const plat::KeyEvent& e) { return onRaceKey(rp->st, e); }));
     if (r.game.options.autopilot) frame([rp](const plat::FrameEvent&) { rp->autopilot.drive(*rp); });
+    frame([rp](const plat::FrameEvent&) { updateView(*rp); });
 }
 
 void PlayScene::removeHandlers() {
@@ -374,6 +390,9 @@ void PlayScene::afterHide() { race_->game.engine.scenes().destroyHidden(); }
 
 void PlayScene::destroy() {
     Race& r = *race_;
+    r.info.destroy(r);
+    r.card.destroy(r);
+    resetCamera(r);
     if (r.worldGroup) r.worldGroup->destroy();
     removeControls(r.controls);
     if (r.playerCar) r.playerCar->destroy();

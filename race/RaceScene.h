@@ -11,10 +11,13 @@
 #include "levels/LevelLoader.h"
 #include "platform/Engine.h"
 #include "race/Autopilot.h"
+#include "race/Camera.h"
 #include "race/PlayerCar.h"
+#include "race/RaceInfo.h"
 #include "race/RaceSession.h"
 #include "race/RaceState.h"
 #include "race/RaceTape.h"
+#include "race/ResultsCard.h"
 #include "shell/Game.h"
 
 namespace apex::race {
@@ -55,6 +58,11 @@ struct Race {
     AutopilotRun* run = nullptr;  // the autopilot's run of races, when there is one
     RaceTape tape;                // the recording, a replay's inputs, the ghost car
 
+    // What the player sees of the race besides its rules.
+    CameraState camera;
+    RaceInfo info;
+    ResultsCard card;
+
     RacePhase phase() const { return session->phase(); }
     void setPhase(RacePhase phase) { session->setPhase(phase); }
     int raceIndex() const;
@@ -73,6 +81,8 @@ void resetRace(Race& race);
 void updateRaceClock(Race& race, double timestamp);  // frame clock, then the display
 void runCountdown(Race& race);
 void centreOnCar(Race& race);
+// After the rules and the autopilot: the camera's view, then the race information.
+void updateView(Race& race);
 
 // The pause area's tap: pauses a race that is playing.
 void onPauseTap(Race& race);

@@ -100,6 +100,18 @@ inline constexpr double kEngineVolumeHeld = 0.8, kEngineVolumeIdle = 0.6;
 inline constexpr double kGroundSize = 20480;
 inline constexpr double kGroundTextureScale = 0.03125;
 
+// ---- The look-ahead camera ---------------------------------------------------------
+
+// At top speed the car is drawn back from the centre by this share of the way
+// to the screen's edge behind it, and the world at 1 - kLookAheadZoomOut of its
+// size: (1 + 0.5) / 0.75 = twice the road ahead that the centred view shows,
+// in every direction. Both grow with the share of top speed.
+inline constexpr double kLookAheadLead = 0.5;
+inline constexpr double kLookAheadZoomOut = 0.25;
+// The view closes this share of the way to where it should be per millisecond's
+// e-fold: a turn or a brake swings it round over about half a second.
+inline constexpr double kLookAheadEaseMs = 250;
+
 // ---- Layout of the race screen ----------------------------------------------------
 
 // The player's car picture, and the colour of the box drawn when it is missing.
@@ -121,10 +133,28 @@ inline constexpr double kPauseAreaWidth = 300, kPauseAreaHeight = 100;
 
 // Texts: the read-outs at the top, the countdown and the results around the centre.
 inline constexpr double kReadoutScale = 0.8, kReadoutFromTop = 60;
-inline constexpr double kSpeedFromLeft = 30, kTimeFromRight = 450;
+// The time's text reaches 440 units at 100 s and more: the read-out starts
+// far enough in that a glyph's width (40) stays free at the right edge.
+inline constexpr double kSpeedFromLeft = 30, kTimeFromRight = 490;
 inline constexpr double kCountdownScale = 2, kCountdownAboveCentre = 200;
 inline constexpr double kOpponentWinsAboveCentre = 200, kOpponentWinsScale = 0.8;
 inline constexpr double kUnlockedAboveCentre = 150, kBestBelowCentre = 150, kRewardScale = 0.7;
 inline constexpr double kWinScale = 1;
+
+// The race information under the time: lap, position, gap, right-aligned a
+// glyph's width from the right edge, on a dark panel.
+inline constexpr double kInfoScale = 0.6, kInfoFromRight = 40;
+inline constexpr double kInfoFirstFromTop = 115, kInfoLineStep = 42;
+inline constexpr double kInfoPanelWidth = 330, kInfoPanelAlpha = 0.4;
+// The circuit's map in the top-left corner under the speed: its box from the
+// left and top edges, the line's thickness and the two cars' dots.
+inline constexpr double kMapFromLeft = 30, kMapFromTop = 100, kMapWidth = 240, kMapHeight = 170;
+inline constexpr double kMapMargin = 12, kMapLineWidth = 4, kMapDot = 14;
+// The results card: its width, text scale and line step, in the band the
+// finish texts leave free at the bottom.
+inline constexpr double kCardWidth = 960, kCardScale = 0.45, kCardLineStep = 28;
+inline constexpr double kCardPadding = 10, kCardFromBottom = 10;
+// Text read-outs change at most this often.
+inline constexpr double kInfoEveryMs = kReadoutEveryMs;
 
 }  // namespace apex::race

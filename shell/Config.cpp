@@ -11,6 +11,7 @@ void forEachValue(Config& c, Fn&& fn) {
     fn("musicEnabled", c.musicEnabled);
     fn("soundsEnabled", c.soundsEnabled);
     fn("ghost", c.ghost);
+    fn("camera", c.camera);
     fn("max_missions", c.max_missions);
     fn("difficulty_modifier", c.difficulty_modifier);
     fn("coins_modifier", c.coins_modifier);
@@ -43,6 +44,10 @@ std::vector<std::string> Config::applyOverrides(const plat::Settings& settings) 
     if (max_missions < 1 || max_missions > 10) {
         errors.push_back("max_missions must be 1 to 10; keeping 5");
         max_missions = 5;
+    }
+    if (camera != "centred" && camera != "look-ahead") {
+        errors.push_back("camera must be centred or look-ahead; keeping centred");
+        camera = "centred";
     }
     return errors;
 }

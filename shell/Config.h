@@ -16,7 +16,10 @@ namespace apex {
 struct Config {
     bool musicEnabled = true;
     bool soundsEnabled = true;
-    bool ghost = true;     // the race shows the ghost car of the best run
+    bool ghost = true;  // the race shows the ghost car of the best run
+    // The race's view: "centred" on the car, or "look-ahead", leading it by
+    // more road the faster it goes.
+    std::string camera = "centred";
     int max_missions = 5;  // number of tracks; at most 10, the size of the best-time table
     double difficulty_modifier = 1;
     double coins_modifier = 1;
