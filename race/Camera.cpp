@@ -60,7 +60,7 @@ void updateCamera(Race& race) {
     } else {
         view.x = view.y = 0;
     }
-    view.scale = 1 - kLookAheadZoomOut * std::min(amount, 1.0);
+    view.scale = 1 - kLookAheadZoomOut;
 }
 
 void resetCamera(Race& race) {

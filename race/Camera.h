@@ -1,7 +1,7 @@
 // The race's camera as the player sees it. The rules keep the car at the
 // screen's centre (centreOnCar); this only moves the picture of the world:
-// "look-ahead" leads the car in its direction of travel and pulls back as it
-// speeds up, through the display's view, so every position the rules, the
+// "look-ahead" shows the world a little smaller and leads the car in its
+// direction of travel more the faster it goes, through the display's view, so every position the rules, the
 // contacts and the dump read is the same with either camera.
 #pragma once
 

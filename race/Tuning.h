@@ -102,10 +102,12 @@ inline constexpr double kGroundTextureScale = 0.03125;
 
 // ---- The look-ahead camera ---------------------------------------------------------
 
-// At top speed the car is drawn back from the centre by this share of the way
-// to the screen's edge behind it, and the world at 1 - kLookAheadZoomOut of its
-// size: (1 + 0.5) / 0.75 = twice the road ahead that the centred view shows,
-// in every direction. Both grow with the share of top speed.
+// The look-ahead view draws the world at 1 - kLookAheadZoomOut of its size
+// (always: a size that changes every frame would have every picture scaled
+// afresh each frame, twice the drawing), and at top speed draws the car back
+// from the centre by kLookAheadLead of the way to the screen's edge behind it:
+// (1 + 0.5) / 0.75 = twice the road ahead that the centred view shows, in
+// every direction. The lead grows with the share of top speed.
 inline constexpr double kLookAheadLead = 0.5;
 inline constexpr double kLookAheadZoomOut = 0.25;
 // The view closes this share of the way to where it should be per millisecond's
