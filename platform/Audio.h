@@ -19,9 +19,13 @@ public:
     // loops: extra repetitions, 0 once, -1 until the channel is stopped.
     virtual void play(SoundId sound, int channel, int loops) = 0;
     virtual void setVolume(int channel, double volume) = 0;  // 0..1
+    // Plays the channel's sound faster (higher) or slower (lower): 1 as it is,
+    // 0.25..4. A looped sound carries on from where it is.
+    virtual void setRate(int channel, double rate) = 0;
     virtual void setMasterVolume(double volume) = 0;
     virtual void stop(int channel) = 0;
-    // { "master": v, "channels": { "5": {"sound","playing","loops","volume"} } }
+    // { "master": v, "channels": { "5": {"sound","playing","loops","volume"} } },
+    // and "rate" for a channel whose rate has been set to anything but 1
     virtual nlohmann::json dump() const = 0;
     virtual void update() {}
 };

@@ -164,6 +164,7 @@ void centreOnCar(Race& race) {
 void updateView(Race& race) {
     updateCamera(race);
     race.info.update(race);
+    race.sounds.update(race);
 }
 
 void onPauseTap(Race& race) {
@@ -359,6 +360,9 @@ void PlayScene::registerHandlers() {
         engine.addKeyListener([rp](const plat::KeyEvent& e) { return onRaceKey(rp->st, e); }));
     if (r.game.options.autopilot) frame([rp](const plat::FrameEvent&) { rp->autopilot.drive(*rp); });
     frame([rp](const plat::FrameEvent&) { updateView(*rp); });
+    r.objectListeners.emplace_back(r.playerCar, r.playerCar->addCollisionListener([rp](const plat::CollisionEvent& e) {
+        if (e.phase == plat::ContactPhase::Began) rp->sounds.onContact(*rp, e.other);
+    }));
 }
 
 void PlayScene::removeHandlers() {
@@ -379,6 +383,7 @@ void PlayScene::beforeHide() {
     game.removeText(r.timeSlot);
     game.savePlayerData();
     game.sounds.stop(Sound::Engine);
+    r.sounds.stop(r);
     // Nothing of this race may act once its screen is gone: the return to
     // "tracks", the arming and the blockade timers.
     for (plat::TimerId id : r.timers) game.engine.timers().cancel(id);

@@ -15,6 +15,7 @@
 #include "race/PlayerCar.h"
 #include "race/RaceInfo.h"
 #include "race/RaceSession.h"
+#include "race/RaceSounds.h"
 #include "race/RaceState.h"
 #include "race/RaceTape.h"
 #include "race/ResultsCard.h"
@@ -62,6 +63,7 @@ struct Race {
     CameraState camera;
     RaceInfo info;
     ResultsCard card;
+    RaceSounds sounds;
 
     RacePhase phase() const { return session->phase(); }
     void setPhase(RacePhase phase) { session->setPhase(phase); }

@@ -96,6 +96,13 @@ inline constexpr double kKmhPerSpeed = 0.8;     // the speed read-out
 inline constexpr double kEngineVolumePerMs = 0.003;
 inline constexpr double kEngineVolumeHeld = 0.8, kEngineVolumeIdle = 0.6;
 
+// The engine's pitch: its playback rate from standing to top speed.
+inline constexpr double kEnginePitchIdle = 0.8, kEnginePitchTop = 1.6;
+// The tyres squeal while the car turns at this share of its top speed or more.
+inline constexpr double kSquealFromShare = 0.6;
+// A knock, a splash or a scrape at a crawl still sounds this loud.
+inline constexpr double kThudQuietest = 0.25;
+
 // The repeated ground: a square of this size, its picture tiled at this scale (32 × 32 tiles of 640).
 inline constexpr double kGroundSize = 20480;
 inline constexpr double kGroundTextureScale = 0.03125;

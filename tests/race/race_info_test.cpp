@@ -4,6 +4,7 @@
 
 #include "race/Camera.h"
 #include "race/RaceInfo.h"
+#include "race/RaceSounds.h"
 #include "race/ResultsCard.h"
 #include "race/Tuning.h"
 #include "race_game.h"
@@ -135,4 +136,31 @@ TEST(RaceInfo, TheDumpCarriesPositionAndGap) {
     EXPECT_EQ(lap["align"], "right");
     EXPECT_LE(lap["x"].get<double>(), rg.game().screen.screenRight - apex::race::kInfoScale * 50);
     ASSERT_FALSE(rg.text("1st").is_null());
+}
+
+// The engine's pitch follows the speed; the tyres squeal while the car turns
+// hard at speed and stop with the turn; with sounds off none of it plays.
+TEST(RaceSounds, EnginePitchAndSqueal) {
+    for (const char* soundsOn : {"true", "false"}) {
+        RaceGame rg(Settings{{"soundsEnabled", soundsOn}});
+        rg.enterAndStart();
+        Race& r = rg.race();
+        auto channel = [&](const char* n) { return rg.engine().audio().dump()["channels"][n]; };
+        r.st.carSpeed = r.st.carTopSpeed;
+        r.st.accelHeld = true;
+        r.st.leftHeld = true;
+        rg.steps(3, 1000.0 / 60);
+        bool on = std::string(soundsOn) == "true";
+        EXPECT_EQ(channel("3")["playing"], on) << soundsOn;
+        EXPECT_EQ(channel("5")["playing"], on) << soundsOn;
+        double fast = channel("5")["rate"].get<double>();
+        r.st.leftHeld = false;
+        r.st.accelHeld = false;
+        r.st.carSpeed = 0.2 * r.st.carTopSpeed;
+        rg.step(1000.0 / 60);
+        EXPECT_EQ(channel("3")["playing"], false);
+        double slow = channel("5")["rate"].get<double>();
+        EXPECT_GT(fast, slow);
+        EXPECT_NEAR(fast, apex::race::enginePitch(r.st.carSpeed > 0 ? 1.0 : 0), 0.05);
+    }
 }
