@@ -69,6 +69,7 @@ nlohmann::json Race::dump() const {
     d["position"] = info.position();
     d["gap"] = info.gap();
     d["camera"] = toString(camera.mode);
+    d["controlsAlpha"] = controlsFade.alpha();
     d["resultsCard"] = card.shown() ? nlohmann::json(card.lines()) : nlohmann::json(nullptr);
     return d;
 }
@@ -165,6 +166,7 @@ void updateView(Race& race) {
     updateCamera(race);
     race.info.update(race);
     race.sounds.update(race);
+    race.controlsFade.update(race);
 }
 
 void onPauseTap(Race& race) {
@@ -331,6 +333,7 @@ void PlayScene::registerHandlers() {
         plat::DisplayObject* a = area.get();
         r.objectListeners.emplace_back(area, area->addTouchListener([rp, a, c](const plat::TouchEvent& e) {
             onControlTouch(rp->st, c, *a, e);
+            rp->controlsFade.onTouch(*rp, e);
             return false;
         }));
     };

@@ -12,6 +12,7 @@
 #include "platform/Engine.h"
 #include "race/Autopilot.h"
 #include "race/Camera.h"
+#include "race/ControlsFade.h"
 #include "race/PlayerCar.h"
 #include "race/RaceInfo.h"
 #include "race/RaceSession.h"
@@ -64,6 +65,7 @@ struct Race {
     RaceInfo info;
     ResultsCard card;
     RaceSounds sounds;
+    ControlsFade controlsFade;
 
     RacePhase phase() const { return session->phase(); }
     void setPhase(RacePhase phase) { session->setPhase(phase); }

@@ -137,6 +137,9 @@ inline constexpr double kMissingControlSize = 100;
 inline constexpr double kAcceleratorAreaWidth = 4, kArrowAreaWidth = 2.5, kAreaHeight = 2;
 // The inner zone of a hit area reaches this share of its size either side of its centre.
 inline constexpr double kInnerZoneHalf = 0.4;
+// The controls' pictures fade out over kControlsFadeMs after this long of
+// driving by keyboard or gamepad without a touch; a touch brings them back.
+inline constexpr double kControlsFadeAfterMs = 4000, kControlsFadeMs = 600;
 // The pause area at the middle of the top edge.
 inline constexpr double kPauseAreaWidth = 300, kPauseAreaHeight = 100;
 

@@ -164,3 +164,26 @@ TEST(RaceSounds, EnginePitchAndSqueal) {
         EXPECT_NEAR(fast, apex::race::enginePitch(r.st.carSpeed > 0 ? 1.0 : 0), 0.05);
     }
 }
+
+// Driven by the keyboard, the controls' pictures fade out after a few seconds;
+// a touch on a control brings them back at once, and holding it keeps them.
+TEST(ControlsFade, KeyboardDrivingHidesTheControlsATouchBringsThemBack) {
+    RaceGame rg;
+    rg.enterAndStart();
+    Race& r = rg.race();
+    rg.run("key up down");
+    double frame = 1000.0 / 60;
+    rg.steps(static_cast<int>(apex::race::kControlsFadeAfterMs / frame) - 2, frame);
+    EXPECT_EQ(r.controls.acc->alpha, 1);
+    rg.steps(static_cast<int>(apex::race::kControlsFadeMs / frame) + 4, frame);
+    EXPECT_EQ(r.controls.acc->alpha, 0);
+    EXPECT_EQ(r.controls.leftArrow->alpha, 0);
+    EXPECT_EQ(r.dump()["controlsAlpha"], 0.0);
+    // A finger on the left arrow's area: back, and kept while it is held.
+    const plat::DisplayObject& left = *r.controls.leftArea;
+    rg.run("touch began " + std::to_string(left.x()) + " " + std::to_string(left.y()));
+    rg.step(frame);
+    EXPECT_EQ(r.controls.acc->alpha, 1);
+    rg.steps(static_cast<int>(2 * apex::race::kControlsFadeAfterMs / frame), frame);
+    EXPECT_EQ(r.controls.acc->alpha, 1);
+}
