@@ -87,9 +87,9 @@ std::string lapText(int playerLap) {
 
 std::string positionText(int position) { return position == 1 ? "1st" : "2nd"; }
 
-std::string gapText(double gapSeconds) {
+std::string gapText(double gapSeconds, int position) {
     std::string amount = formatNumber(std::round(std::fabs(gapSeconds) * 10) / 10) + "s";
-    return (gapSeconds >= 0 ? "ahead " : "behind ") + amount;
+    return (position == 1 ? "ahead " : "behind ") + amount;
 }
 
 // ---- On screen --------------------------------------------------------------------
@@ -203,7 +203,7 @@ void RaceInfo::update(Race& race) {
     };
     show(lapText(st.playerLap), shownLap_, lapSlot_, y);
     show(positionText(position_), shownPosition_, positionSlot_, y + kInfoLineStep);
-    show(gapText(gap_), shownGap_, gapSlot_, y + 2 * kInfoLineStep);
+    show(gapText(gap_, position_), shownGap_, gapSlot_, y + 2 * kInfoLineStep);
 }
 
 void RaceInfo::reset() {

@@ -42,8 +42,8 @@ private:
 std::string lapText(int playerLap);
 // "1st" or "2nd".
 std::string positionText(int position);
-// "ahead 1.2s" or "behind 0.4s", in tenths.
-std::string gapText(double gapSeconds);
+// "ahead 1.2s" in first place, "behind 0.4s" in second, in tenths.
+std::string gapText(double gapSeconds, int position);
 
 class RaceInfo {
 public:

@@ -56,9 +56,10 @@ TEST(RaceInfo, Texts) {
     EXPECT_EQ(apex::race::lapText(apex::race::kFinishedLap), "lap 2/2");  // after the finish
     EXPECT_EQ(apex::race::positionText(1), "1st");
     EXPECT_EQ(apex::race::positionText(2), "2nd");
-    EXPECT_EQ(apex::race::gapText(1.24), "ahead 1.2s");
-    EXPECT_EQ(apex::race::gapText(0), "ahead 0s");
-    EXPECT_EQ(apex::race::gapText(-0.35), "behind 0.4s");
+    EXPECT_EQ(apex::race::gapText(1.24, 1), "ahead 1.2s");
+    EXPECT_EQ(apex::race::gapText(0, 1), "ahead 0s");
+    EXPECT_EQ(apex::race::gapText(0, 2), "behind 0s");  // passed, not yet timed at a point
+    EXPECT_EQ(apex::race::gapText(-0.35, 2), "behind 0.4s");
 }
 
 TEST(RaceInfo, ResultsCardLines) {
