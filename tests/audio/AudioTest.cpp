@@ -147,4 +147,24 @@ TEST_F(MixerAudio, OneShotSoundEndsWhenItIsOver) {
     EXPECT_TRUE(ended) << "a 30 ms sound still playing after 3 s";
 }
 
+// A looped sound played at another rate (set while it plays, and before it
+// is played again) keeps playing through the mixer's effect, and says so.
+TEST_F(MixerAudio, LoopAtAnotherRateKeepsPlayingAcrossARestart) {
+    plat::SoundId loop = audio_->load("sounds/long.wav", false);
+    ASSERT_NE(loop, 0);
+    audio_->play(loop, 5, -1);
+    audio_->setRate(5, 1.7);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    audio_->play(loop, 5, -1);
+    audio_->setRate(5, 0.6);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    audio_->update();
+    json d = audio_->dump()["channels"]["5"];
+    EXPECT_TRUE(d["playing"]);
+    EXPECT_EQ(d["rate"], 0.6);
+    audio_->setRate(5, 9);  // beyond the range: the fastest
+    EXPECT_EQ(audio_->dump()["channels"]["5"]["rate"], 4.0);
+    audio_->stop(5);
+}
+
 }  // namespace
