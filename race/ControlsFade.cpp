@@ -14,7 +14,10 @@ void ControlsFade::update(Race& race) {
         untouchedDrivingMs_ = 0;
     else if (driving)
         untouchedDrivingMs_ += st.frameDelta;
-    double target = untouchedDrivingMs_ >= kControlsFadeAfterMs ? 0 : 1;
+    // "always": the on-screen controls stay drawn whatever drives the car;
+    // "auto" lets them step aside.
+    const bool stayDrawn = race.game.config.touchControls == "always";
+    double target = !stayDrawn && untouchedDrivingMs_ >= kControlsFadeAfterMs ? 0 : 1;
     if (alpha_ == target) return;
     alpha_ = target == 0 ? std::max(0.0, alpha_ - st.frameDelta / kControlsFadeMs) : 1;
     apply(race);

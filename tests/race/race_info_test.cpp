@@ -190,3 +190,16 @@ TEST(ControlsFade, KeyboardDrivingHidesTheControlsATouchBringsThemBack) {
     rg.steps(static_cast<int>(2 * apex::race::kControlsFadeAfterMs / frame), frame);
     EXPECT_EQ(r.controls.acc->alpha, 1);
 }
+
+// With the touch controls set to "always" they stay drawn however long the
+// keyboard drives.
+TEST(ControlsFade, AlwaysKeepsTheControlsDrawn) {
+    RaceGame rg(Settings{{"touchControls", "always"}});
+    rg.enterAndStart();
+    Race& r = rg.race();
+    rg.run("key up down");
+    double frame = 1000.0 / 60;
+    rg.steps(static_cast<int>(3 * apex::race::kControlsFadeAfterMs / frame), frame);
+    EXPECT_EQ(r.controls.acc->alpha, 1);
+    EXPECT_EQ(r.controls.leftArrow->alpha, 1);
+}
