@@ -12,12 +12,15 @@
 //                    handler's work: time stamp, inputs, the car's place), the
 //                    controls changing in every frame (the most it records)
 //   DrawRaceFrame/N  drawing one race frame with SDL's software renderer, 1280×720
+//   DrawRaceFrames/N/C  drawing each of a race's first 3000 frames, camera C
+//                    (0 centred, 1 look-ahead): counters p50_ms, p99_ms, max_ms
 // Run: build/bench/bench_race [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -57,7 +60,7 @@ struct RaceRig {
     double now = 0;
     std::string error;
 
-    explicit RaceRig(int track) {
+    explicit RaceRig(int track, const std::string& camera = "centred") {
         plat::EngineOptions o;
         o.headless = true;
         o.echoLog = false;
@@ -67,6 +70,7 @@ struct RaceRig {
         o.settings["probeHost"] = "127.0.0.1";
         o.settings["probePort"] = "9";
         o.settings["backendBaseUrl"] = "http://127.0.0.1:9/";
+        o.settings["camera"] = camera;
         engine = std::make_unique<plat::Engine>(o);
         // APEX_BENCH_TRACKS: another folder of tracks than levels/.
         if (const char* t = std::getenv("APEX_BENCH_TRACKS"))
@@ -283,6 +287,40 @@ void DrawRaceFrame(benchmark::State& state) {
     SDL_FreeSurface(surface);
 }
 
+// Drawing every frame of the first 3000 frames (50 s) of a race, as a player
+// sees them, with either camera (0 centred, 1 look-ahead): the median, the
+// 99th percentile and the worst frame, in ms.
+void DrawRaceFrames(benchmark::State& state) {
+    RaceRig rig(static_cast<int>(state.range(0)), state.range(1) ? "look-ahead" : "centred");
+    if (rig.failed(state)) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    std::vector<double> ms;
+    {
+        plat::FrameRenderer frames(*rig.engine, r);
+        for (auto _ : state) {
+            ms.clear();
+            double total = 0;
+            for (int i = 0; i < 3000; ++i) {
+                rig.frame();
+                auto t0 = std::chrono::steady_clock::now();
+                frames.draw(1280, 720);
+                SDL_RenderFlush(r);
+                double d = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                ms.push_back(d);
+                total += d;
+            }
+            state.SetIterationTime(total / 1000);
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["p50_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[ms.size() * 99 / 100];
+    state.counters["max_ms"] = ms.back();
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surface);
+}
+
 }  // namespace
 
 BENCHMARK(RaceFrame)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
@@ -291,5 +329,6 @@ BENCHMARK(BareStepOneBodyEach)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AutopilotRace)->DenseRange(1, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(RecordFrame)->DenseRange(1, 5)->Unit(benchmark::kNanosecond);
 BENCHMARK(DrawRaceFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawRaceFrames)->ArgsProduct({{1, 4}, {0, 1}})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iostream>
 #include <map>
@@ -68,6 +69,12 @@ public:
         return it == channels_.end() ? 1.0 : it->second.volume;
     }
 
+    void setRate(int ch, double rate) override {
+        if (!validChannel(ch)) return;
+        channels_[ch].rate = std::clamp(rate, 0.25, 4.0);
+        applyRate(ch);
+    }
+
     void setMasterVolume(double volume) override {
         master_ = std::clamp(volume, 0.0, 1.0);
         applyMaster();
@@ -88,11 +95,12 @@ public:
     nlohmann::json dump() const override {
         nlohmann::json channels = nlohmann::json::object();
         for (auto& [ch, c] : channels_) {
-            channels[std::to_string(ch)] = {
-                {"sound", c.sound ? nlohmann::json(sounds_[c.sound - 1].path) : nlohmann::json(nullptr)},
-                {"playing", c.playing && stillPlaying(ch)},
-                {"loops", c.loops},
-                {"volume", c.volume}};
+            nlohmann::json& j = channels[std::to_string(ch)];
+            j = {{"sound", c.sound ? nlohmann::json(sounds_[c.sound - 1].path) : nlohmann::json(nullptr)},
+                 {"playing", c.playing && stillPlaying(ch)},
+                 {"loops", c.loops},
+                 {"volume", c.volume}};
+            if (c.rate != 1) j["rate"] = c.rate;
         }
         return {{"master", master_}, {"channels", channels}};
     }
@@ -115,6 +123,7 @@ protected:
         bool playing = false;
         int loops = 0;
         double volume = 1;
+        double rate = 1;
     };
 
     // Device hooks; the recorder has no device, so its sounds play until stopped.
@@ -123,6 +132,7 @@ protected:
     virtual void stopChannel(int) {}
     virtual void stopMusic() {}
     virtual void applyVolume(int) {}
+    virtual void applyRate(int) {}
     virtual void applyMaster() {}
     virtual bool stillPlaying(int) const { return true; }
 
@@ -250,7 +260,23 @@ protected:
             return true;
         }
         applyVolume(ch);
-        return Mix_PlayChannel(ch, d.chunk, loops < 0 ? -1 : loops) == ch;
+        if (Mix_PlayChannel(ch, d.chunk, loops < 0 ? -1 : loops) != ch) return false;
+        // Halting a channel drops its effects: a channel played at another rate gets its own again.
+        auto it = rates_.find(ch);
+        if (it != rates_.end()) {
+            it->second.registered = false;
+            attachRate(ch, d.chunk, true);
+        }
+        return true;
+    }
+
+    void applyRate(int ch) override {
+        const Channel& c = channels_[ch];
+        RateState& r = rates_[ch];
+        r.rate.store(c.rate);
+        if (!deviceOpen_) return;  // kept for when the device opens
+        if (!r.registered && c.playing && ch != musicChannel_ && c.sound)
+            attachRate(ch, data_[c.sound - 1].chunk, false);
     }
 
     void stopChannel(int ch) override {
@@ -281,8 +307,62 @@ protected:
     }
 
 private:
+    // A channel played at another rate: the mixer's effect writes the chunk's
+    // samples read at that rate (linear between two), from its own place in
+    // the chunk, over what the mixer would have played.
+    struct RateState {
+        std::atomic<double> rate{1};
+        const Mix_Chunk* chunk = nullptr;
+        double pos = 0;  // in sample frames
+        bool registered = false;
+        int channels = 2;
+        Uint16 format = AUDIO_S16SYS;
+    };
+
+    template <class T>
+    static void resample(RateState& s, T* out, int frames) {
+        const int ch = s.channels;
+        const T* in = reinterpret_cast<const T*>(s.chunk->abuf);
+        const std::size_t n = s.chunk->alen / (sizeof(T) * static_cast<std::size_t>(ch));
+        if (n < 2) return;
+        const double rate = s.rate.load(std::memory_order_relaxed);
+        for (int f = 0; f < frames; ++f) {
+            std::size_t i = static_cast<std::size_t>(s.pos);
+            std::size_t j = (i + 1) % n;
+            double w = s.pos - static_cast<double>(i);
+            for (int c = 0; c < ch; ++c)
+                out[f * ch + c] = static_cast<T>(in[i * ch + c] * (1 - w) + in[j * ch + c] * w);
+            s.pos += rate;
+            while (s.pos >= static_cast<double>(n)) s.pos -= static_cast<double>(n);
+        }
+    }
+
+    static void rateEffect(int, void* stream, int len, void* udata) {
+        RateState& s = *static_cast<RateState*>(udata);
+        if (!s.chunk || !s.chunk->abuf) return;
+        if (s.format == AUDIO_S16SYS)
+            resample(s, static_cast<Sint16*>(stream), len / static_cast<int>(sizeof(Sint16) * s.channels));
+        else if (s.format == AUDIO_F32SYS)
+            resample(s, static_cast<float*>(stream), len / static_cast<int>(sizeof(float) * s.channels));
+    }
+
+    void attachRate(int ch, const Mix_Chunk* chunk, bool fromStart) {
+        RateState& r = rates_[ch];
+        int freq = 0, channels = 0;
+        Uint16 format = 0;
+        if (!chunk || Mix_QuerySpec(&freq, &format, &channels) == 0) return;
+        SDL_LockAudio();
+        r.chunk = chunk;
+        r.format = format;
+        r.channels = channels;
+        if (fromStart) r.pos = 0;
+        SDL_UnlockAudio();
+        r.registered = Mix_RegisterEffect(ch, rateEffect, nullptr, &r) != 0;
+    }
+
     std::string root_;
     std::vector<Data> data_;  // by sound id - 1, as sounds_
+    std::map<int, RateState> rates_;
     bool deviceOpen_ = true;
     bool deviceFailed_ = false;
 };

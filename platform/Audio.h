@@ -21,9 +21,13 @@ public:
     virtual void setVolume(int channel, double volume) = 0;  // 0..1
     // The volume last set on the channel (1 until set).
     virtual double volume(int channel) const = 0;
+    // Plays the channel's sound faster (higher) or slower (lower): 1 as it is,
+    // 0.25..4. A looped sound carries on from where it is.
+    virtual void setRate(int channel, double rate) = 0;
     virtual void setMasterVolume(double volume) = 0;
     virtual void stop(int channel) = 0;
-    // { "master": v, "channels": { "5": {"sound","playing","loops","volume"} } }
+    // { "master": v, "channels": { "5": {"sound","playing","loops","volume"} } },
+    // and "rate" for a channel whose rate has been set to anything but 1
     virtual nlohmann::json dump() const = 0;
     virtual void update() {}
     // Browsers let a page make sound only after the player's first gesture:

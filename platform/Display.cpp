@@ -62,6 +62,14 @@ Affine Affine::make(double x, double y, double rotationDeg, double sx, double sy
     return m;
 }
 
+Affine Display::View::transform() const {
+    Affine m;
+    m.a = m.d = scale;
+    m.tx = centreX + x - scale * centreX;
+    m.ty = centreY + y - scale * centreY;
+    return m;
+}
+
 // ---- DisplayObject -----------------------------------------------------------
 
 DisplayObject::DisplayObject(Kind kind) : kind_(kind) {}

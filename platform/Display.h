@@ -69,6 +69,9 @@ public:
     double anchorX = 0.5, anchorY = 0.5;
     Color tint;           // multiplies the image or the fill
     bool visible = true;  // false draws nothing and takes no input
+    // Drawn through the display's view (see Display::view): only where it is
+    // drawn changes, never its position, its body or where it takes input.
+    bool inView = false;
     BlendMode blend = BlendMode::Normal;
 
     // Rectangles: fill, stroke and an optional image fill.
@@ -213,6 +216,16 @@ public:
     int screenHeightPx() const { return screenH_; }
 
     Color background{0, 0, 0, 1};
+
+    // How the objects marked `inView` are drawn: scaled by `scale` about the
+    // point (centreX, centreY), then moved by (x, y), all in content units. A
+    // camera that leads or pulls back moves the picture of the world alone.
+    struct View {
+        double x = 0, y = 0, scale = 1;
+        double centreX = 0, centreY = 0;
+        Affine transform() const;
+    };
+    View view;
     double defaultAnchorX = 0.5, defaultAnchorY = 0.5;
 
     // Top-most visible object at a content point with an input listener of the

@@ -243,12 +243,13 @@ public:
     }
 
     const SDL_Rect& clip() const { return clip_; }
+    void setView(const Display::View& v) { world_ = v.transform(); }
 
     void draw(const DisplayObject& o, const Affine& parent, double parentAlpha) {
         if (!o.visible || o.isRemoved()) return;
         double alpha = parentAlpha * o.alpha;
         if (alpha <= 0) return;
-        Affine m = parent * o.localTransform();
+        Affine m = o.inView ? parent * world_ * o.localTransform() : parent * o.localTransform();
         switch (o.kind()) {
             case DisplayObject::Kind::Group:
                 for (const Obj& child : static_cast<const Group&>(o).children()) draw(*child, m, alpha);
@@ -761,6 +762,7 @@ private:
     SDL_Rect clip_;
     std::vector<SDL_Vertex> verts_;
     std::vector<int> index_;
+    Affine world_;  // the display's view, for the objects drawn through it
 };
 
 }  // namespace
@@ -797,6 +799,7 @@ void FrameRenderer::draw(int outW, int outH) {
     RendererState& state = *state_;
     ++state.frame;
     Painter painter(renderer, state, view);
+    painter.setView(d.view);
     SDL_RenderSetClipRect(renderer, &painter.clip());
     SDL_SetRenderDrawColor(renderer, channel(d.background.r), channel(d.background.g), channel(d.background.b), 255);
     SDL_RenderFillRect(renderer, &painter.clip());

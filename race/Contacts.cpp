@@ -147,6 +147,7 @@ void endRace(Race& race) {
     const Config& cfg = game.config;
     const ScreenMetrics& s = game.screen;
     long long coinsBefore = pd.coins;
+    RaceResult result;
 
     // Race time, ratingTimeMs and the engine volume stand still from now on.
     st.playerFinished = true;
@@ -159,6 +160,8 @@ void endRace(Race& race) {
         pd.best[track] = t;
         long long bonus = std::llround(cfg.coins_modifier * kBestTimeCoins);
         pd.coins += bonus;
+        result.newBest = true;
+        result.bestCoins = bonus;
         resultText(race, race.bestSlot, "new best score! coins +" + formatNumber(double(bonus)),
                    s.centerY + kBestBelowCentre, kRewardScale);
     }
@@ -179,13 +182,24 @@ void endRace(Race& race) {
                                s.centerY - kUnlockedAboveCentre, kRewardScale);
                 }
                 pd.coins += w;
+                result.winCoins = w;
+                if (n <= cfg.max_missions * 3) {
+                    result.unlockedTrack = trackOfRace(cfg.max_missions, n);
+                    result.unlockedTier = tierOfRace(cfg.max_missions, n);
+                }
             }
             pd.unlockedRaces[n] = 1;
         }
         resultText(race, race.winSlot, "you win!", s.centerY, kWinScale);
     }
-    // Fade to black, and back to the track selection.
+    // Fade to black, the card over it, and back to the track selection.
     fadeOut(game, kSlowFadeMs);
+    result.won = !st.opponentWon;
+    result.raceTime = t;
+    result.best = track >= 1 && track <= kBestSlots ? pd.best[track] : t;
+    double opponentAt = race.info.opponentFinishedAt();
+    result.marginSeconds = result.won || opponentAt < 0 ? std::fabs(race.info.gap()) : t - tenthsOfSeconds(opponentAt);
+    race.card.show(race, result);
     race.after(kReturnMs, [&game] { game.engine.scenes().change("tracks"); });
 
     if (race.run) race.run->raceEnded(race, t, pd.coins - coinsBefore);

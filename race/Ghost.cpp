@@ -67,6 +67,7 @@ void GhostCar::create(Race& race) {
     image_->height = 128;
     image_->setRotation(p.rotation);
     image_->alpha = kGhostAlpha;
+    image_->inView = true;  // drawn where the camera shows the track
     image_->tint = kGhostTint;
     image_->blend = plat::BlendMode::Add;  // lighter than what it drives over, and seen through
     image_->name = "ghost";

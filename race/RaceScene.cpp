@@ -68,6 +68,11 @@ nlohmann::json Race::dump() const {
     d["finishLineAlpha"] = finishLine ? nlohmann::json(finishLine->alpha) : nlohmann::json(nullptr);
     d["autopilotTarget"] = autopilot.target();
     d["ghost"] = tape.ghostDump();
+    d["position"] = info.position();
+    d["gap"] = info.gap();
+    d["camera"] = toString(camera.mode);
+    d["controlsAlpha"] = controlsFade.alpha();
+    d["resultsCard"] = card.shown() ? nlohmann::json(card.lines()) : nlohmann::json(nullptr);
     return d;
 }
 
@@ -94,6 +99,7 @@ void resetRace(Race& race) {
     st.opponentSteering = kOpponentSteering;
     race.autopilot.reset();
     race.recovery.reset();
+    race.info.reset();
 
     if (race.loadedTrack) {
         // Tags for the contact handling, and the path out of sight.
@@ -158,6 +164,13 @@ void centreOnCar(Race& race) {
                 for (levels::TrackObject* o : layer->objects) o->display->translate(-dx, -dy);
         }
     for (const plat::Obj& wall : race.boundary) wall->translate(-dx, -dy);
+}
+
+void updateView(Race& race) {
+    updateCamera(race);
+    race.info.update(race);
+    race.sounds.update(race);
+    race.controlsFade.update(race);
 }
 
 void onPauseTap(Race& race) {
@@ -311,6 +324,11 @@ void PlayScene::create() {
     createControls(r);
     r.pauseArea = display.makeRect(s.centerX, s.screenTop, kPauseAreaWidth, kPauseAreaHeight);
     r.pauseArea->alpha = kHitAreaAlpha;
+    // The camera's view over the world, and the race information over everything.
+    r.camera.mode = cameraMode(game.config.camera);
+    resetCamera(r);
+    markWorldInView(r);
+    r.info.create(r);
     r.trackReady = true;
 }
 
@@ -359,6 +377,7 @@ void PlayScene::registerHandlers() {
         plat::DisplayObject* a = area.get();
         r.objectListeners.emplace_back(area, area->addTouchListener([rp, a, c](const plat::TouchEvent& e) {
             onControlTouch(rp->st, c, *a, e);
+            rp->controlsFade.onTouch(*rp, e);
             return false;
         }));
     };
@@ -388,6 +407,10 @@ void PlayScene::registerHandlers() {
     r.frameAndKeyListeners.push_back(engine.addKeyListener(
         [rp](const plat::KeyEvent& e) { return onRaceKey(rp->st, e) | rp->recovery.onKey(*rp, e); }));
     if (r.game.options.autopilot) frame([rp](const plat::FrameEvent&) { rp->autopilot.drive(*rp); });
+    frame([rp](const plat::FrameEvent&) { updateView(*rp); });
+    r.objectListeners.emplace_back(r.playerCar, r.playerCar->addCollisionListener([rp](const plat::CollisionEvent& e) {
+        if (e.phase == plat::ContactPhase::Began) rp->sounds.onContact(*rp, e.other);
+    }));
 }
 
 void PlayScene::removeHandlers() {
@@ -409,6 +432,7 @@ void PlayScene::beforeHide() {
     game.removeText(r.recovery.hintSlot);
     game.savePlayerData();
     game.sounds.stop(Sound::Engine);
+    r.sounds.stop(r);
     // Nothing of this race may act once its screen is gone: the return to
     // "tracks", the arming and the blockade timers.
     for (plat::TimerId id : r.timers) game.engine.timers().cancel(id);
@@ -425,6 +449,9 @@ void PlayScene::destroy() {
     for (plat::TimerId id : r.timers) r.game.engine.timers().cancel(id);
     r.timers.clear();
     if (r.help) r.help->close();
+    r.info.destroy(r);
+    r.card.destroy(r);
+    resetCamera(r);
     if (r.worldGroup) r.worldGroup->destroy();
     removeControls(r.controls);
     if (r.playerCar) r.playerCar->destroy();

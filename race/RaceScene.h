@@ -11,12 +11,17 @@
 #include "levels/LevelLoader.h"
 #include "platform/Engine.h"
 #include "race/Autopilot.h"
+#include "race/Camera.h"
+#include "race/ControlsFade.h"
 #include "race/Crossings.h"
 #include "race/PlayerCar.h"
+#include "race/RaceInfo.h"
 #include "race/RaceSession.h"
+#include "race/RaceSounds.h"
 #include "race/RaceState.h"
 #include "race/RaceTape.h"
 #include "race/Recovery.h"
+#include "race/ResultsCard.h"
 #include "shell/Game.h"
 #include "shell/HelpPage.h"
 
@@ -63,6 +68,13 @@ struct Race {
     // The help page, shown over the paused race from the pause dialog's HELP.
     std::shared_ptr<HelpPage> help;
 
+    // What the player sees of the race besides its rules.
+    CameraState camera;
+    RaceInfo info;
+    ResultsCard card;
+    RaceSounds sounds;
+    ControlsFade controlsFade;
+
     RacePhase phase() const { return session->phase(); }
     void setPhase(RacePhase phase) { session->setPhase(phase); }
     int raceIndex() const;
@@ -81,6 +93,8 @@ void resetRace(Race& race);
 void updateRaceClock(Race& race, double timestamp);  // frame clock, then the display
 void runCountdown(Race& race);
 void centreOnCar(Race& race);
+// After the rules and the autopilot: the camera's view, then the race information.
+void updateView(Race& race);
 
 // The pause area's tap: pauses a race that is playing.
 void onPauseTap(Race& race);

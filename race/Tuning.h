@@ -96,9 +96,30 @@ inline constexpr double kKmhPerSpeed = 0.8;     // the speed read-out
 inline constexpr double kEngineVolumePerMs = 0.003;
 inline constexpr double kEngineVolumeHeld = 0.8, kEngineVolumeIdle = 0.6;
 
+// The engine's pitch: its playback rate from standing to top speed.
+inline constexpr double kEnginePitchIdle = 0.8, kEnginePitchTop = 1.6;
+// The tyres squeal while the car turns at this share of its top speed or more.
+inline constexpr double kSquealFromShare = 0.6;
+// A knock, a splash or a scrape at a crawl still sounds this loud.
+inline constexpr double kThudQuietest = 0.25;
+
 // The repeated ground: a square of this size, its picture tiled at this scale (32 × 32 tiles of 640).
 inline constexpr double kGroundSize = 20480;
 inline constexpr double kGroundTextureScale = 0.03125;
+
+// ---- The look-ahead camera ---------------------------------------------------------
+
+// The look-ahead view draws the world at 1 - kLookAheadZoomOut of its size
+// (always: a size that changes every frame would have every picture scaled
+// afresh each frame, twice the drawing), and at top speed draws the car back
+// from the centre by kLookAheadLead of the way to the screen's edge behind it:
+// (1 + 0.5) / 0.75 = twice the road ahead that the centred view shows, in
+// every direction. The lead grows with the share of top speed.
+inline constexpr double kLookAheadLead = 0.5;
+inline constexpr double kLookAheadZoomOut = 0.25;
+// The view closes this share of the way to where it should be per millisecond's
+// e-fold: a turn or a brake swings it round over about half a second.
+inline constexpr double kLookAheadEaseMs = 250;
 
 // ---- Layout of the race screen ----------------------------------------------------
 
@@ -116,15 +137,36 @@ inline constexpr double kMissingControlSize = 100;
 inline constexpr double kAcceleratorAreaWidth = 4, kArrowAreaWidth = 2.5, kAreaHeight = 2;
 // The inner zone of a hit area reaches this share of its size either side of its centre.
 inline constexpr double kInnerZoneHalf = 0.4;
+// The controls' pictures fade out over kControlsFadeMs after this long of
+// driving by keyboard or gamepad without a touch; a touch brings them back.
+inline constexpr double kControlsFadeAfterMs = 4000, kControlsFadeMs = 600;
 // The pause area at the middle of the top edge.
 inline constexpr double kPauseAreaWidth = 300, kPauseAreaHeight = 100;
 
 // Texts: the read-outs at the top, the countdown and the results around the centre.
 inline constexpr double kReadoutScale = 0.8, kReadoutFromTop = 60;
-inline constexpr double kSpeedFromLeft = 30, kTimeFromRight = 450;
+// The time's text reaches 440 units at 100 s and more: the read-out starts
+// far enough in that a glyph's width (40) stays free at the right edge.
+inline constexpr double kSpeedFromLeft = 30, kTimeFromRight = 490;
 inline constexpr double kCountdownScale = 2, kCountdownAboveCentre = 200;
 inline constexpr double kOpponentWinsAboveCentre = 200, kOpponentWinsScale = 0.8;
 inline constexpr double kUnlockedAboveCentre = 150, kBestBelowCentre = 150, kRewardScale = 0.7;
 inline constexpr double kWinScale = 1;
+
+// The race information under the time: lap, position, gap, right-aligned a
+// glyph's width from the right edge, on a dark panel.
+inline constexpr double kInfoScale = 0.6, kInfoFromRight = 40;
+inline constexpr double kInfoFirstFromTop = 115, kInfoLineStep = 42;
+inline constexpr double kInfoPanelWidth = 330, kInfoPanelAlpha = 0.4;
+// The circuit's map in the top-left corner under the speed: its box from the
+// left and top edges, the line's thickness and the two cars' dots.
+inline constexpr double kMapFromLeft = 30, kMapFromTop = 100, kMapWidth = 240, kMapHeight = 170;
+inline constexpr double kMapMargin = 12, kMapLineWidth = 4, kMapDot = 14;
+// The results card: its width, text scale and line step, in the band the
+// finish texts leave free at the bottom.
+inline constexpr double kCardWidth = 960, kCardScale = 0.45, kCardLineStep = 28;
+inline constexpr double kCardPadding = 10, kCardFromBottom = 10;
+// Text read-outs change at most this often.
+inline constexpr double kInfoEveryMs = kReadoutEveryMs;
 
 }  // namespace apex::race

@@ -35,11 +35,12 @@ want=(
   "usr/share/metainfo/$id.metainfo.xml"
 )
 for n in 16 22 24 32 48 64 128 256 512; do want+=("usr/share/icons/hicolor/${n}x${n}/apps/apexloop.png"); done
-for t in levels/*.json; do want+=("usr/share/apexloop/$t"); done
+for t in levels/*.json levels/ghosts/*.json; do want+=("usr/share/apexloop/$t"); done
+want+=(usr/share/apexloop/docs/player/index.html)
 for f in "${want[@]}"; do [ -f "$root/$f" ] || fail "missing /$f"; done
 [ -x "$root/usr/bin/apexloop" ] || fail "/usr/bin/apexloop is not executable"
 # Data only: the loader's sources in levels/ stay out.
-stray=$(cd "$root" && find usr/share/apexloop -type f ! -name '*.png' ! -name '*.jpg' ! -name '*.mp3' ! -name '*.json')
+stray=$(cd "$root" && find usr/share/apexloop -type f ! -name '*.png' ! -name '*.jpg' ! -name '*.mp3' ! -name '*.json' ! -path '*/docs/player/index.html')
 [ -z "$stray" ] || fail "files that are not game data: $stray"
 images=$(find Images -type f | wc -l)
 [ "$(find "$root/usr/share/apexloop/Images" -type f | wc -l)" -eq "$images" ] || fail "not all $images pictures are in the package"

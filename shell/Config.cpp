@@ -47,6 +47,10 @@ std::vector<std::string> Config::applyOverrides(const plat::Settings& settings) 
         errors.push_back("max_missions must be 1 to 10; keeping 5");
         max_missions = 5;
     }
+    if (camera != "centred" && camera != "look-ahead") {
+        errors.push_back("camera must be centred or look-ahead; keeping centred");
+        camera = "centred";
+    }
     return errors;
 }
 

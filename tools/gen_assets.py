@@ -18,7 +18,7 @@ from system_python import ensure_libraries  # noqa: E402
 
 ensure_libraries('gen_assets', 'python3-cairo python3-numpy python3-pil lame')
 
-from art import audio, cars, check, glyphs, help, icon, tiles, ui  # noqa: E402
+from art import audio, cars, check, glyphs, help, icon, race_sounds, tiles, ui  # noqa: E402
 
 GROUPS = {
     'tiles': tiles.generate,
@@ -27,6 +27,7 @@ GROUPS = {
     'glyphs': glyphs.generate,
     'help': help.generate,
     'audio': audio.generate,
+    'race_sounds': race_sounds.generate,
     'icons': icon.generate,
 }
 

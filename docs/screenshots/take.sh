@@ -24,3 +24,14 @@ race 3000 docs/screenshots/race_ghost.png --set track=1 --set tier=1 --set car=1
 printf 'wait 3000\nkey back up\nwait 100\nshot docs/screenshots/dialog_pause.png\nalert 3\nwait 300\nshot docs/screenshots/race_help.png\n' > "$data/pause.script"
 build/apexloop --headless --autopilot --set track=1 --set tier=1 --set car=1 --data-dir "$(mktemp -d -p "$data")" \
   --script "$data/pause.script" >/dev/null
+# A race under way with either camera, on two tracks, and the results card of
+# a won and of a lost race on two tracks (each shot 3.5 s after the finish, as
+# the fade ends: the race times are the autopilot's, tests/fixtures/race).
+race 9000 docs/screenshots/race_centred_1.png --set track=1 --set tier=1 --set car=1 --set camera=centred
+race 9000 docs/screenshots/race_lookahead_1.png --set track=1 --set tier=1 --set car=1 --set camera=look-ahead
+race 12000 docs/screenshots/race_centred_3.png --set track=3 --set tier=1 --set car=11 --set camera=centred
+race 12000 docs/screenshots/race_lookahead_3.png --set track=3 --set tier=1 --set car=11 --set camera=look-ahead
+race 93500 docs/screenshots/results_won_1.png --set track=1 --set tier=1 --set car=1
+race 85300 docs/screenshots/results_won_2.png --set track=2 --set tier=1 --set car=1 --set camera=look-ahead
+race 76400 docs/screenshots/results_lost_5.png --set track=5 --set tier=2 --set car=1
+race 127500 docs/screenshots/results_lost_4.png --set track=4 --set tier=2 --set car=1 --set camera=look-ahead

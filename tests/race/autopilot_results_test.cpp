@@ -37,14 +37,30 @@ std::vector<KnownResult> knownResults() {
     return out;
 }
 
-class AutopilotResults : public testing::TestWithParam<KnownResult> {};
+// The camera only moves the picture: with the look-ahead view every race
+// ends with the same line as with the centred one.
+struct Case {
+    KnownResult known;
+    std::string camera;
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << c.known.name << "_" << c.camera; }
+};
+
+std::vector<Case> casesWithBothCameras() {
+    std::vector<Case> out;
+    for (const KnownResult& k : knownResults())
+        for (const char* camera : {"centred", "look-ahead"}) out.push_back({k, camera});
+    return out;
+}
+
+class AutopilotResults : public testing::TestWithParam<Case> {};
 
 TEST_P(AutopilotResults, RaceEndsAsItAlwaysHas) {
-    const KnownResult& k = GetParam();
+    const KnownResult& k = GetParam().known;
     TempDir data;
-    ProcessResult r = runApexloop("--headless --autopilot --data-dir " + data.path() +
-                                  " --set track=" + std::to_string(k.track) + " --set tier=" + std::to_string(k.tier) +
-                                  " --set car=" + std::to_string(k.car) + " " + TestGame::offlineFlags());
+    ProcessResult r =
+        runApexloop("--headless --autopilot --data-dir " + data.path() + " --set track=" + std::to_string(k.track) +
+                    " --set tier=" + std::to_string(k.tier) + " --set car=" + std::to_string(k.car) +
+                    " --set camera=" + GetParam().camera + " " + TestGame::offlineFlags());
     EXPECT_EQ(r.status, 0) << r.out;
     std::smatch m;
     std::regex line("race result: [^\n]*");
@@ -52,8 +68,10 @@ TEST_P(AutopilotResults, RaceEndsAsItAlwaysHas) {
     EXPECT_EQ(m.str(), k.line);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracks, AutopilotResults, testing::ValuesIn(knownResults()),
-                         [](const auto& c) { return c.param.name; });
+INSTANTIATE_TEST_SUITE_P(Tracks, AutopilotResults, testing::ValuesIn(casesWithBothCameras()), [](const auto& c) {
+    std::string camera = c.param.camera == "centred" ? "centred" : "lookahead";
+    return c.param.known.name + "_" + camera;
+});
 
 TEST(AutopilotResultsTable, HoldsEveryRaceWithBothCars) { EXPECT_EQ(knownResults().size(), 30u); }
 

@@ -134,7 +134,7 @@ def seam_ok(x):
 
 def check_sounds(problems):
     snd = os.path.join(ROOT, 'sounds')
-    for n in ('engine.mp3', 'click.mp3', 'music.mp3'):
+    for n in ('engine.mp3', 'click.mp3', 'music.mp3', 'thud.mp3', 'squeal.mp3', 'splash.mp3', 'scrape.mp3'):
         if not os.path.exists(os.path.join(snd, n)):
             problems.append('missing sounds/' + n)
     if problems or not shutil.which('lame'):
