@@ -76,7 +76,7 @@ describe("the game in the browser", () => {
     assert.equal(d.race.gameState, "waiting");
   });
 
-  it("holds the accelerator through the countdown, and the car gathers speed", async () => {
+  it("holds the accelerator through the countdown, the car gathers speed, and the race pauses", async () => {
     const d = await game.dump();
     const g = d.globals;
     const controls = {
@@ -102,6 +102,15 @@ describe("the game in the browser", () => {
     assert.ok(speeds.every((v, i) => i === 0 || v > speeds[i - 1]), `speeds ${speeds.map(Math.round)}`);
     assert.ok(speeds[7] > 80, `only ${speeds[7]} after 2 s`);
     await screenshot(b.page, "race.png");
+
+    // The pause area at the top middle takes a third finger (nothing of the
+    // page's own lies over it); the keyboard answers the dialog.
+    await game.tap(g.centerX, g.screenTop + 40, 4);
+    await game.until((d) => d.alert?.title === "GAME PAUSED", "the pause dialog", 5000);
+    await b.page.keyboard.press("Enter");  // "RESUME", the first button, has the focus
+    await game.until((d) => !d.alert && d.race.gameState === "playing", "the race again", 5000);
+    await game.driver.release();  // the finger on the pedal lifts and lands again
+    await game.driver.setPedal("accelerator");
   });
 
   it("races to the finish by touch", async () => {
