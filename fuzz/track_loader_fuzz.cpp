@@ -27,10 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plat::Engine& e = engine();
     fuzz::write(dir + "/fuzz.json", text);
     levels::LevelLoader loader(e, dir, std::string(APEX_SOURCE_DIR) + "/Images");
-    const long objects = plat::Display::liveObjects();
+    const long objects = e.display().liveObjects();
     const std::size_t bodies = e.physics().bodyCount();
     std::string error;
-    auto track = loader.loadTrack("fuzz", &error);
+    auto track = loader.loadTrack("fuzz", error);
     if (track) {
         for (int i = 0; i < 3; ++i) e.runFrame(e.now() + 1000.0 / 60.0);
         loader.removeTrack(track);
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!error.empty(), "a failed load says why");
     }
     e.runFrame(e.now() + 1000.0 / 60.0);
-    FUZZ_CHECK(plat::Display::liveObjects() == objects, "every display object of the track is gone");
+    FUZZ_CHECK(e.display().liveObjects() == objects, "every display object of the track is gone");
     FUZZ_CHECK(e.physics().bodyCount() == bodies, "every body of the track is gone");
     e.dump();  // the console lines since the last input
     return 0;

@@ -135,15 +135,7 @@ void MainMenuScreen::setFocus(Focus f) {
                        : f == Focus::Settings ? settingsHotspot_
                        : f == Focus::Help     ? helpHotspot_
                                               : nullptr;
-    if (!target) {
-        focusFrame_->alpha = 0;
-        return;
-    }
-    focusFrame_->setPosition(target->x(), target->y());
-    focusFrame_->width = target->width + layout::kFocusFramePadding;
-    focusFrame_->height = target->height + layout::kFocusFramePadding;
-    focusFrame_->alpha = 1;
-    focusFrame_->raise();
+    frameFocus(*focusFrame_, target);
 }
 
 void MainMenuScreen::pressFocused() {

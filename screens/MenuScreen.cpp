@@ -1,5 +1,6 @@
 #include "screens/MenuScreen.h"
 
+#include "screens/Layout.h"
 #include "shell/Feedback.h"
 #include "shell/Game.h"
 
@@ -123,6 +124,18 @@ void MenuScreen::leaveTo(const std::string& scene) {
     if (leaving_) return;
     leaving_ = true;
     fadeOut(game, kFadeMs, duringVisit([this, scene] { game.engine.scenes().change(scene); }));
+}
+
+void MenuScreen::frameFocus(plat::DisplayObject& frame, const plat::Obj& target) {
+    if (!target) {
+        frame.alpha = 0;
+        return;
+    }
+    frame.setPosition(target->x(), target->y());
+    frame.width = target->width + layout::kFocusFramePadding;
+    frame.height = target->height + layout::kFocusFramePadding;
+    frame.alpha = 1;
+    frame.raise();
 }
 
 }  // namespace apex

@@ -73,6 +73,8 @@ protected:
 
     // Shown means alpha above 0: hidden objects take no taps, and no keys.
     static bool shown(const plat::Obj& o) { return o && o->alpha > 0 && o->visible && !o->isRemoved(); }
+    // The keyboard's focus frame round `target`, on top; hidden without one.
+    static void frameFocus(plat::DisplayObject& frame, const plat::Obj& target);
     static void setShown(const plat::Obj& o, bool on) {
         if (o) o->alpha = on ? 1 : 0;
     }

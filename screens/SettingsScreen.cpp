@@ -140,15 +140,7 @@ void SettingsScreen::showRows() {
 void SettingsScreen::setFocus(int row) {
     focus_ = row;
     plat::Obj target = row >= 0 && row < kRows ? hotspots_[row] : row == kRows ? back_ : nullptr;
-    if (!target) {
-        focusFrame_->alpha = 0;
-        return;
-    }
-    focusFrame_->setPosition(target->x(), target->y());
-    focusFrame_->width = target->width + layout::kFocusFramePadding;
-    focusFrame_->height = target->height + layout::kFocusFramePadding;
-    focusFrame_->alpha = 1;
-    focusFrame_->raise();
+    frameFocus(*focusFrame_, target);
 }
 
 void SettingsScreen::removeTexts() {
