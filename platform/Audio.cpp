@@ -152,8 +152,11 @@ int mixVolume(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0,
 // channel it was played on, whose volume it takes.
 class MixerAudio : public RecordingAudio {
 public:
-    explicit MixerAudio(std::string root) : root_(std::move(root)) {}
+    // Without a device (`deviceOpen` false) it records like the recorder
+    // until startDevice().
+    MixerAudio(std::string root, bool deviceOpen) : root_(std::move(root)), deviceOpen_(deviceOpen) {}
     ~MixerAudio() override {
+        if (!deviceOpen_) return;
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
         for (auto& d : data_) {
@@ -164,7 +167,7 @@ public:
         Mix_Quit();
     }
 
-    static bool openDevice(std::string& error) {
+    static bool initMixer(std::string& error) {
         if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = SDL_GetError();
             return false;
@@ -186,7 +189,53 @@ protected:
         Mix_Music* music = nullptr;
     };
 
+    // Opens the device the first time; the sounds loaded so far are read,
+    // volumes applied, and what loops (the music) starts from its beginning.
+    // What played once meanwhile is over.
+    bool startDevice() override {
+        if (deviceOpen_) return true;
+        if (deviceFailed_) return false;
+        std::string error;
+        if (!initMixer(error)) {
+            std::cout << "no sound device (" << error << "): sounds are recorded, not played" << std::endl;
+            deviceFailed_ = true;
+            return false;
+        }
+        deviceOpen_ = true;
+        for (std::size_t i = 0; i < sounds_.size(); ++i) data_[i] = loadData(sounds_[i].path, sounds_[i].stream);
+        applyMaster();
+        for (auto& [ch, c] : channels_) {
+            applyVolume(ch);
+            if (!c.playing) continue;
+            c.playing = c.loops < 0 && start(c.sound, ch, c.loops);
+            if (!c.playing && musicChannel_ == ch) musicChannel_ = 0;
+        }
+        return true;
+    }
+
+    Data loadData(const std::string& path, bool stream) {
+        Data d;
+        std::string full = resolve(root_, path);
+        if (stream)
+            d.music = Mix_LoadMUS(full.c_str());
+        else
+            d.chunk = Mix_LoadWAV(full.c_str());
+        if (!d.music && !d.chunk) std::cout << "could not load sound " << path << ": " << Mix_GetError() << std::endl;
+        return d;
+    }
+
     bool open(const std::string& path, bool stream) override {
+        if (!deviceOpen_) {
+            // Read when the device opens; a file that is not there fails now.
+            SDL_RWops* f = SDL_RWFromFile(resolve(root_, path).c_str(), "rb");
+            if (!f) {
+                std::cout << "could not load sound " << path << ": " << SDL_GetError() << std::endl;
+                return false;
+            }
+            SDL_RWclose(f);
+            data_.push_back(Data{});
+            return true;
+        }
         Data d;
         std::string full = resolve(root_, path);
         if (stream)
@@ -202,6 +251,7 @@ protected:
     }
 
     bool start(SoundId sound, int ch, int loops) override {
+        if (!deviceOpen_) return true;
         const Data& d = data_[sound - 1];
         if (d.music) {
             // Mix_PlayMusic counts plays, not repetitions.
@@ -224,26 +274,34 @@ protected:
         const Channel& c = channels_[ch];
         RateState& r = rates_[ch];
         r.rate.store(c.rate);
+        if (!deviceOpen_) return;  // kept for when the device opens
         if (!r.registered && c.playing && ch != musicChannel_ && c.sound)
             attachRate(ch, data_[c.sound - 1].chunk, false);
     }
 
-    void stopChannel(int ch) override { Mix_HaltChannel(ch); }
-    void stopMusic() override { Mix_HaltMusic(); }
+    void stopChannel(int ch) override {
+        if (deviceOpen_) Mix_HaltChannel(ch);
+    }
+    void stopMusic() override {
+        if (deviceOpen_) Mix_HaltMusic();
+    }
 
     void applyVolume(int ch) override {
+        if (!deviceOpen_) return;
         double v = channels_.count(ch) ? channels_[ch].volume : 1.0;
         if (ch == musicChannel_) Mix_VolumeMusic(mixVolume(v * master_));
         Mix_Volume(ch, mixVolume(v));
     }
 
     void applyMaster() override {
+        if (!deviceOpen_) return;
         // The master volume of SDL_mixer does not reach the music stream.
         Mix_MasterVolume(mixVolume(master_));
         if (musicChannel_) applyVolume(musicChannel_);
     }
 
     bool stillPlaying(int ch) const override {
+        if (!deviceOpen_) return true;
         if (ch == musicChannel_) return Mix_PlayingMusic() != 0;
         return Mix_Playing(ch) != 0;
     }
@@ -305,19 +363,22 @@ private:
     std::string root_;
     std::vector<Data> data_;  // by sound id - 1, as sounds_
     std::map<int, RateState> rates_;
+    bool deviceOpen_ = true;
+    bool deviceFailed_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<Audio> makeRecordingAudio() { return std::make_unique<RecordingAudio>(); }
 
-std::unique_ptr<Audio> makeMixerAudio(const std::string& assetRoot) {
+std::unique_ptr<Audio> makeMixerAudio(const std::string& assetRoot, bool openNow) {
+    if (!openNow) return std::make_unique<MixerAudio>(assetRoot, false);
     std::string error;
-    if (!MixerAudio::openDevice(error)) {
+    if (!MixerAudio::initMixer(error)) {
         std::cout << "no sound device (" << error << "): sounds are recorded, not played" << std::endl;
         return makeRecordingAudio();
     }
-    return std::make_unique<MixerAudio>(assetRoot);
+    return std::make_unique<MixerAudio>(assetRoot, true);
 }
 
 }  // namespace plat

@@ -30,6 +30,10 @@ public:
     // and "rate" for a channel whose rate has been set to anything but 1
     virtual nlohmann::json dump() const = 0;
     virtual void update() {}
+    // Browsers let a page make sound only after the player's first gesture:
+    // audio made without its device keeps the same record until this opens it
+    // (the music then starts). False when there is still no device.
+    virtual bool startDevice() { return true; }
 };
 
 // Audio that only records: used headless, and when no device can be opened.
@@ -37,6 +41,7 @@ std::unique_ptr<Audio> makeRecordingAudio();
 // SDL_mixer audio; falls back to recording audio (with a console line) when
 // the device cannot be opened.
 // Relative sound paths are looked up under `assetRoot`.
-std::unique_ptr<Audio> makeMixerAudio(const std::string& assetRoot = ".");
+// With `openNow` false the device waits for startDevice().
+std::unique_ptr<Audio> makeMixerAudio(const std::string& assetRoot = ".", bool openNow = true);
 
 }  // namespace plat

@@ -79,7 +79,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), settings_(
     scenes_ = std::make_unique<Scenes>(*display_);
     physics_ = std::make_unique<Physics>();
     display_->setPhysics(physics_.get());
-    audio_ = options_.headless ? makeRecordingAudio() : makeMixerAudio(options_.assetRoot);
+    audio_ = options_.headless ? makeRecordingAudio() : makeMixerAudio(options_.assetRoot, !options_.audioAfterGesture);
     auto logFn = [this](const std::string& line) { log(line); };
     files_ = std::make_unique<Files>(options_.dataDir, logFn);
     store_ = std::make_unique<Store>(*files_, logFn);

@@ -51,6 +51,7 @@ struct EngineOptions {
     std::map<std::string, std::string> settings;    // --set NAME=VALUE
     bool echoLog = true;                            // console lines to standard output
     bool showRuntimeErrors = true;                  // an unexpected error in a handler opens a dialog
+    bool audioAfterGesture = false;                 // no sound device before Audio::startDevice (browsers)
 };
 
 // Values given with --set, read by the game's configuration.

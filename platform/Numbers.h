@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/NumberText.h"
+
 namespace plat {
 
 template <class T>
@@ -15,10 +17,13 @@ bool parseNumber(std::string_view text, T& out) {
     return r.ec == std::errc() && r.ptr == end;
 }
 
+// Doubles through parseDouble, which reads them as std::from_chars does also
+// where the C++ library has only its integer forms (the browser build's).
+inline bool parseNumber(std::string_view text, double& out) { return parseDouble(text, out); }
+
+// `format`: general or hex, the two the engine reads.
 inline bool parseNumber(std::string_view text, double& out, std::chars_format format) {
-    const char* end = text.data() + text.size();
-    auto r = std::from_chars(text.data(), end, out, format);
-    return r.ec == std::errc() && r.ptr == end;
+    return parseDouble(text, out, format == std::chars_format::hex);
 }
 
 }  // namespace plat

@@ -135,6 +135,7 @@ bool Files::writeText(const std::string& name, const std::string& content, std::
     // Saves cut short before their rename left these; the file just written
     // is newer than every one of them.
     removeLeftovers(name);
+    if (onChange_) onChange_();
     return true;
 }
 
@@ -151,6 +152,7 @@ std::string Files::moveAside(const std::string& name) const {
             if (log_) log_(name + " could not be moved aside (" + std::strerror(errno) + ")");
             return "";
         }
+        if (onChange_) onChange_();
         return candidate;
     }
 }

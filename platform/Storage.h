@@ -25,10 +25,15 @@ public:
     // only, or of every file when empty), those not newer than the file they
     // were to replace. Runs when the folder is opened and after every save.
     void removeLeftovers(const std::string& name) const;
+    // Runs after every change that has reached the data folder (a file written
+    // whole, a file moved aside): where the folder is a copy of the browser's
+    // storage, this writes it back.
+    void setOnChange(std::function<void()> fn) { onChange_ = std::move(fn); }
 
 private:
     std::string dir_;
     std::function<void(const std::string&)> log_;
+    std::function<void()> onChange_;
 };
 
 // A named record kept as a JSON file. Numbers come back exactly: integers as

@@ -1,10 +1,23 @@
 #!/usr/bin/env bash
 # Builds the browser version and drives it in Debian's headless Chromium through
 # the DevTools protocol (puppeteer-core from npm, pointed at the installed
-# browser; it never downloads one). Screenshots and the page's console go to
-# build-web/test-output/ (or $APEX_WEB_OUT). Any console error fails the run.
+# browser; it never downloads one): the toolchain check page, then the game
+# played by touch to a race's finish. Screenshots, the page's console and the
+# measured figures (perf.json) go to build-web/test-output/ (or $APEX_WEB_OUT).
+# Any console error fails the run.
+#
+#   scripts/test-web.sh          # the browser tests (about four minutes)
+#   scripts/test-web.sh --perf   # also a race on the autopilot, timed without the tests' polling
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+perf=0
+for a in "$@"; do
+  case "$a" in
+    --perf) perf=1 ;;
+    *) echo "test-web: unknown option $a" >&2; exit 2 ;;
+  esac
+done
 
 scripts/web.sh
 
@@ -31,4 +44,8 @@ export APEX_WEB_OUT=${APEX_WEB_OUT:-$PWD/build-web/test-output}
 rm -rf "$APEX_WEB_OUT"
 mkdir -p "$APEX_WEB_OUT"
 cd tests/web
-exec timeout 900 node --test ./*.test.mjs
+tests=(webtest.test.mjs game.test.mjs)
+((perf)) && tests+=(perf.test.mjs)
+# One browser at a time: the frame times are measured, and a machine with two
+# cores has none to spare.
+exec timeout 1200 node --test --test-concurrency=1 "${tests[@]}"

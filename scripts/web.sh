@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser version into build-web/ (WebAssembly, Debian's Emscripten):
-# first the libraries (scripts/web-deps.sh, once), then the pages.
+# first the libraries (scripts/web-deps.sh, once), then the game's page
+# (index.html, apexloop.js, .wasm, .data) and the toolchain check page.
 #
 #   scripts/web.sh                     # build
 #   scripts/web.sh --serve [--port N]  # build, then serve build-web/ on 127.0.0.1:N (8080)
@@ -30,6 +31,6 @@ emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release "${cmake_arg
 cmake --build build-web --parallel "${APEX_JOBS:-6}"
 
 if ((serve)); then
-  echo "the toolchain check page: http://127.0.0.1:$port/webtest/"
+  echo "the game: http://127.0.0.1:$port/   (the toolchain check page: http://127.0.0.1:$port/webtest/)"
   exec node tools/web/serve.mjs build-web --port "$port"
 fi

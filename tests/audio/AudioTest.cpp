@@ -167,4 +167,41 @@ TEST_F(MixerAudio, LoopAtAnotherRateKeepsPlayingAcrossARestart) {
     audio_->stop(5);
 }
 
+// A page may make sound only after the player's first gesture: until then the
+// mixer keeps the recorder's account, and when the device opens the music
+// (what loops) starts while what played once is over.
+TEST_F(MixerAudio, WithoutADeviceUntilTheFirstGesture) {
+    audio_.reset();
+    auto a = plat::makeMixerAudio(dir_.path(), false);
+    EXPECT_EQ(a->load("sounds/missing.wav", false), 0) << "a missing file fails before the device opens too";
+    plat::SoundId music = a->load("sounds/long.wav", true);
+    plat::SoundId blip = a->load("sounds/blip.wav", false);
+    ASSERT_NE(music, 0);
+    ASSERT_NE(blip, 0);
+    plat::SoundId loop = a->load("sounds/long.wav", false);
+    a->play(music, 10, -1);
+    a->play(blip, 1, 0);
+    a->play(loop, 5, -1);
+    a->setRate(5, 1.5);
+    a->setVolume(10, 0.5);
+    a->setMasterVolume(0.8);
+    json before = a->dump();
+    EXPECT_TRUE(before["channels"]["10"]["playing"]);
+    EXPECT_TRUE(before["channels"]["1"]["playing"]) << "the recorder's account: no clock, no end";
+
+    ASSERT_TRUE(a->startDevice());
+    json after = a->dump();
+    EXPECT_EQ(after["master"], 0.8);
+    EXPECT_EQ(after["channels"]["10"]["sound"], "sounds/long.wav");
+    EXPECT_TRUE(after["channels"]["10"]["playing"]) << "the music starts with the device";
+    EXPECT_EQ(after["channels"]["10"]["volume"], 0.5);
+    EXPECT_TRUE(after["channels"]["5"]["playing"]) << "a loop starts with the device";
+    EXPECT_EQ(after["channels"]["5"]["rate"], 1.5) << "at the rate set before";
+    EXPECT_FALSE(after["channels"]["1"]["playing"]) << "a sound played before the gesture is not played late";
+    EXPECT_TRUE(a->startDevice()) << "opening again changes nothing";
+    EXPECT_EQ(a->load("sounds/blip.wav", false), blip) << "the sounds keep their numbers";
+    a->play(blip, 1, 0);
+    EXPECT_TRUE(a->dump()["channels"]["1"]["playing"]);
+}
+
 }  // namespace

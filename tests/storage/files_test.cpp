@@ -125,6 +125,28 @@ TEST_F(FilesTest, MoveAsideTakesTheNextFreeNumber) {
     EXPECT_EQ(slurp(files.path("playerData.txt.damaged-2")), "two");
 }
 
+// The browser copies the data folder back to its storage from this hook: it
+// must run after each change, with the new file already whole in its place
+// and no temporary file beside it, and never for a change that failed.
+TEST_F(FilesTest, ChangeHookSeesEachFinishedChangeOnly) {
+    std::vector<std::string> seen;
+    files.setOnChange([&] {
+        std::string names;
+        for (const auto& e : fs::directory_iterator(tmp.path()))
+            names += e.path().filename().string() + "=" + slurp(e.path()) + " ";
+        seen.push_back(names);
+    });
+    std::string error;
+    ASSERT_TRUE(files.writeText("record.txt", "one", error)) << error;
+    ASSERT_TRUE(files.writeText("record.txt", "two", error)) << error;
+    fs::create_directory(files.path("blocked.txt"));
+    EXPECT_FALSE(files.writeText("blocked.txt", "x", error));
+    fs::remove(files.path("blocked.txt"));
+    EXPECT_EQ(files.moveAside("record.txt"), "record.txt.damaged-1");
+    EXPECT_EQ(files.moveAside("nothing.txt"), "");
+    EXPECT_EQ(seen, (std::vector<std::string>{"record.txt=one ", "record.txt=two ", "record.txt.damaged-1=two "}));
+}
+
 }  // namespace
 
 namespace {

@@ -51,9 +51,10 @@ const FLAGS = [
 
 // A browser with a fresh profile of its own (kept for the whole session, so
 // IndexedDB outlives a reload) and a console record.
-export async function startBrowser({ viewport = { width: 960, height: 540 } } = {}) {
+// `name` names its console record (NAME-console.log; console.log without one).
+export async function startBrowser({ viewport = { width: 960, height: 540 }, handle = null, name = "" } = {}) {
   mkdirSync(OUT, { recursive: true });
-  const { server, url } = await serve(BUILD);
+  const { server, url } = await serve(BUILD, 0, { handle });
   const profile = mkdtempSync(join(OUT, "profile-"));
   const args = [...FLAGS, `--user-data-dir=${profile}`];
   // Chromium's sandbox refuses to start as root; anyone else keeps it.
@@ -85,7 +86,7 @@ export async function startBrowser({ viewport = { width: 960, height: 540 } } = 
     errors,
     crashed,
     async close() {
-      writeFileSync(join(OUT, "console.log"), console.join("\n") + "\n");
+      writeFileSync(join(OUT, name ? `${name}-console.log` : "console.log"), console.join("\n") + "\n");
       await browser.close().catch(() => {});
       server.close();
       rmSync(profile, { recursive: true, force: true });
@@ -104,7 +105,7 @@ function watch(page, lines, errors, died) {
   page.on("pageerror", (e) => {
     // A C++ exception nobody catches arrives as a bare number, not an Error.
     const message = e instanceof Error ? e.message : `uncaught value ${String(e)}`;
-    lines.push(`exception: ${message}`);
+    lines.push(`exception: ${e instanceof Error ? e.stack : message}`);
     errors.push(`exception: ${message}`);
     died(message);
   });
@@ -128,8 +129,9 @@ function watch(page, lines, errors, died) {
   });
 }
 
-// Touches in page (CSS) pixels: touchStart/touchMove/touchEnd/touchCancel with
-// every finger that is down after the event, as a touch screen reports them.
+// Touches in page (CSS) pixels, as DevTools takes them: touchStart and
+// touchMove with every finger that is down after the event; touchEnd and
+// touchCancel with the fingers lifted (none listed: all of them).
 export async function touch(cdp, type, points) {
   await cdp.send("Input.dispatchTouchEvent", {
     type,

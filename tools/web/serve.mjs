@@ -3,7 +3,9 @@
 //
 //   node tools/web/serve.mjs [DIR] [--port N]     # DIR defaults to build-web
 //
-// Also imported by the browser tests: serve(dir, port) answers {server, url}.
+// Also imported by the browser tests: serve(dir, port, {handle}) answers
+// {server, url}; handle(req, res, body) may answer a request itself (a stand-in
+// backend on the same origin) by returning true.
 import { createServer } from "node:http";
 import { createReadStream, statSync } from "node:fs";
 import { extname, join, normalize, resolve, sep } from "node:path";
@@ -23,9 +25,14 @@ const TYPES = {
   ".ico": "image/x-icon",
 };
 
-export function serve(dir, port = 0, { log = false } = {}) {
+export function serve(dir, port = 0, { log = false, handle = null } = {}) {
   const root = resolve(dir);
-  const server = createServer((req, res) => {
+  const server = createServer(async (req, res) => {
+    if (handle) {
+      const chunks = [];
+      for await (const chunk of req) chunks.push(chunk);
+      if (handle(req, res, Buffer.concat(chunks).toString("utf8"))) return;
+    }
     let path;
     try {
       path = decodeURIComponent(new URL(req.url, "http://localhost").pathname);
