@@ -1,32 +1,12 @@
 // Apex Loop: the program. Opens the window (or runs headless), builds the
 // engine and the game, and runs start-up.
-#include <SDL.h>
-
-#include <filesystem>
 #include <iostream>
 
 #include "app/AllScreens.h"
 #include "online/ServiceStartup.h"
 #include "platform/Backend.h"
+#include "platform/DataRoot.h"
 #include "shell/Game.h"
-
-namespace {
-
-// The pictures, sounds and tracks: next to the program's folder, or the
-// source tree it was built from.
-std::string findAssetRoot() {
-    if (const char* env = std::getenv("APEX_ASSETS")) return env;
-    namespace fs = std::filesystem;
-    if (char* base = SDL_GetBasePath()) {
-        fs::path b(base);
-        SDL_free(base);
-        for (fs::path p : {b, b.parent_path().parent_path()})
-            if (fs::exists(p / "Images" / "chars")) return p.string();
-    }
-    return APEX_SOURCE_DIR;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     plat::CommandLine cl = plat::parseCommandLine(argc, argv);
@@ -35,15 +15,32 @@ int main(int argc, char** argv) {
         return 2;
     }
     apex::GameOptions gameOptions;
-    for (auto& flag : cl.extra) {
+    for (std::size_t i = 0; i < cl.extra.size(); ++i) {
+        const std::string& flag = cl.extra[i];
         if (flag == "--autopilot")
             gameOptions.autopilot = true;
-        else {
+        else if (flag == "--record" || flag == "--replay") {
+            // A recorded race: written from every race, or played back.
+            if (i + 1 >= cl.extra.size()) {
+                std::cerr << "apexloop: " << flag << " needs a file" << std::endl;
+                return 2;
+            }
+            (flag == "--record" ? gameOptions.recordFile : gameOptions.replayFile) = cl.extra[++i];
+        } else {
             std::cerr << "apexloop: unknown option " << flag << std::endl;
             return 2;
         }
     }
-    cl.engine.assetRoot = findAssetRoot();
+    if (gameOptions.autopilot && !gameOptions.replayFile.empty()) {
+        std::cerr << "apexloop: --replay plays a recorded race; it cannot be driven by --autopilot" << std::endl;
+        return 2;
+    }
+    plat::DataRoot data = plat::findDataRoot(cl.dataRoot, argv[0]);
+    if (!data.error.empty()) {
+        std::cerr << "apexloop: " << data.error << std::endl;
+        return 4;
+    }
+    cl.engine.assetRoot = data.folder;
 
     plat::WindowPtr window;
     if (!cl.engine.headless) {
@@ -61,7 +58,7 @@ int main(int argc, char** argv) {
         plat::Engine engine(cl.engine);
         apex::Game game(engine, gameOptions);
         game.registerScreens = apex::registerAllScreens;
-        auto services = apex::installOnlineServices(game);
+        apex::installOnlineServices(game);
         game.start();
         status = window ? plat::runWindow(*window, engine) : plat::runHeadless(engine, cl.script, cl.dumpPath);
     }

@@ -63,11 +63,12 @@ void LoadTrack(benchmark::State& state) {
         state.PauseTiming();
         auto engine = makeEngine();
         levels::LevelLoader loader(*engine, tracksFolder(state));
+        std::string error;
         state.ResumeTiming();
-        auto track = loader.loadTrack(trackName(state));
+        auto track = loader.loadTrack(trackName(state), error);
         state.PauseTiming();
         if (!track) {
-            state.SkipWithError("the track did not load");
+            state.SkipWithError(error.c_str());
             break;
         }
         objects = track->objectCount();
@@ -84,9 +85,10 @@ void RemoveTrack(benchmark::State& state) {
         state.PauseTiming();
         auto engine = makeEngine();
         levels::LevelLoader loader(*engine, tracksFolder(state));
-        auto track = loader.loadTrack(trackName(state));
+        std::string error;
+        auto track = loader.loadTrack(trackName(state), error);
         if (!track) {
-            state.SkipWithError("the track did not load");
+            state.SkipWithError(error.c_str());
             break;
         }
         // A race runs between the two: at least one step of the world.

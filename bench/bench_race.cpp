@@ -47,6 +47,8 @@
 #include "bench/BenchTracks.h"
 #include "platform/AlertView.h"
 #include "platform/Backend.h"
+#include "platform/PhysicsBox2D.h"
+#include "platform/Render.h"
 #include "race/RaceScene.h"
 #include "race/Registration.h"
 #include "shell/Game.h"
@@ -58,9 +60,6 @@ constexpr double kFrameMs = 1000.0 / 60;
 // A race is given up after 15 minutes of race time.
 constexpr double kRaceLimitMs = 15 * 60 * 1000;
 constexpr int kRaceFrameLimit = static_cast<int>(kRaceLimitMs / kFrameMs) + 600;
-
-using Clock = std::chrono::steady_clock;
-double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 // This thread's CPU time, in seconds: on a shared machine wall time also
 // holds whatever time the other processes were given meanwhile.
@@ -129,16 +128,18 @@ struct RaceRig {
             return;
         }
         // The countdown takes 1.65 s; ten seconds is plenty.
-        for (int i = 0; i < 600 && game->gameState != "playing"; ++i) {
+        using apex::race::RacePhase;
+        for (int i = 0; i < 600 && race().phase() != RacePhase::Playing; ++i) {
             frame();
             ++framesToGo;
             if (eachFrame) eachFrame(*this);
         }
-        if (game->gameState != "playing")
-            error = "the race on track " + std::to_string(track) + " did not start (state \"" + game->gameState + "\")";
+        if (race().phase() != RacePhase::Playing)
+            error = "the race on track " + std::to_string(track) + " did not start (state \"" +
+                    apex::race::toString(race().phase()) + "\")";
     }
     ~RaceRig() {
-        if (engine) engine->physics().setStepProbe(nullptr);
+        if (engine) plat::setStepProbe(engine->physics(), nullptr);
         game.reset();
         engine.reset();
         std::filesystem::remove_all(dir);
@@ -261,7 +262,7 @@ struct Recorder : plat::StepProbe {
         recipe.gravity = world.GetGravity();
         recipe.velocityIterations = physics->velocityIterations();
         recipe.positionIterations = physics->positionIterations();
-        for (const plat::BodyHandle* h : physics->bodies()) {
+        for (const plat::BodyHandle* h : plat::box2dBodies(*physics)) {
             b2Body* b = h->body;
             if (!bodyIndex.count(b)) {
                 WorldRecipe::Body rb;
@@ -390,7 +391,7 @@ const RecordedRace& recordedRace(int track, int scenery) {
     {
         RaceRig rig(track, scenery, [&rec](plat::Engine& e) {
             rec.physics = &e.physics();
-            e.physics().setStepProbe(&rec);
+            plat::setStepProbe(e.physics(), &rec);
         });
         if (!rig.error.empty()) {
             out.error = rig.error;
@@ -528,10 +529,12 @@ void DrawRace(benchmark::State& state) {
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
         SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
         std::ofstream hashes;
+        std::unique_ptr<plat::FrameRenderer> frames;
         if (hashDir) hashes.open(std::string(hashDir) + "/draw" + std::to_string(track) + ".txt");
         auto draw = [&](RaceRig& rig) {
             const double t0 = cpuSeconds();
-            plat::renderFrame(*rig.engine, r, 1280, 720, surface);
+            if (!frames) frames = std::make_unique<plat::FrameRenderer>(*rig.engine, r, surface);
+            frames->draw(1280, 720);
             SDL_RenderFlush(r);
             ms.push_back((cpuSeconds() - t0) * 1000);
             if (hashDir) hashes << std::hex << hashPixels(surface) << "\n";
@@ -549,7 +552,7 @@ void DrawRace(benchmark::State& state) {
         double total = 0;
         for (double m : ms) total += m;
         state.SetIterationTime(total / 1000 / double(ms.size()));
-        plat::releaseRenderer(*rig->engine, r);
+        frames.reset();
         SDL_DestroyRenderer(r);
         SDL_FreeSurface(surface);
     }

@@ -1,5 +1,6 @@
 #include "levels/LevelLoader.h"
 
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,9 @@ namespace {
 
 // The setting that points the loader at another folder of track files.
 constexpr const char* kTracksFolderSetting = "tracksFolder";
+
+// An object drawn larger than this (size times scale) is a damaged record.
+constexpr double kMaxDrawnSize = 1e6;
 
 bool readFile(const std::string& path, std::string& out) {
     std::error_code ec;
@@ -94,9 +98,9 @@ void LoadedTrack::removeAll() {
     objects_.clear();
 }
 
-Layer* LoadedTrack::layer(int number) {
-    if (number < 1 || number > int(layers_.size())) return nullptr;
-    return &layers_[std::size_t(number - 1)]->layer;
+Layer* LoadedTrack::layer(TrackLayer which) {
+    std::size_t i = layerIndex(which);
+    return i < layers_.size() ? &layers_[i]->layer : nullptr;
 }
 
 Layer* LoadedTrack::layer(const std::string& name) {
@@ -132,12 +136,12 @@ std::string LevelLoader::trackPath(const std::string& name) const {
     return dir + "/" + name + ".json";
 }
 
-std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std::string* error, plat::Group* parent) {
+std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std::string& error, plat::Group* parent) {
     const std::string path = trackPath(name);
     auto failed = [&](const std::string& what) {
         std::string line = "level file " + path + ": " + what;
         engine_.log(line);
-        if (error) *error = line;
+        error = line;
         return std::unique_ptr<LoadedTrack>();
     };
 
@@ -164,10 +168,10 @@ std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std
                 auto it = desc.assets.find(r.asset);
                 if (it == desc.assets.end()) continue;  // not in the catalogue: skipped, no gap
                 const AssetRecord& a = it->second;
-                auto path = imagePaths.find(&a);
-                if (path == imagePaths.end())
-                    path = imagePaths.emplace(&a, imagesDir_.empty() ? a.file : imagesDir_ + "/" + a.file).first;
-                p.image = &path->second;
+                auto file = imagePaths.find(&a);
+                if (file == imagePaths.end())
+                    file = imagePaths.emplace(&a, imagesDir_.empty() ? a.file : imagesDir_ + "/" + a.file).first;
+                p.image = &file->second;
                 p.width = a.width * r.xScale;
                 p.height = a.height * r.yScale;
                 if (!t) t = &a.physics;
@@ -175,19 +179,25 @@ std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std
                 p.width = r.width * r.xScale;
                 p.height = r.height * r.yScale;
             }
+            if (p.width > kMaxDrawnSize || p.height > kMaxDrawnSize)
+                return failed(r.place + ": drawn at " + std::to_string(std::lround(p.width)) + " x " +
+                              std::to_string(std::lround(p.height)) + ", larger than " +
+                              std::to_string(std::lround(kMaxDrawnSize)));
             if (t) {
+                // Objects of one asset at one size share one body, checked once.
                 const BodyKey key{t, p.width, p.height, r.xScale, r.yScale};
                 auto known = bodies.find(key);
                 if (known == bodies.end()) {
                     plat::BodyDef def;
                     const plat::BodyDef* made = nullptr;
                     if (bodyFromTemplate(*t, p.width, p.height, r.xScale, r.yScale, def)) {
+                        std::string whose = r.physics ? "" : " of asset \"" + r.asset + "\"";
                         for (std::size_t k = 0; k < def.fixtures.size(); ++k)
-                            if (!plat::Physics::checkFixture(def.fixtures[k], &why)) {
-                                std::string whose = r.physics ? "" : " of asset \"" + r.asset + "\"";
+                            if (!plat::Physics::checkFixture(def.fixtures[k], why))
                                 return failed(r.place + ": shape " + std::to_string(k + 1) + whose +
                                               " at this size: " + why);
-                            }
+                        if (!plat::Physics::checkBody(def, why))
+                            return failed(r.place + ": body" + whose + " at this size: " + why);
                         made = &bodyStore.emplace_back(std::move(def));
                     }
                     known = bodies.emplace(key, made).first;
@@ -223,7 +233,8 @@ std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std
         plat::Obj obj;
         if (r.kind == ObjectRecord::Kind::Image) {
             auto picture = pictures.find(p.image);
-            if (picture == pictures.end()) picture = pictures.emplace(p.image, display.textures().get(*p.image)).first;
+            if (picture == pictures.end())
+                picture = pictures.emplace(p.image, display.textures().get(*p.image, why)).first;
             // An image that cannot be loaded skips the object, quietly.
             if (!picture->second) continue;
             obj = display.makeImage(picture->second, r.x, r.y, parent);
@@ -251,7 +262,7 @@ std::unique_ptr<LoadedTrack> LevelLoader::loadTrack(const std::string& name, std
         entry.byName.emplace(r.name, t.get());  // keeps the first of a name
         track->objects_.push_back(std::move(t));
 
-        if (p.body && !physics.addBody(*obj, *p.body, &why, plat::Physics::FixturesChecked::Yes)) {
+        if (p.body && !physics.addBody(*obj, *p.body, why, plat::Physics::FixturesChecked::Yes)) {
             track->removeAll();
             before.apply(engine_);
             return failed(r.place + ": " + why);

@@ -3,9 +3,10 @@
 // the race its layers and named objects, and takes it all away again.
 //
 //   levels::LevelLoader loader(engine);
-//   auto track = loader.loadTrack("level1");        // null: one console line says why
-//   auto* finish = track->findObject("objects", "finish");
-//   for (auto* o : track->layer("road")->objects) o->tag = ObjectTag::Road;
+//   std::string error;
+//   auto track = loader.loadTrack("level1", error); // null: `error` and one console line say why
+//   auto* finish = track->findObject(TrackLayer::Objects, "finish");
+//   for (auto* o : track->layer(TrackLayer::Road)->objects) o->tag = ObjectTag::Road;
 //   loader.removeTrack(track);                       // every image and body gone
 #pragma once
 
@@ -14,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "levels/TrackLayers.h"
 #include "levels/TrackObject.h"
 #include "platform/Engine.h"
 
@@ -36,14 +38,17 @@ public:
     double canvasWidth() const { return canvasW_; }
     double canvasHeight() const { return canvasH_; }
 
-    // Layer 1 to 6 in the fixed order, or by name; null for any other.
-    Layer* layer(int number);
+    // A layer of the fixed order, or by name (null for no such name).
+    Layer* layer(TrackLayer which);
     Layer* layer(const std::string& name);
     std::size_t layerCount() const { return layers_.size(); }
 
     // The first object of the layer with that name, or null. An index per
     // layer, built at load time from the names as loaded.
     TrackObject* findObject(const std::string& layerName, const std::string& objectName);
+    TrackObject* findObject(TrackLayer layer, const std::string& objectName) {
+        return findObject(layerName(layer), objectName);
+    }
 
     std::size_t objectCount() const { return objects_.size(); }
 
@@ -73,10 +78,10 @@ public:
     // gravity, iterations, no debug drawing), every object drawn above what
     // was there, in record order, with its body. Null when the file is
     // missing or damaged: one console line names the file, the place in it
-    // and what is wrong, and nothing of the track is left behind. New objects
-    // go into `parent` (the display's root when null).
-    std::unique_ptr<LoadedTrack> loadTrack(const std::string& name, std::string* error = nullptr,
-                                           plat::Group* parent = nullptr);
+    // and what is wrong (`error` holds the same line), and nothing of the
+    // track is left behind. New objects go into `parent` (the display's root
+    // when null).
+    std::unique_ptr<LoadedTrack> loadTrack(const std::string& name, std::string& error, plat::Group* parent = nullptr);
 
     // Every image and body of the track goes; `track` becomes null.
     void removeTrack(std::unique_ptr<LoadedTrack>& track);

@@ -17,6 +17,18 @@ struct Bad {
 
 constexpr std::size_t kMaxPoints = 8;  // Box2D's polygon limit
 
+// Bounds well beyond any real track and well inside what the display and
+// Box2D (single precision, metres) can hold: positions and turns, sizes
+// (asset sizes, rectangles, radii, outline points, strokes), scales, and the
+// physics settings. Gravity is in m/s².
+constexpr double kMaxCoordinate = 1e6;
+constexpr double kMaxRotation = 1e6;
+constexpr double kMaxSize = 1e5;
+constexpr double kMaxScale = 1000;
+constexpr double kMaxDensity = 1e6;
+constexpr double kMaxFriction = 1000;
+constexpr double kMaxGravity = 1000;
+
 std::string key(const std::string& place, const std::string& k) { return place.empty() ? k : place + "." + k; }
 std::string index(const std::string& place, std::size_t i) { return place + "[" + std::to_string(i) + "]"; }
 
@@ -58,7 +70,24 @@ const json* optional(const json& obj, const char* k) {
 double number(const json& v, const std::string& place) {
     if (!v.is_number()) wrongType(v, place, "a number");
     double d = v.get<double>();
-    if (!std::isfinite(d)) throw Bad{place, "number out of range"};
+    // Every number ends up a float somewhere (Box2D): beyond one is out of range.
+    if (!std::isfinite(d) || !std::isfinite(float(d))) throw Bad{place, "number out of range"};
+    return d;
+}
+
+std::string shown(double d) {
+    if (d == std::floor(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
+    return json(d).dump();
+}
+
+double atMost(double d, const std::string& place, double hi) {
+    if (d > hi) throw Bad{place, "must be at most " + shown(hi) + ", not " + shown(d)};
+    return d;
+}
+
+double within(double d, const std::string& place, double bound) {
+    if (d < -bound || d > bound)
+        throw Bad{place, "must be from " + shown(-bound) + " to " + shown(bound) + ", not " + shown(d)};
     return d;
 }
 
@@ -126,6 +155,11 @@ ShapeRecord shape(const json& v, const std::string& place) {
     s.friction = numberOr(v, place, "friction", 0);
     s.bounce = numberOr(v, place, "bounce", 0);
     if (s.density < 0) throw Bad{key(place, "density"), "must not be negative"};
+    if (s.friction < 0) throw Bad{key(place, "friction"), "must not be negative"};
+    if (s.bounce < 0) throw Bad{key(place, "bounce"), "must not be negative"};
+    atMost(s.density, key(place, "density"), kMaxDensity);
+    atMost(s.friction, key(place, "friction"), kMaxFriction);
+    atMost(s.bounce, key(place, "bounce"), kMaxFriction);
     s.categoryBits = int(whole(field(v, place, "categoryBits"), key(place, "categoryBits"), 0, 0xFFFF));
     if (s.categoryBits > 0 || optional(v, "maskBits"))
         s.maskBits = int(whole(field(v, place, "maskBits"), key(place, "maskBits"), 0, 0xFFFF));
@@ -137,7 +171,7 @@ ShapeRecord shape(const json& v, const std::string& place) {
         case ShapeRecord::Kind::Rectangle:
             return s;  // the object's drawn size decides
         case ShapeRecord::Kind::Round:
-            s.radius = positive(v, place, "radius");
+            s.radius = atMost(positive(v, place, "radius"), key(place, "radius"), kMaxSize);
             return s;
         case ShapeRecord::Kind::Polygon: {
             std::string at = key(place, "points");
@@ -149,12 +183,13 @@ ShapeRecord shape(const json& v, const std::string& place) {
                 std::string pi = index(at, i);
                 list(pts[i], pi);
                 if (pts[i].size() != 2) throw Bad{pi, "expected a point [x, y]"};
-                s.points.emplace_back(number(pts[i][0], index(pi, 0)), number(pts[i][1], index(pi, 1)));
+                s.points.emplace_back(within(number(pts[i][0], index(pi, 0)), index(pi, 0), kMaxSize),
+                                      within(number(pts[i][1], index(pi, 1)), index(pi, 1), kMaxSize));
             }
             check.shape = plat::FixtureDef::Shape::Polygon;
             check.points = s.points;
             std::string why;
-            if (!plat::Physics::checkFixture(check, &why)) throw Bad{at, why};
+            if (!plat::Physics::checkFixture(check, why)) throw Bad{at, why};
             return s;
         }
     }
@@ -189,8 +224,8 @@ AssetRecord asset(const json& v, const std::string& place) {
     AssetRecord a;
     a.file = text(v, place, "file");
     if (a.file.empty()) throw Bad{key(place, "file"), "empty file name"};
-    a.width = positive(v, place, "width");
-    a.height = positive(v, place, "height");
+    a.width = atMost(positive(v, place, "width"), key(place, "width"), kMaxSize);
+    a.height = atMost(positive(v, place, "height"), key(place, "height"), kMaxSize);
     a.physics = physicsTemplate(field(v, place, "physics"), key(place, "physics"), true);
     return a;
 }
@@ -207,11 +242,11 @@ ObjectRecord objectRecord(const json& v, const std::string& place) {
         o.kind = ObjectRecord::Kind::Rect;
     else
         throw Bad{key(place, "kind"), "expected \"image\" or \"rect\", found \"" + kind + "\""};
-    o.x = number(v, place, "x");
-    o.y = number(v, place, "y");
-    o.xScale = positive(v, place, "xScale", 1.0);
-    o.yScale = positive(v, place, "yScale", 1.0);
-    o.rotation = numberOr(v, place, "rotation", 0);
+    o.x = within(number(v, place, "x"), key(place, "x"), kMaxCoordinate);
+    o.y = within(number(v, place, "y"), key(place, "y"), kMaxCoordinate);
+    o.xScale = atMost(positive(v, place, "xScale", 1.0), key(place, "xScale"), kMaxScale);
+    o.yScale = atMost(positive(v, place, "yScale", 1.0), key(place, "yScale"), kMaxScale);
+    o.rotation = within(numberOr(v, place, "rotation", 0), key(place, "rotation"), kMaxRotation);
     if (o.kind == ObjectRecord::Kind::Image) {
         o.asset = text(v, place, "asset");
         // An image's size is the asset's times the scale; the record's copy
@@ -219,14 +254,15 @@ ObjectRecord objectRecord(const json& v, const std::string& place) {
         numberOr(v, place, "width", 0);
         numberOr(v, place, "height", 0);
     } else {
-        o.width = positive(v, place, "width");
-        o.height = positive(v, place, "height");
+        o.width = atMost(positive(v, place, "width"), key(place, "width"), kMaxSize);
+        o.height = atMost(positive(v, place, "height"), key(place, "height"), kMaxSize);
     }
     if (const json* style = optional(v, "style")) {
         std::string at = key(place, "style");
         object(*style, at);
         o.strokeWidth = numberOr(*style, at, "strokeWidth", 1);
         if (o.strokeWidth < 0) throw Bad{key(at, "strokeWidth"), "must not be negative"};
+        atMost(o.strokeWidth, key(at, "strokeWidth"), kMaxSize);
         if (const json* c = optional(*style, "strokeColor")) o.strokeColor = color(*c, key(at, "strokeColor"));
         if (const json* c = optional(*style, "fillColor")) o.fillColor = color(*c, key(at, "fillColor"));
     }
@@ -241,13 +277,13 @@ void describe(const json& doc, TrackDescription& t) {
     if (t.backgroundGrey < 0 || t.backgroundGrey > 1) throw Bad{"backgroundGrey", "must be from 0 to 1"};
     const json& g = list(field(doc, "", "gravity"), "gravity");
     if (g.size() != 2) throw Bad{"gravity", "expected [x, y]"};
-    t.gravityX = number(g[0], "gravity[0]");
-    t.gravityY = number(g[1], "gravity[1]");
+    t.gravityX = within(number(g[0], "gravity[0]"), "gravity[0]", kMaxGravity);
+    t.gravityY = within(number(g[1], "gravity[1]"), "gravity[1]", kMaxGravity);
     t.positionIterations = int(whole(field(doc, "", "positionIterations"), "positionIterations", 1, 1000));
     t.velocityIterations = int(whole(field(doc, "", "velocityIterations"), "velocityIterations", 1, 1000));
     const json& canvas = object(field(doc, "", "canvas"), "canvas");
-    t.canvasWidth = positive(canvas, "canvas", "width");
-    t.canvasHeight = positive(canvas, "canvas", "height");
+    t.canvasWidth = atMost(positive(canvas, "canvas", "width"), "canvas.width", kMaxCoordinate);
+    t.canvasHeight = atMost(positive(canvas, "canvas", "height"), "canvas.height", kMaxCoordinate);
 
     const json& assets = object(field(doc, "", "assets"), "assets");
     for (auto it = assets.begin(); it != assets.end(); ++it)
@@ -279,7 +315,8 @@ bool parseTrack(const std::string& content, TrackDescription& out, std::string& 
     json doc;
     try {
         doc = json::parse(content);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // A parse error, or a number beyond a double (out_of_range).
         // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
         std::string what = e.what();
         auto cut = what.find("] ");

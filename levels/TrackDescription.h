@@ -3,20 +3,17 @@
 // Nothing here touches the display or the physics world.
 #pragma once
 
-#include <array>
 #include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "levels/TrackLayers.h"
 #include "platform/Display.h"
 #include "platform/Physics.h"
 
 namespace levels {
-
-// The six layers of every track, in this order (numbers 1 to 6).
-inline constexpr std::array<const char*, 6> kLayerNames = {"relative", "road", "objects", "enemy", "path", "player"};
 
 struct ShapeRecord {
     enum class Kind { Polygon, Rectangle, Round };

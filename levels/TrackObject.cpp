@@ -13,6 +13,8 @@ constexpr char kTrackObjectKind = 't';
 TrackObject::TrackObject() = default;
 
 TrackObject::~TrackObject() {
+    if (display)
+        for (plat::ListenerId id : listeners_) display->removeListener(id);
     if (display && display->owner == this) {
         display->owner = nullptr;
         display->ownerKind = nullptr;
@@ -31,10 +33,16 @@ TrackObject* TrackObject::of(const plat::DisplayObject* object) {
 }
 
 plat::ListenerId TrackObject::addCollisionListener(std::function<void(const TrackContact&)> fn) {
-    // The listener dies with the display object, which goes before this record.
-    return display->addCollisionListener([this, fn = std::move(fn)](const plat::CollisionEvent& e) {
+    plat::ListenerId id = display->addCollisionListener([this, fn = std::move(fn)](const plat::CollisionEvent& e) {
         fn(TrackContact{e.phase, this, TrackObject::of(e.other), e.other});
     });
+    listeners_.push_back(id);
+    return id;
+}
+
+void TrackObject::removeListener(plat::ListenerId id) {
+    display->removeListener(id);
+    std::erase(listeners_, id);
 }
 
 void TrackObject::removeBody() {

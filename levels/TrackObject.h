@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/Display.h"
 #include "platform/Events.h"
@@ -56,9 +57,10 @@ struct TrackObject {
     // Above every display object on the screen (objects share one parent).
     void raise() { display->raise(); }
 
-    // Contact events of its body, each naming the other track object.
+    // Contact events of its body, each naming the other track object; they
+    // stop when this record goes, even if the display object stays.
     plat::ListenerId addCollisionListener(std::function<void(const TrackContact&)> fn);
-    void removeListener(plat::ListenerId id) { display->removeListener(id); }
+    void removeListener(plat::ListenerId id);
 
     bool hasBody() const { return display->hasBody(); }
     // Takes the body away and leaves the image (the blockade, once opened).
@@ -71,6 +73,7 @@ struct TrackObject {
 private:
     friend class LevelLoader;
     plat::Physics* physics_ = nullptr;
+    std::vector<plat::ListenerId> listeners_;
 };
 
 }  // namespace levels

@@ -7,9 +7,18 @@ namespace apex {
 
 using nlohmann::json;
 
-OnlineServices::OnlineServices(Game& game) : game_(game) {}
+OnlineServices::OnlineServices(Game& game) : game_(game), registrations_(game.engine) {}
 
-OnlineServices::~OnlineServices() = default;
+// The handlers given to the outside services go with the services, even if
+// the engine outlives them.
+OnlineServices::~OnlineServices() {
+    registrations_.removeAll();
+    if (!started_) return;
+    plat::Engine& engine = registrations_.engine();
+    engine.ads().removeListener("vungle");
+    engine.push().removeHandlers();
+    engine.gameNet().removeListeners();
+}
 
 void OnlineServices::start() {
     if (started_) return;
@@ -19,21 +28,21 @@ void OnlineServices::start() {
     auto logFn = [&engine](const std::string& line) { engine.log(line); };
     profile_ = std::make_unique<UserProfile>(engine.files(), logFn);
     tarnix_ = std::make_unique<TarnixManager>(engine.http(), *profile_, logFn, config.backendBaseUrl, config.publisher);
-    engine.addDumpSection("online", [this] { return dump(); });
+    registrations_.dumpSection("online", [this] { return dump(); });
 
-    // 1-2. Whether the title screen waits for an advert.
+    // Whether the title screen waits for an advert.
     probeInternet();
-    if (engine.environment() == "simulator") game_.config.waitForInterstitial = false;
+    if (engine.environment() == "simulator") game_.adverts.stopWaitingForInterstitial();
 
-    // 3-4. Adverts.
+    // Adverts.
     if (config.adsVungle)
-        engine.ads().init("vungle", config.vungle_id, [this](const plat::AdEvent& e) { onAdEvent(e); });
+        engine.ads().init(kRewardedProvider, config.vungle_id, [this](const plat::AdEvent& e) { onAdEvent(e); });
     if (config.adsAdmob) {
-        engine.ads().init("admob", config.admob_id);
+        engine.ads().init(kInterstitialProvider, config.admob_id);
         engine.ads().load("interstitial", config.admob_id, false);
     }
 
-    // 5. Push registration.
+    // Push registration.
     engine.push().init(
         config.pushAppId, config.pushSenderNumber,
         [this](const std::string& message, const json& data, bool active) { onNotification(message, data, active); });
@@ -42,8 +51,8 @@ void OnlineServices::start() {
         IdsAvailable(playerId, token);
     });
 
-    // 6. The backend client starts at the latest after 10 seconds.
-    engine.timers().after(kFallbackStartMs, [this] { fallbackStart(); });
+    // The backend client starts at the latest after 10 seconds.
+    registrations_.timer(engine.timers().after(kFallbackStartMs, [this] { fallbackStart(); }));
 }
 
 void OnlineServices::probeInternet() {
@@ -54,21 +63,21 @@ void OnlineServices::probeInternet() {
         game_.log("Internet access is available");
     } else {
         game_.log("Internet access is not available");
-        game_.config.waitForInterstitial = false;
+        game_.adverts.stopWaitingForInterstitial();
     }
 }
 
 void OnlineServices::onAdEvent(const plat::AdEvent& event) {
     if (event.type == "cachedAdAvailable")
-        game_.vungleAvailable = true;
+        game_.adverts.setRewardedVideoAvailable(true);
     else if (event.type == "adStart" && !event.isError)
-        game_.vungleAvailable = false;
+        game_.adverts.setRewardedVideoAvailable(false);
 }
 
 void OnlineServices::IdsAvailable(const std::string& pushPlayerId, const std::optional<std::string>& token) {
     game_.log("PLAYER_ID:" + pushPlayerId);
-    if (!token || token->empty() || game_.tarnixInitialized) return;
-    game_.tarnixInitialized = true;
+    if (!token || token->empty() || backendClientStarted_) return;
+    backendClientStarted_ = true;
     game_.log("PUSH_TOKEN:" + maskSecret(*token));
     profile_->init();
     profile_->setPushId(pushPlayerId);
@@ -79,8 +88,8 @@ void OnlineServices::IdsAvailable(const std::string& pushPlayerId, const std::op
 
 void OnlineServices::fallbackStart() {
     game_.log("myEvent called");
-    if (game_.tarnixInitialized) return;
-    game_.tarnixInitialized = true;
+    if (backendClientStarted_) return;
+    backendClientStarted_ = true;
     startBackendClient();
 }
 
@@ -138,10 +147,14 @@ json OnlineServices::dump() const {
     return d;
 }
 
-std::shared_ptr<OnlineServices> installOnlineServices(Game& game) {
+OnlineServices& installOnlineServices(Game& game) {
     auto services = std::make_shared<OnlineServices>(game);
     game.startServices = [services](Game&) { services->start(); };
-    return services;
+    std::weak_ptr<OnlineServices> weak = services;
+    game.addGlobals([weak](json& globals) {
+        if (auto s = weak.lock()) globals["tarnixInitialized"] = s->backendClientStarted();
+    });
+    return *services;
 }
 
 }  // namespace apex

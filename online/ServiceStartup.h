@@ -12,6 +12,7 @@
 
 #include "online/TarnixManager.h"
 #include "online/UserProfile.h"
+#include "platform/Registrations.h"
 #include "platform/Services.h"
 
 namespace apex {
@@ -37,6 +38,8 @@ public:
     // The one online profile and backend client (there once start() has run).
     UserProfile& profile() { return *profile_; }
     TarnixManager& tarnix() { return *tarnix_; }
+    // Whether the backend client has started (with the push ids, or without them after 10 s).
+    bool backendClientStarted() const { return backendClientStarted_; }
 
     static constexpr long kProbeTimeoutMs = 1000;
     static constexpr double kFallbackStartMs = 10000;
@@ -49,13 +52,15 @@ private:
     nlohmann::json dump() const;
 
     Game& game_;
+    plat::Registrations registrations_;  // the dump section and the fallback timer
     std::unique_ptr<UserProfile> profile_;
     std::unique_ptr<TarnixManager> tarnix_;
     bool started_ = false;
+    bool backendClientStarted_ = false;
 };
 
-// Plugs the online services into the game's start-up; the game keeps them for
-// its whole run. Gives them to a test that wants to look inside.
-std::shared_ptr<OnlineServices> installOnlineServices(Game& game);
+// Plugs the online services into the game's start-up; the game owns them and
+// they go with it. Gives them to a test that wants to look inside.
+OnlineServices& installOnlineServices(Game& game);
 
 }  // namespace apex

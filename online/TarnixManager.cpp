@@ -8,8 +8,8 @@ namespace apex {
 
 using nlohmann::json;
 
-std::string formBody(const std::vector<std::pair<std::string, std::string>>& fields) {
-    static const char* hex = "0123456789ABCDEF";
+std::string formBody(const Form& fields) {
+    constexpr const char* hex = "0123456789ABCDEF";
     std::string out;
     for (const auto& [key, value] : fields) {
         if (!out.empty()) out += '&';
@@ -73,72 +73,95 @@ void TarnixManager::run() {
 
 void TarnixManager::createAnonymousProfile() {
     log("creating anonymous profile, gameId: " + gameId_);
-    std::string body = formBody({{"gameId", gameId_},
-                                 {"pushId", profile_.getPushId()},
-                                 {"pushRegId", profile_.getPushRegId()},
-                                 {"publisherId", publisher_}});
+    Form form = {{"gameId", gameId_},
+                 {"pushId", profile_.getPushId()},
+                 {"pushRegId", profile_.getPushRegId()},
+                 {"publisherId", publisher_}};
     log("create user url: " + createUrl_);
-    post(createUrl_, std::move(body), {}, &TarnixManager::onCreated);
+    post(createUrl_, form, {}, Request::Create);
 }
 
 void TarnixManager::userLogin() {
     log("logging in the user");
-    std::string body = formBody({{"userId", profile_.getId()},
-                                 {"gameId", gameId_},
-                                 {"pushId", profile_.getPushId()},
-                                 {"pushRegId", profile_.getPushRegId()}});
+    Form form = {{"userId", profile_.getId()},
+                 {"gameId", gameId_},
+                 {"pushId", profile_.getPushId()},
+                 {"pushRegId", profile_.getPushRegId()}};
     log("login url: " + loginUrl_);
-    post(loginUrl_, std::move(body), {}, &TarnixManager::onLoggedIn);
+    post(loginUrl_, form, {}, Request::Login);
 }
 
 void TarnixManager::updateTarnixProfile() {
     log("updating user profile");
-    std::string body = formBody({{"userId", profile_.getId()},
-                                 {"gameId", gameId_},
-                                 {"userName", profile_.getUserName()},
-                                 {"pushId", profile_.getPushId()},
-                                 {"pushRegId", profile_.getPushRegId()},
-                                 {"gp_id", profile_.getGoogleId()}});
+    Form form = {{"userId", profile_.getId()},           {"gameId", gameId_},
+                 {"userName", profile_.getUserName()},   {"pushId", profile_.getPushId()},
+                 {"pushRegId", profile_.getPushRegId()}, {"gp_id", profile_.getGoogleId()}};
     log("update url: " + updateUrl_);
     plat::Headers headers;
     if (cookie_) {
         headers.emplace_back("Cookie", *cookie_);
         log("add cookie string to headers");
     }
-    post(updateUrl_, std::move(body), std::move(headers), &TarnixManager::onUpdated);
+    post(updateUrl_, form, std::move(headers), Request::Update);
 }
 
-void TarnixManager::post(const std::string& url, std::string body, plat::Headers headers, Handler onSuccess) {
+std::vector<std::string> TarnixManager::secrets() const {
+    std::vector<std::string> held{profile_.getPushRegId()};
+    if (cookie_) held.push_back(*cookie_);
+    return held;
+}
+
+void TarnixManager::post(const std::string& url, const Form& form, plat::Headers headers, Request request) {
     plat::HttpRequest req;
     req.method = "POST";
     req.url = url;
-    req.body = std::move(body);
+    req.body = formBody(form);
+    // The dump shows the request with the token and the cookie masked, as
+    // the console would: on the values themselves, before any encoding.
+    const std::vector<std::string> held = secrets();
+    Form shownForm = form;
+    for (auto& field : shownForm) field.second = redactSecrets(field.second, held);
+    req.recordedBody = formBody(shownForm);
+    plat::Headers shownHeaders = headers;
+    for (auto& header : shownHeaders) header.second = redactSecrets(header.second, held);
+    req.recordedHeaders = std::move(shownHeaders);
     req.headers = std::move(headers);
     req.connectTimeoutMs = connectTimeoutMs_;
     req.totalTimeoutMs = totalTimeoutMs_;
     req.maxBodyBytes = kMaxAnswerBytes;
     std::weak_ptr<bool> alive = alive_;
-    http_.send(std::move(req), [this, alive, onSuccess](const plat::HttpResponse& res) {
+    http_.send(std::move(req), [this, alive, request](const plat::HttpResponse& res) {
         auto token = alive.lock();
         if (!token || !*token) return;
-        if (res.transportError) {
-            log("Network error!");
-            return;
-        }
-        // The answer may echo what we hold; the console gets it masked and cut.
-        std::vector<std::string> secrets{profile_.getPushRegId()};
-        if (cookie_) secrets.push_back(*cookie_);
-        if (auto c = res.header("set-cookie")) secrets.push_back(*c);
-        std::string shown = res.body.size() <= kMaxLoggedAnswer ? res.body
-                                                                : res.body.substr(0, kMaxLoggedAnswer) + "... (" +
-                                                                      std::to_string(res.body.size()) + " bytes)";
-        log("RESPONSE: " + redactSecrets(shown, secrets));
-        json answer = json::parse(res.body, nullptr, false);
-        if (!answer.is_object()) return;
-        auto status = answer.find("status");
-        if (status == answer.end() || !status->is_string() || status->get<std::string>() != "success") return;
-        (this->*onSuccess)(answer, res);
+        handleAnswer(request, res);
     });
+}
+
+void TarnixManager::handleAnswer(Request request, const plat::HttpResponse& res) {
+    if (res.transportError) {
+        log("Network error!");
+        return;
+    }
+    // The answer may echo what we hold; the console gets it masked and cut.
+    // Control bytes and terminal escapes come out written out, not obeyed.
+    std::vector<std::string> held = secrets();
+    if (auto c = res.header("set-cookie")) held.push_back(*c);
+    log("RESPONSE: " + escapeControls(redactAndCut(res.body, held, kMaxLoggedAnswer)));
+    json answer = json::parse(res.body, nullptr, false);
+    if (!answer.is_object()) return;
+    auto status = answer.find("status");
+    if (status == answer.end() || !status->is_string() || status->get<std::string>() != "success") return;
+    switch (request) {
+        case Request::Create:
+            onCreated(answer, res);
+            break;
+        case Request::Login:
+            onLoggedIn(answer, res);
+            break;
+        case Request::Update:
+            onUpdated(answer, res);
+            break;
+    }
 }
 
 void TarnixManager::onCreated(const json& answer, const plat::HttpResponse&) {

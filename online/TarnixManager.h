@@ -16,8 +16,10 @@
 
 namespace apex {
 
+using Form = std::vector<std::pair<std::string, std::string>>;
+
 // application/x-www-form-urlencoded: fields in the given order.
-std::string formBody(const std::vector<std::pair<std::string, std::string>>& fields);
+std::string formBody(const Form& fields);
 
 class TarnixManager {
 public:
@@ -43,13 +45,18 @@ public:
         connectTimeoutMs_ = connectMs;
         totalTimeoutMs_ = totalMs;
     }
-    static constexpr long kMaxAnswerBytes = 256 * 1024;
+    static constexpr long kMaxAnswerBytes = 256L * 1024;
+
+    // What an answer to one of the three requests does, as it arrives on the
+    // event thread: its console line, then on success the next step.
+    enum class Request { Create, Login, Update };
+    void handleAnswer(Request request, const plat::HttpResponse& response);
     static constexpr size_t kMaxLoggedAnswer = 2000;  // of an answer on the console
 
 private:
-    using Handler = void (TarnixManager::*)(const nlohmann::json& answer, const plat::HttpResponse& response);
     void buildUrls();
-    void post(const std::string& url, std::string body, plat::Headers headers, Handler onSuccess);
+    void post(const std::string& url, const Form& form, plat::Headers headers, Request request);
+    std::vector<std::string> secrets() const;  // the push token, the login cookie
     void onCreated(const nlohmann::json& answer, const plat::HttpResponse& response);
     void onLoggedIn(const nlohmann::json& answer, const plat::HttpResponse& response);
     void onUpdated(const nlohmann::json& answer, const plat::HttpResponse& response);

@@ -2,8 +2,10 @@
 // "UserProfile.txt": one JSON object with the five text fields.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/Storage.h"
 
@@ -35,10 +37,20 @@ public:
     const std::string& getPushRegId() const { return pushRegId_; }
     const std::string& getGoogleId() const { return googleId_; }
 
-    // Profile text as it may appear on the console: the registration token masked.
+    // Profile text as it may appear on the console: the registration token
+    // masked.
     std::string forConsole(const std::string& text) const;
 
+    // A console line shows this much of a profile text at most.
+    static constexpr std::size_t kMaxLoggedText = 2000;
+    // A real profile is a few hundred bytes; a larger file is not even parsed.
+    static constexpr std::size_t kMaxProfileBytes = 1 << 20;
+
 private:
+    bool read(std::string& content, std::string& shown);
+    std::vector<std::string> secretsIn(const std::string& text) const;
+    std::string consoleText(const std::string& text) const;  // masked and cut
+    void keepAside();
     void log(const std::string& line) const {
         if (log_) log_(line);
     }

@@ -1,96 +1,21 @@
 #include "platform/AlertView.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <iostream>
 #include <map>
 #include <tuple>
 
 #include "platform/Engine.h"
+#include "platform/Fonts.h"
 
 namespace plat {
 
 namespace {
 
-// ---- Fonts and text ---------------------------------------------------------
-
-constexpr int kMeasureSize = 64;  // line breaks are measured at this size, then scaled
-
-std::string findFont(const char* file) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (const std::string& dir :
-         {std::string("/usr/share/fonts/truetype/dejavu"), std::string("/usr/share/fonts/truetype/dejavu-core")}) {
-        std::string p = dir + "/" + file;
-        if (fs::exists(p, ec)) return p;
-    }
-    return "";
-}
-
-class Fonts {
-public:
-    ~Fonts() { clear(); }
-    TTF_Font* get(bool bold, int px) {
-        if (px < 1) px = 1;
-        auto key = std::make_pair(bold, px);
-        auto it = open_.find(key);
-        if (it != open_.end()) return it->second;
-        if (!TTF_WasInit() && TTF_Init() != 0) {
-            warnOnce(std::string("text disabled, SDL_ttf did not start: ") + TTF_GetError());
-            return nullptr;
-        }
-        std::string& path = bold ? bold_ : regular_;
-        if (path.empty()) path = findFont(bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
-        if (path.empty()) {
-            warnOnce("text disabled: DejaVu Sans not found (install fonts-dejavu-core)");
-            return nullptr;
-        }
-        if (open_.size() > 24) clear();  // many sizes after many resizes
-        TTF_Font* f = TTF_OpenFont(path.c_str(), px);
-        if (!f) warnOnce("cannot open " + path + ": " + TTF_GetError());
-        open_[key] = f;
-        return f;
-    }
-
-private:
-    void clear() {
-        for (auto& [k, f] : open_)
-            if (f) TTF_CloseFont(f);
-        open_.clear();
-    }
-    void warnOnce(const std::string& line) {
-        if (warned_) return;
-        warned_ = true;
-        std::cout << line << std::endl;
-    }
-    std::map<std::pair<bool, int>, TTF_Font*> open_;
-    std::string regular_, bold_;
-    bool warned_ = false;
-};
-
-Fonts& fonts() {
-    static Fonts f;
-    return f;
-}
-
-// Width of a line of text in content units at font height `size`.
-double measure(const std::string& text, bool bold, double size) {
-    if (text.empty()) return 0;
-    if (TTF_Font* f = fonts().get(bold, kMeasureSize)) {
-        int w = 0, h = 0;
-        if (TTF_SizeUTF8(f, text.c_str(), &w, &h) == 0) return w * size / kMeasureSize;
-    }
-    // No font: a fair guess for a proportional sans.
-    long glyphs = std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
-    return glyphs * size * 0.55;
-}
-
 // Breaks text into lines no wider than `width`, at spaces and at newlines.
-std::vector<std::string> wrap(const std::string& text, bool bold, double size, double width) {
+std::vector<std::string> wrap(Fonts& fonts, const std::string& text, bool bold, double size, double width) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -104,8 +29,10 @@ std::vector<std::string> wrap(const std::string& text, bool bold, double size, d
             std::string word = para.substr(i, j == std::string::npos ? std::string::npos : j - i);
             i = j == std::string::npos ? para.size() : j + 1;
             if (word.empty()) continue;
-            std::string candidate = line.empty() ? word : line + " " + word;
-            if (!line.empty() && measure(candidate, bold, size) > width) {
+            std::string candidate = line;
+            if (!candidate.empty()) candidate += ' ';
+            candidate += word;
+            if (!line.empty() && fonts.measure(candidate, bold, size) > width) {
                 lines.push_back(line);
                 line = word;
             } else {
@@ -119,54 +46,6 @@ std::vector<std::string> wrap(const std::string& text, bool bold, double size, d
     }
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
     return lines;
-}
-
-struct TextTexture {
-    SDL_Texture* texture = nullptr;
-    int w = 0, h = 0;
-};
-
-// Rendered lines of text, white, per renderer; colour comes from the colour mod.
-class TextCache {
-public:
-    TextTexture get(SDL_Renderer* r, bool bold, int px, const std::string& text) {
-        auto key = std::make_tuple(r, bold, px, text);
-        auto it = cache_.find(key);
-        if (it != cache_.end()) return it->second;
-        if (cache_.size() > 400) forget(r);
-        TextTexture t;
-        TTF_Font* f = fonts().get(bold, px);
-        if (f && !text.empty()) {
-            SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
-            if (s) {
-                t.texture = SDL_CreateTextureFromSurface(r, s);
-                t.w = s->w;
-                t.h = s->h;
-                SDL_FreeSurface(s);
-                if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-            }
-        }
-        cache_[key] = t;
-        return t;
-    }
-    void forget(SDL_Renderer* r) {
-        for (auto it = cache_.begin(); it != cache_.end();) {
-            if (std::get<0>(it->first) == r) {
-                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-                it = cache_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-
-private:
-    std::map<std::tuple<SDL_Renderer*, bool, int, std::string>, TextTexture> cache_;
-};
-
-TextCache& texts() {
-    static TextCache c;
-    return c;
 }
 
 // ---- Drawing helpers (pixels) ---------------------------------------------------
@@ -215,11 +94,11 @@ void fillRounded(SDL_Renderer* r, const ContentView& view, const Box& b, double 
 
 // One line of text with its centre (align 0) or left edge (align -1) at cx,
 // its vertical centre at cy; content units.
-void drawText(SDL_Renderer* r, const ContentView& view, const std::string& text, bool bold, double size, double cx,
-              double cy, Rgba c, int align = 0) {
+void drawText(SDL_Renderer* r, OverlayText& texts, const ContentView& view, const std::string& text, bool bold,
+              double size, double cx, double cy, Rgba c, int align = 0) {
     int px = static_cast<int>(std::lround(size * view.scale));
     if (px < 4 || text.empty()) return;
-    TextTexture t = texts().get(r, bold, px, text);
+    OverlayText::Line t = texts.line(r, bold, px, text);
     if (!t.texture) return;
     SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(t.texture, c.a);
@@ -232,6 +111,38 @@ void drawText(SDL_Renderer* r, const ContentView& view, const std::string& text,
 double unitOf(const Display& d) { return std::min(d.visibleWidth() / 1280.0, d.visibleHeight() / 720.0); }
 
 }  // namespace
+
+// ---- Text ------------------------------------------------------------------------
+
+struct OverlayText::Cache {
+    std::map<std::tuple<bool, int, std::string>, Line> lines;
+    void clear() {
+        for (auto& [key, line] : lines)
+            if (line.texture) SDL_DestroyTexture(line.texture);
+        lines.clear();
+    }
+};
+
+OverlayText::OverlayText(Fonts& fonts) : fonts_(fonts), cache_(std::make_unique<Cache>()) {}
+
+OverlayText::~OverlayText() { cache_->clear(); }
+
+OverlayText::Line OverlayText::line(SDL_Renderer* r, bool bold, int px, const std::string& text) {
+    auto key = std::make_tuple(bold, px, text);
+    auto it = cache_->lines.find(key);
+    if (it != cache_->lines.end()) return it->second;
+    if (cache_->lines.size() > 400) cache_->clear();
+    Line t;
+    if (SDL_Surface* s = fonts_.render(text, bold, px)) {
+        t.texture = SDL_CreateTextureFromSurface(r, s);
+        t.w = s->w;
+        t.h = s->h;
+        SDL_FreeSurface(s);
+        if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    }
+    cache_->lines[key] = t;
+    return t;
+}
 
 // ---- Letterbox ------------------------------------------------------------------
 
@@ -262,8 +173,8 @@ AlertLayout layoutAlert(const Display& d, const Alert& alert) {
     const double pad = 30 * u, buttonH = 58 * u, buttonGap = 14 * u;
     double panelW = std::min(640 * u, d.visibleWidth() - 48 * u);
     double innerW = panelW - 2 * pad;
-    L.titleLines = wrap(alert.title, true, L.titleSize, innerW);
-    L.messageLines = wrap(alert.message, false, L.messageSize, innerW);
+    L.titleLines = wrap(d.fonts(), alert.title, true, L.titleSize, innerW);
+    L.messageLines = wrap(d.fonts(), alert.message, false, L.messageSize, innerW);
 
     double h = pad;
     L.titleTop = h;
@@ -299,56 +210,37 @@ int alertButtonAt(Engine& engine, double cx, double cy) {
     return a ? alertButtonAt(engine.display(), *a, cx, cy) : 0;
 }
 
-void drawAlert(SDL_Renderer* r, const Display& d, const Alert& alert, const ContentView& view) {
+void drawAlert(SDL_Renderer* r, OverlayText& texts, const Display& d, const Alert& alert, const ContentView& view) {
     if (view.scale <= 0) return;
     const double u = unitOf(d);
     AlertLayout L = layoutAlert(d, alert);
+    // The menus' look: a dark slate panel with the orange rim of the buttons,
+    // the bold face of the pictures' labels; the focused button orange.
+    const Rgba rim{255, 138, 31, 255}, panel{28, 34, 48, 250}, slate{59, 74, 99, 255};
     fillAll(r, view, {0, 0, 0, 150});
-    // A soft shadow, then the panel.
     Box shadow = L.panel;
     shadow.y += 6 * u;
-    fillRounded(r, view, shadow, 18 * u, {0, 0, 0, 70});
-    fillRounded(r, view, L.panel, 18 * u, {246, 247, 249, 255});
+    fillRounded(r, view, shadow, 18 * u, {0, 0, 0, 90});
+    fillRounded(r, view, L.panel, 18 * u, rim);
+    const double border = 5 * u;
+    Box inner{L.panel.x + border, L.panel.y + border, L.panel.w - 2 * border, L.panel.h - 2 * border};
+    fillRounded(r, view, inner, 14 * u, panel);
 
     const double cx = L.panel.x + L.panel.w / 2;
     for (std::size_t i = 0; i < L.titleLines.size(); ++i)
-        drawText(r, view, L.titleLines[i], true, L.titleSize, cx, L.titleTop + (i + 0.5) * L.titleSize * L.lineGap,
-                 {22, 24, 30, 255});
+        drawText(r, texts, view, L.titleLines[i], true, L.titleSize, cx,
+                 L.titleTop + (i + 0.5) * L.titleSize * L.lineGap, {255, 210, 63, 255});
     for (std::size_t i = 0; i < L.messageLines.size(); ++i)
-        drawText(r, view, L.messageLines[i], false, L.messageSize, cx,
-                 L.messageTop + (i + 0.5) * L.messageSize * L.lineGap, {70, 74, 84, 255});
+        drawText(r, texts, view, L.messageLines[i], false, L.messageSize, cx,
+                 L.messageTop + (i + 0.5) * L.messageSize * L.lineGap, {232, 236, 244, 255});
 
     for (std::size_t i = 0; i < L.buttons.size(); ++i) {
         const Box& b = L.buttons[i];
         bool focused = static_cast<int>(i) == alert.focused;
-        fillRounded(r, view, b, 12 * u, focused ? Rgba{38, 108, 230, 255} : Rgba{222, 226, 234, 255});
-        drawText(r, view, alert.buttons[i], focused, L.buttonTextSize, b.x + b.w / 2, b.y + b.h / 2,
-                 focused ? Rgba{255, 255, 255, 255} : Rgba{28, 84, 190, 255});
+        fillRounded(r, view, b, 12 * u, focused ? rim : slate);
+        drawText(r, texts, view, alert.buttons[i], true, L.buttonTextSize, b.x + b.w / 2, b.y + b.h / 2,
+                 {255, 255, 255, 255});
     }
 }
-
-// ---- The advert placeholder -------------------------------------------------------------
-
-Box advertCloseBox(const Display& d) {
-    const double u = unitOf(d);
-    double w = 170 * u, h = 54 * u, margin = 24 * u;
-    return Box{d.originX() + d.visibleWidth() - margin - w, d.originY() + margin, w, h};
-}
-
-void drawAdvert(SDL_Renderer* r, const Display& d, const ContentView& view) {
-    if (view.scale <= 0) return;
-    const double u = unitOf(d);
-    fillAll(r, view, {16, 18, 24, 255});
-    Box frame{d.originX() + 60 * u, d.originY() + 110 * u, d.visibleWidth() - 120 * u, d.visibleHeight() - 170 * u};
-    fillRounded(r, view, frame, 20 * u, {30, 34, 44, 255});
-    drawText(r, view, "Advertisement", true, 64 * u, d.centerX(), d.centerY() - 10 * u, {235, 238, 245, 255});
-    drawText(r, view, "placeholder", false, 26 * u, d.centerX(), d.centerY() + 56 * u, {140, 148, 165, 255});
-    Box close = advertCloseBox(d);
-    fillRounded(r, view, close, 12 * u, {70, 76, 92, 255});
-    drawText(r, view, "close \xC3\x97", false, 26 * u, close.x + close.w / 2, close.y + close.h / 2,
-             {255, 255, 255, 255});
-}
-
-void forgetOverlayRenderer(SDL_Renderer* renderer) { texts().forget(renderer); }
 
 }  // namespace plat

@@ -1,17 +1,20 @@
-// What is drawn over the game: the alert dialogs and the advert placeholder;
-// the letterbox mapping between content units and output pixels that the
-// renderer and the window's input share; and the renderer's texture release.
+// What is drawn over the game: the alert dialogs, and the letterbox mapping
+// between content units and output pixels that the renderer and the window's
+// input share.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace plat {
 
 class Display;
 class Engine;
+class Fonts;
 struct Alert;
 
 // The visible area of the start, fitted uniformly into an output of
@@ -52,16 +55,30 @@ AlertLayout layoutAlert(const Display& display, const Alert& alert);
 int alertButtonAt(Engine& engine, double cx, double cy);
 int alertButtonAt(const Display& display, const Alert& alert, double cx, double cy);
 
-// The advert placeholder's "close ×" button.
-Box advertCloseBox(const Display& display);
+// The lines of overlay text one renderer has drawn, kept as textures from
+// frame to frame (white: the colour comes from the colour mod). They go with
+// this object, which must go before its renderer.
+class OverlayText {
+public:
+    struct Line {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+    };
+    explicit OverlayText(Fonts& fonts);
+    ~OverlayText();
+    OverlayText(const OverlayText&) = delete;
+    OverlayText& operator=(const OverlayText&) = delete;
+    // The line drawn with `renderer` (the one renderer this object serves).
+    Line line(SDL_Renderer* renderer, bool bold, int px, const std::string& text);
+
+private:
+    struct Cache;
+    Fonts& fonts_;
+    std::unique_ptr<Cache> cache_;
+};
 
 // Drawing, with the mapping the frame was drawn with.
-void drawAlert(SDL_Renderer* renderer, const Display& display, const Alert& alert, const ContentView& view);
-void drawAdvert(SDL_Renderer* renderer, const Display& display, const ContentView& view);
-// Drops the cached text textures made for `renderer` (before it is destroyed).
-void forgetOverlayRenderer(SDL_Renderer* renderer);
-// Drops every texture made for `renderer`: the images' and the overlays'.
-// Call it before destroying a renderer that drew frames.
-void releaseRenderer(Engine& engine, SDL_Renderer* renderer);
+void drawAlert(SDL_Renderer* renderer, OverlayText& texts, const Display& display, const Alert& alert,
+               const ContentView& view);
 
 }  // namespace plat

@@ -29,6 +29,8 @@ public:
     // Answers the top alert: button from 1, or 0 for dismissed. False when none
     // is open or the button does not exist.
     bool answer(int button);
+    // Closes every open alert without an answer (their owner is going).
+    void closeAll() { open_.clear(); }
     nlohmann::json dump() const;  // null, or {title, message, buttons}
 
 private:

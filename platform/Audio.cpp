@@ -7,6 +7,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iostream>
 #include <map>
@@ -63,6 +64,17 @@ public:
         applyVolume(ch);
     }
 
+    double volume(int ch) const override {
+        auto it = channels_.find(ch);
+        return it == channels_.end() ? 1.0 : it->second.volume;
+    }
+
+    void setRate(int ch, double rate) override {
+        if (!validChannel(ch)) return;
+        channels_[ch].rate = std::clamp(rate, 0.25, 4.0);
+        applyRate(ch);
+    }
+
     void setMasterVolume(double volume) override {
         master_ = std::clamp(volume, 0.0, 1.0);
         applyMaster();
@@ -83,11 +95,12 @@ public:
     nlohmann::json dump() const override {
         nlohmann::json channels = nlohmann::json::object();
         for (auto& [ch, c] : channels_) {
-            channels[std::to_string(ch)] = {
-                {"sound", c.sound ? nlohmann::json(sounds_[c.sound - 1].path) : nlohmann::json(nullptr)},
-                {"playing", c.playing && stillPlaying(ch)},
-                {"loops", c.loops},
-                {"volume", c.volume}};
+            nlohmann::json& j = channels[std::to_string(ch)];
+            j = {{"sound", c.sound ? nlohmann::json(sounds_[c.sound - 1].path) : nlohmann::json(nullptr)},
+                 {"playing", c.playing && stillPlaying(ch)},
+                 {"loops", c.loops},
+                 {"volume", c.volume}};
+            if (c.rate != 1) j["rate"] = c.rate;
         }
         return {{"master", master_}, {"channels", channels}};
     }
@@ -110,6 +123,7 @@ protected:
         bool playing = false;
         int loops = 0;
         double volume = 1;
+        double rate = 1;
     };
 
     // Device hooks; the recorder has no device, so its sounds play until stopped.
@@ -118,6 +132,7 @@ protected:
     virtual void stopChannel(int) {}
     virtual void stopMusic() {}
     virtual void applyVolume(int) {}
+    virtual void applyRate(int) {}
     virtual void applyMaster() {}
     virtual bool stillPlaying(int) const { return true; }
 
@@ -137,8 +152,11 @@ int mixVolume(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0,
 // channel it was played on, whose volume it takes.
 class MixerAudio : public RecordingAudio {
 public:
-    explicit MixerAudio(std::string root) : root_(std::move(root)) {}
+    // Without a device (`deviceOpen` false) it records like the recorder
+    // until startDevice().
+    MixerAudio(std::string root, bool deviceOpen) : root_(std::move(root)), deviceOpen_(deviceOpen) {}
     ~MixerAudio() override {
+        if (!deviceOpen_) return;
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
         for (auto& d : data_) {
@@ -149,7 +167,7 @@ public:
         Mix_Quit();
     }
 
-    static bool openDevice(std::string& error) {
+    static bool initMixer(std::string& error) {
         if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = SDL_GetError();
             return false;
@@ -171,7 +189,53 @@ protected:
         Mix_Music* music = nullptr;
     };
 
+    // Opens the device the first time; the sounds loaded so far are read,
+    // volumes applied, and what loops (the music) starts from its beginning.
+    // What played once meanwhile is over.
+    bool startDevice() override {
+        if (deviceOpen_) return true;
+        if (deviceFailed_) return false;
+        std::string error;
+        if (!initMixer(error)) {
+            std::cout << "no sound device (" << error << "): sounds are recorded, not played" << std::endl;
+            deviceFailed_ = true;
+            return false;
+        }
+        deviceOpen_ = true;
+        for (std::size_t i = 0; i < sounds_.size(); ++i) data_[i] = loadData(sounds_[i].path, sounds_[i].stream);
+        applyMaster();
+        for (auto& [ch, c] : channels_) {
+            applyVolume(ch);
+            if (!c.playing) continue;
+            c.playing = c.loops < 0 && start(c.sound, ch, c.loops);
+            if (!c.playing && musicChannel_ == ch) musicChannel_ = 0;
+        }
+        return true;
+    }
+
+    Data loadData(const std::string& path, bool stream) {
+        Data d;
+        std::string full = resolve(root_, path);
+        if (stream)
+            d.music = Mix_LoadMUS(full.c_str());
+        else
+            d.chunk = Mix_LoadWAV(full.c_str());
+        if (!d.music && !d.chunk) std::cout << "could not load sound " << path << ": " << Mix_GetError() << std::endl;
+        return d;
+    }
+
     bool open(const std::string& path, bool stream) override {
+        if (!deviceOpen_) {
+            // Read when the device opens; a file that is not there fails now.
+            SDL_RWops* f = SDL_RWFromFile(resolve(root_, path).c_str(), "rb");
+            if (!f) {
+                std::cout << "could not load sound " << path << ": " << SDL_GetError() << std::endl;
+                return false;
+            }
+            SDL_RWclose(f);
+            data_.push_back(Data{});
+            return true;
+        }
         Data d;
         std::string full = resolve(root_, path);
         if (stream)
@@ -187,6 +251,7 @@ protected:
     }
 
     bool start(SoundId sound, int ch, int loops) override {
+        if (!deviceOpen_) return true;
         const Data& d = data_[sound - 1];
         if (d.music) {
             // Mix_PlayMusic counts plays, not repetitions.
@@ -195,45 +260,125 @@ protected:
             return true;
         }
         applyVolume(ch);
-        return Mix_PlayChannel(ch, d.chunk, loops < 0 ? -1 : loops) == ch;
+        if (Mix_PlayChannel(ch, d.chunk, loops < 0 ? -1 : loops) != ch) return false;
+        // Halting a channel drops its effects: a channel played at another rate gets its own again.
+        auto it = rates_.find(ch);
+        if (it != rates_.end()) {
+            it->second.registered = false;
+            attachRate(ch, d.chunk, true);
+        }
+        return true;
     }
 
-    void stopChannel(int ch) override { Mix_HaltChannel(ch); }
-    void stopMusic() override { Mix_HaltMusic(); }
+    void applyRate(int ch) override {
+        const Channel& c = channels_[ch];
+        RateState& r = rates_[ch];
+        r.rate.store(c.rate);
+        if (!deviceOpen_) return;  // kept for when the device opens
+        if (!r.registered && c.playing && ch != musicChannel_ && c.sound)
+            attachRate(ch, data_[c.sound - 1].chunk, false);
+    }
+
+    void stopChannel(int ch) override {
+        if (deviceOpen_) Mix_HaltChannel(ch);
+    }
+    void stopMusic() override {
+        if (deviceOpen_) Mix_HaltMusic();
+    }
 
     void applyVolume(int ch) override {
+        if (!deviceOpen_) return;
         double v = channels_.count(ch) ? channels_[ch].volume : 1.0;
         if (ch == musicChannel_) Mix_VolumeMusic(mixVolume(v * master_));
         Mix_Volume(ch, mixVolume(v));
     }
 
     void applyMaster() override {
+        if (!deviceOpen_) return;
         // The master volume of SDL_mixer does not reach the music stream.
         Mix_MasterVolume(mixVolume(master_));
         if (musicChannel_) applyVolume(musicChannel_);
     }
 
     bool stillPlaying(int ch) const override {
+        if (!deviceOpen_) return true;
         if (ch == musicChannel_) return Mix_PlayingMusic() != 0;
         return Mix_Playing(ch) != 0;
     }
 
 private:
+    // A channel played at another rate: the mixer's effect writes the chunk's
+    // samples read at that rate (linear between two), from its own place in
+    // the chunk, over what the mixer would have played.
+    struct RateState {
+        std::atomic<double> rate{1};
+        const Mix_Chunk* chunk = nullptr;
+        double pos = 0;  // in sample frames
+        bool registered = false;
+        int channels = 2;
+        Uint16 format = AUDIO_S16SYS;
+    };
+
+    template <class T>
+    static void resample(RateState& s, T* out, int frames) {
+        const int ch = s.channels;
+        const T* in = reinterpret_cast<const T*>(s.chunk->abuf);
+        const std::size_t n = s.chunk->alen / (sizeof(T) * static_cast<std::size_t>(ch));
+        if (n < 2) return;
+        const double rate = s.rate.load(std::memory_order_relaxed);
+        for (int f = 0; f < frames; ++f) {
+            std::size_t i = static_cast<std::size_t>(s.pos);
+            std::size_t j = (i + 1) % n;
+            double w = s.pos - static_cast<double>(i);
+            for (int c = 0; c < ch; ++c)
+                out[f * ch + c] = static_cast<T>(in[i * ch + c] * (1 - w) + in[j * ch + c] * w);
+            s.pos += rate;
+            while (s.pos >= static_cast<double>(n)) s.pos -= static_cast<double>(n);
+        }
+    }
+
+    static void rateEffect(int, void* stream, int len, void* udata) {
+        RateState& s = *static_cast<RateState*>(udata);
+        if (!s.chunk || !s.chunk->abuf) return;
+        if (s.format == AUDIO_S16SYS)
+            resample(s, static_cast<Sint16*>(stream), len / static_cast<int>(sizeof(Sint16) * s.channels));
+        else if (s.format == AUDIO_F32SYS)
+            resample(s, static_cast<float*>(stream), len / static_cast<int>(sizeof(float) * s.channels));
+    }
+
+    void attachRate(int ch, const Mix_Chunk* chunk, bool fromStart) {
+        RateState& r = rates_[ch];
+        int freq = 0, channels = 0;
+        Uint16 format = 0;
+        if (!chunk || Mix_QuerySpec(&freq, &format, &channels) == 0) return;
+        SDL_LockAudio();
+        r.chunk = chunk;
+        r.format = format;
+        r.channels = channels;
+        if (fromStart) r.pos = 0;
+        SDL_UnlockAudio();
+        r.registered = Mix_RegisterEffect(ch, rateEffect, nullptr, &r) != 0;
+    }
+
     std::string root_;
     std::vector<Data> data_;  // by sound id - 1, as sounds_
+    std::map<int, RateState> rates_;
+    bool deviceOpen_ = true;
+    bool deviceFailed_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<Audio> makeRecordingAudio() { return std::make_unique<RecordingAudio>(); }
 
-std::unique_ptr<Audio> makeMixerAudio(const std::string& assetRoot) {
+std::unique_ptr<Audio> makeMixerAudio(const std::string& assetRoot, bool openNow) {
+    if (!openNow) return std::make_unique<MixerAudio>(assetRoot, false);
     std::string error;
-    if (!MixerAudio::openDevice(error)) {
+    if (!MixerAudio::initMixer(error)) {
         std::cout << "no sound device (" << error << "): sounds are recorded, not played" << std::endl;
         return makeRecordingAudio();
     }
-    return std::make_unique<MixerAudio>(assetRoot);
+    return std::make_unique<MixerAudio>(assetRoot, true);
 }
 
 }  // namespace plat

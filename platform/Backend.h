@@ -1,7 +1,7 @@
 // The two backends behind the engine, and the command line they share.
 //
 //   apexloop [--headless] [--data-dir DIR] [--script FILE] [--dump FILE]
-//            [--set NAME=VALUE]... [--simulator] [--screen WxH] [game flags]
+//            [--set NAME=VALUE]... [--simulator] [--screen WxH] [--data-root DIR] [game flags]
 #pragma once
 
 #include <memory>
@@ -10,15 +10,13 @@
 
 #include "platform/Engine.h"
 
-struct SDL_Renderer;
-struct SDL_Surface;
-
 namespace plat {
 
 struct CommandLine {
     EngineOptions engine;
     std::string script;              // headless: script file ("" = none)
     std::string dumpPath;            // headless: dump file ("" = standard output)
+    std::string dataRoot;            // the game's pictures, sounds and tracks ("" = look for them)
     std::vector<std::string> extra;  // flags the platform does not know, for the game
     std::string error;               // non-empty: bad command line
 };
@@ -26,14 +24,9 @@ struct CommandLine {
 // Parses the flags; the data folder defaults to SDL's per-user pref path.
 CommandLine parseCommandLine(int argc, char** argv);
 
-// Draws the display list, alerts and a shown advert with `renderer`, mapping
-// the visible area of the start letterboxed into `outW` × `outH` pixels.
-// `target`: the surface a software renderer draws into, when the caller has
-// it; some things are then drawn straight into its pixels (the same pixels).
-void renderFrame(Engine& engine, SDL_Renderer* renderer, int outW, int outH, SDL_Surface* target = nullptr);
-// Renders the current frame with SDL's software renderer to a PNG file of the
-// screen's size.
-bool renderShot(Engine& engine, const std::string& path, std::string& error);
+// The folder that holds the running program, ending in a separator; "" when
+// the system cannot tell.
+std::string executableFolder();
 
 class Window;  // defined by the window backend (Window.cpp)
 struct WindowDeleter {
@@ -61,6 +54,7 @@ public:
     double virtualNow() const;
 
 private:
+    bool runLine(const std::string& line, std::string& error);
     Engine& engine_;
     std::string dumpPath_;
     long frame_ = 0;

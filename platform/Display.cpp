@@ -1,16 +1,15 @@
 #include "platform/Display.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <iostream>
 
+#include "platform/Fonts.h"
 #include "platform/Physics.h"
 
 namespace plat {
 
 namespace {
-std::atomic<long> gLiveObjects{0};
 constexpr double kPi = 3.14159265358979323846;
 }  // namespace
 
@@ -63,15 +62,23 @@ Affine Affine::make(double x, double y, double rotationDeg, double sx, double sy
     return m;
 }
 
+Affine Display::View::transform() const {
+    Affine m;
+    m.a = m.d = scale;
+    m.tx = centreX + x - scale * centreX;
+    m.ty = centreY + y - scale * centreY;
+    return m;
+}
+
 // ---- DisplayObject -----------------------------------------------------------
 
-DisplayObject::DisplayObject(Kind kind) : kind_(kind) { ++gLiveObjects; }
+DisplayObject::DisplayObject(Kind kind) : kind_(kind) {}
 
 DisplayObject::~DisplayObject() {
-    // An object dropped without removeSelf (detached, then released) takes its body along.
+    // An object dropped without destroy() (detached, then released) takes its body along.
     if (body_ && physics_) physics_->removeBody(*this);
     if (shiftSet_) shiftSet_->remove(*this);
-    --gLiveObjects;
+    if (liveCount_) --*liveCount_;
 }
 
 void DisplayObject::takeShifts() const {
@@ -164,24 +171,20 @@ bool DisplayObject::hitTest(double cx, double cy) const {
     return lx >= left && lx <= left + width && ly >= top && ly <= top + height;
 }
 
-namespace {
-std::atomic<ListenerId> gNextListener{1};
-}
-
 ListenerId DisplayObject::addTouchListener(std::function<bool(const TouchEvent&)> fn) {
-    ListenerId id = gNextListener++;
+    ListenerId id = nextListener_++;
     touch_.push_back({id, std::move(fn), true});
     return id;
 }
 
 ListenerId DisplayObject::addTapListener(std::function<bool(const TapEvent&)> fn) {
-    ListenerId id = gNextListener++;
+    ListenerId id = nextListener_++;
     tap_.push_back({id, std::move(fn), true});
     return id;
 }
 
 ListenerId DisplayObject::addCollisionListener(std::function<void(const CollisionEvent&)> fn) {
-    ListenerId id = gNextListener++;
+    ListenerId id = nextListener_++;
     collision_.push_back({id, std::move(fn), true});
     return id;
 }
@@ -371,11 +374,14 @@ void ShiftSet::translate(double dx, double dy) {
 Display::Display(double canvasWidth, double canvasHeight, int screenWidthPx, int screenHeightPx, std::string assetRoot)
     : root_(std::make_shared<Group>()),
       textures_(std::move(assetRoot)),
+      fonts_(std::make_unique<Fonts>()),
       contentW_(canvasWidth),
       contentH_(canvasHeight),
       screenW_(screenWidthPx),
       screenH_(screenHeightPx) {
     root_->display_ = this;
+    root_->liveCount_ = liveCount_;
+    ++*liveCount_;
     // Letterbox: the content fits the screen uniformly; the spare length on one
     // side shows as bands, which belong to the visible area.
     double scale = std::min(screenWidthPx / canvasWidth, screenHeightPx / canvasHeight);
@@ -384,8 +390,12 @@ Display::Display(double canvasWidth, double canvasHeight, int screenWidthPx, int
     originY_ = -(visH - canvasHeight) / 2;
 }
 
+Display::~Display() = default;
+
 void Display::adopt(const Obj& o, Group* parent) {
     o->display_ = this;
+    o->liveCount_ = liveCount_;
+    ++*liveCount_;
     o->physics_ = physics_;
     o->anchorX = defaultAnchorX;
     o->anchorY = defaultAnchorY;
@@ -410,7 +420,7 @@ Obj Display::makeRect(double x, double y, double w, double h, Group* parent) {
 
 Obj Display::makeImage(const std::string& path, double x, double y, Group* parent, double w, double h) {
     std::string error;
-    auto tex = textures_.get(path, &error);
+    auto tex = textures_.get(path, error);
     if (!tex) {
         std::cout << "could not load image " << path << ": " << error << std::endl;
         return nullptr;
@@ -449,7 +459,5 @@ void Display::hitList(double cx, double cy, std::vector<Obj>& out) {
     out.clear();
     collectHits(root_, cx, cy, out);
 }
-
-long Display::liveObjects() { return gLiveObjects.load(); }
 
 }  // namespace plat

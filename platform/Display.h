@@ -18,6 +18,7 @@
 namespace plat {
 
 class Display;
+class Fonts;
 class Group;
 class Physics;
 class ShiftSet;
@@ -84,6 +85,9 @@ public:
     double anchorX = 0.5, anchorY = 0.5;
     Color tint;           // multiplies the image or the fill
     bool visible = true;  // false draws nothing and takes no input
+    // Drawn through the display's view (see Display::view): only where it is
+    // drawn changes, never its position, its body or where it takes input.
+    bool inView = false;
     BlendMode blend = BlendMode::Normal;
 
     // Rectangles: fill, stroke and an optional image fill.
@@ -114,7 +118,8 @@ public:
     double worldAlpha() const;
     bool worldVisible() const;
 
-    // Input. Handlers return true to consume the event.
+    // Input. Handlers return true to consume the event. A listener's id is
+    // this object's own: remove it through this object.
     ListenerId addTouchListener(std::function<bool(const TouchEvent&)> fn);
     ListenerId addTapListener(std::function<bool(const TapEvent&)> fn);
     void removeListener(ListenerId id);
@@ -162,6 +167,10 @@ protected:
     Physics* physics_ = nullptr;
     Group* parent_ = nullptr;
     Display* display_ = nullptr;
+    // The live-object count of the display that made this object, shared so
+    // that an object may outlive its display.
+    std::shared_ptr<long> liveCount_;
+    ListenerId nextListener_ = 1;
 
     template <class Fn>
     struct Listener {
@@ -237,11 +246,14 @@ private:
     std::vector<DisplayObject*> early_;  // members moved on their own this round before the set's shift
 };
 
-// The display: root group, object factories, texture cache, screen metrics.
+// The display: root group, object factories, texture cache, fonts, screen metrics.
 class Display {
 public:
     Display(double canvasWidth, double canvasHeight, int screenWidthPx, int screenHeightPx,
             std::string assetRoot = ".");
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
 
     Group& root() { return *root_; }
     GroupPtr rootPtr() { return root_; }
@@ -256,6 +268,8 @@ public:
     Obj makeImage(std::shared_ptr<Texture> texture, double x, double y, Group* parent = nullptr);
 
     TextureCache& textures() { return textures_; }
+    // The overlays' fonts (alerts, the advert placeholder), which their layout measures with.
+    Fonts& fonts() const { return *fonts_; }
 
     // Screen metrics in content units, fixed at start.
     double width() const { return contentW_; }
@@ -270,22 +284,34 @@ public:
     int screenHeightPx() const { return screenH_; }
 
     Color background{0, 0, 0, 1};
+
+    // How the objects marked `inView` are drawn: scaled by `scale` about the
+    // point (centreX, centreY), then moved by (x, y), all in content units. A
+    // camera that leads or pulls back moves the picture of the world alone.
+    struct View {
+        double x = 0, y = 0, scale = 1;
+        double centreX = 0, centreY = 0;
+        Affine transform() const;
+    };
+    View view;
     double defaultAnchorX = 0.5, defaultAnchorY = 0.5;
 
     // Top-most visible object at a content point with an input listener of the
     // given kind, walking children last-to-first. Used by the input router.
     void hitList(double cx, double cy, std::vector<Obj>& out);
 
-    // How many display objects exist (created and not yet destroyed).
-    static long liveObjects();
+    // How many of this display's objects exist (made and not yet destroyed).
+    long liveObjects() const { return *liveCount_; }
 
     void setPhysics(Physics* p) { physics_ = p; }
     Physics* physics() const { return physics_; }
 
 private:
     void adopt(const Obj& o, Group* parent);
+    std::shared_ptr<long> liveCount_ = std::make_shared<long>(0);
     GroupPtr root_;
     TextureCache textures_;
+    std::unique_ptr<Fonts> fonts_;
     double contentW_, contentH_;
     int screenW_, screenH_;
     double originX_ = 0, originY_ = 0;

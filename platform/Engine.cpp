@@ -1,8 +1,9 @@
 #include "platform/Engine.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <iostream>
+
+#include "platform/Numbers.h"
 
 namespace plat {
 
@@ -17,58 +18,52 @@ std::optional<std::string> Settings::text(const std::string& name) const {
 }
 
 namespace {
-void badValue(const std::string& name, const std::string& value, const char* kind, std::string* error) {
-    if (error) *error = "--set " + name + "=" + value + ": not " + kind;
-}
-
-template <class T>
-bool parseNumber(const std::string& s, T& out) {
-    const char* b = s.data();
-    const char* e = b + s.size();
-    auto r = std::from_chars(b, e, out);
-    return r.ec == std::errc() && r.ptr == e && !s.empty();
+bool badValue(const std::string& name, const std::string& value, const char* kind, std::string& error) {
+    error = "--set " + name + "=" + value + ": not " + kind;
+    return false;
 }
 }  // namespace
 
-void Settings::apply(const std::string& name, bool& target, std::string* error) const {
+bool Settings::apply(const std::string& name, bool& target, std::string& error) const {
     auto v = text(name);
-    if (!v) return;
+    if (!v) return true;
     if (*v == "true" || *v == "1")
         target = true;
     else if (*v == "false" || *v == "0")
         target = false;
     else
-        badValue(name, *v, "a boolean (true or false)", error);
+        return badValue(name, *v, "a boolean (true or false)", error);
+    return true;
 }
 
 namespace {
 template <class T>
-void applyNumber(const Settings& settings, const std::string& name, T& target, const char* kind, std::string* error) {
+bool applyNumber(const Settings& settings, const std::string& name, T& target, const char* kind, std::string& error) {
     auto v = settings.text(name);
-    if (!v) return;
+    if (!v) return true;
     T d;
-    if (parseNumber(*v, d))
-        target = d;
-    else
-        badValue(name, *v, kind, error);
+    if (!parseNumber(*v, d)) return badValue(name, *v, kind, error);
+    target = d;
+    return true;
 }
 }  // namespace
 
-void Settings::apply(const std::string& name, double& target, std::string* error) const {
-    applyNumber(*this, name, target, "a number", error);
+bool Settings::apply(const std::string& name, double& target, std::string& error) const {
+    return applyNumber(*this, name, target, "a number", error);
 }
 
-void Settings::apply(const std::string& name, long long& target, std::string* error) const {
-    applyNumber(*this, name, target, "a whole number", error);
+bool Settings::apply(const std::string& name, long long& target, std::string& error) const {
+    return applyNumber(*this, name, target, "a whole number", error);
 }
 
-void Settings::apply(const std::string& name, int& target, std::string* error) const {
-    applyNumber(*this, name, target, "a whole number", error);
+bool Settings::apply(const std::string& name, int& target, std::string& error) const {
+    return applyNumber(*this, name, target, "a whole number", error);
 }
 
-void Settings::apply(const std::string& name, std::string& target, std::string*) const {
+bool Settings::apply(const std::string& name, std::string& target, std::string&) const {
     auto v = text(name);
     if (v) target = *v;
+    return true;
 }
 
 // ---- Engine -------------------------------------------------------------------
@@ -86,12 +81,14 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), settings_(
     scenes_ = std::make_unique<Scenes>(*display_);
     physics_ = std::make_unique<Physics>();
     display_->setPhysics(physics_.get());
-    audio_ = options_.headless ? makeRecordingAudio() : makeMixerAudio(options_.assetRoot);
+    audio_ = options_.headless ? makeRecordingAudio() : makeMixerAudio(options_.assetRoot, !options_.audioAfterGesture);
     auto logFn = [this](const std::string& line) { log(line); };
     files_ = std::make_unique<Files>(options_.dataDir, logFn);
     store_ = std::make_unique<Store>(*files_, logFn);
     http_ = std::make_unique<Http>();
     ads_ = std::make_unique<Ads>(timers_, !options_.headless);
+    tweens_.setErrorSink([this](const std::string& what) { reportRuntimeError(what); });
+    timers_.setErrorSink([this](const std::string& what) { reportRuntimeError(what); });
 }
 
 Engine::~Engine() {
@@ -100,6 +97,18 @@ Engine::~Engine() {
 }
 
 void Engine::log(const std::string& line) {
+    // Lines quoting outside data (a file, an answer) are cut; the game's own
+    // are far shorter.
+    if (line.size() > kMaxLogLine) {
+        std::size_t keep = kMaxLogLine;
+        while (keep > 0 && (static_cast<unsigned char>(line[keep]) & 0xC0) == 0x80) --keep;  // whole characters
+        emit(line.substr(0, keep) + "... (" + std::to_string(line.size()) + " bytes)");
+        return;
+    }
+    emit(line);
+}
+
+void Engine::emit(const std::string& line) {
     if (options_.echoLog) std::cout << line << std::endl;
     if (logSinceDump_.size() < 20000) logSinceDump_.push_back(line);
 }
@@ -174,12 +183,8 @@ bool callAll(List& list, const Ev& e, bool stopWhenConsumed) {
 }  // namespace
 
 bool Engine::routeToOverlay(const TouchEvent*, const TapEvent*, const KeyEvent* key) {
-    if (ads_->showing()) {
-        if (key && key->keyName == "back" && key->phase == "up") ads_->closeShown();
-        return true;
-    }
     if (alerts_.isOpen()) {
-        if (key && key->keyName == "back" && key->phase == "up") alerts_.answer(0);
+        if (key && key->key == Key::Back && key->phase == KeyPhase::Up) alerts_.answer(0);
         return true;
     }
     return false;
@@ -248,6 +253,7 @@ void Engine::injectKey(const KeyEvent& e) {
 }
 
 void Engine::runFrame(double timestamp) {
+    if (frameClock_) timestamp = frameClock_(timestamp);
     now_ = timestamp;
     ++frames_;
     http_->poll();
@@ -287,15 +293,15 @@ void Engine::addDumpSection(const std::string& key, std::function<json()> fn) {
     dumpSections_.emplace_back(key, std::move(fn));
 }
 
+void Engine::removeDumpSection(const std::string& key) {
+    std::erase_if(dumpSections_, [&](const auto& s) { return s.first == key; });
+}
+
 json Engine::dump() {
     json d = json::object();
     d["t"] = now_;
     d["scene"] = scenes_->currentName().empty() ? json(nullptr) : json(scenes_->currentName());
-    d["texts"] = json::array();
     d["alert"] = alerts_.dump();
-    d["playerData"] = nullptr;
-    d["globals"] = json::object();
-    d["race"] = nullptr;
     for (auto& [key, fn] : dumpSections_) d[key] = fn();
     d["log"] = logSinceDump_;
     logSinceDump_.clear();
@@ -306,9 +312,16 @@ json Engine::dump() {
     d["http"] = http_->takeSent();
     d["urls"] = urlsOpened_;
     urlsOpened_ = json::array();
-    d["displayObjects"] = Display::liveObjects();
+    d["displayObjects"] = display_->liveObjects();
     d["bodies"] = physics_->bodyCount();
     return d;
+}
+
+void Engine::setFullscreen(bool on) {
+    if (on == fullscreen_) return;
+    fullscreen_ = on;
+    if (onFullscreen) onFullscreen(on);
+    if (onFullscreenChanged) onFullscreenChanged(on);
 }
 
 }  // namespace plat

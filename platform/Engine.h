@@ -51,6 +51,7 @@ struct EngineOptions {
     std::map<std::string, std::string> settings;    // --set NAME=VALUE
     bool echoLog = true;                            // console lines to standard output
     bool showRuntimeErrors = true;                  // an unexpected error in a handler opens a dialog
+    bool audioAfterGesture = false;                 // no sound device before Audio::startDevice (browsers)
 };
 
 // Values given with --set, read by the game's configuration.
@@ -59,12 +60,13 @@ public:
     explicit Settings(std::map<std::string, std::string> values) : values_(std::move(values)) {}
     bool has(const std::string& name) const { return values_.count(name) > 0; }
     std::optional<std::string> text(const std::string& name) const;
-    // Typed overrides; `ok` false when the value does not parse.
-    void apply(const std::string& name, bool& target, std::string* error) const;
-    void apply(const std::string& name, double& target, std::string* error) const;
-    void apply(const std::string& name, long long& target, std::string* error) const;
-    void apply(const std::string& name, int& target, std::string* error) const;
-    void apply(const std::string& name, std::string& target, std::string* error) const;
+    // Typed overrides: the value given for `name`, if any, into `target`.
+    // False when it does not parse, with `target` unchanged and `error` saying so.
+    bool apply(const std::string& name, bool& target, std::string& error) const;
+    bool apply(const std::string& name, double& target, std::string& error) const;
+    bool apply(const std::string& name, long long& target, std::string& error) const;
+    bool apply(const std::string& name, int& target, std::string& error) const;
+    bool apply(const std::string& name, std::string& target, std::string& error) const;
     const std::map<std::string, std::string>& all() const { return values_; }
     // For tests and tools that point the game at other data after start.
     void set(const std::string& name, std::string value) { values_[name] = std::move(value); }
@@ -101,8 +103,9 @@ public:
     Settings& settings() { return settings_; }
 
     // Device.
-    void log(const std::string& line);  // one console line
-    void requestExit(int code = 0);     // ends the program after this frame
+    void log(const std::string& line);  // one console line, cut after kMaxLogLine bytes
+    static constexpr std::size_t kMaxLogLine = 4096;
+    void requestExit(int code = 0);  // ends the program after this frame
     bool exitRequested() const { return exitRequested_; }
     int exitCode() const { return exitCode_; }
     void openUrl(const std::string& url);
@@ -128,10 +131,15 @@ public:
     // The frame loop.
     double now() const { return now_; }
     void runFrame(double timestamp);
+    // Where frames take their time stamps from: the backend's clock, unless a
+    // clock is set here. It is given the backend's time stamp and returns the
+    // frame's (a recorded race played back at the times it was recorded).
+    void setFrameClock(std::function<double(double)> clock) { frameClock_ = std::move(clock); }
     long frameCount() const { return frames_; }
 
     // Headless dump: one JSON object; game modules add their sections.
     void addDumpSection(const std::string& key, std::function<nlohmann::json()> fn);
+    void removeDumpSection(const std::string& key);  // its key keeps the engine's own default, if any
     nlohmann::json dump();
 
     // Called after each frame's logic with the engine; the window backend draws here.
@@ -139,16 +147,26 @@ public:
     // The window backend opens web addresses in the desktop's browser.
     std::function<void(const std::string&)> onOpenUrl;
 
+    // Full screen: the window backend follows it (and changes it on F11);
+    // headless it is only remembered. `onFullscreenChanged` hears every change,
+    // whoever made it.
+    bool fullscreen() const { return fullscreen_; }
+    void setFullscreen(bool on);
+    std::function<void(bool)> onFullscreen;         // the backend's
+    std::function<void(bool)> onFullscreenChanged;  // the game's
+
     // An unexpected error in a handler: a console line and, when enabled, a dialog.
     void reportRuntimeError(const std::string& what);
 
 private:
+    void emit(const std::string& line);
     void dispatchTouch(TouchEvent e);
     void dispatchTap(double x, double y);
     bool routeToOverlay(const TouchEvent* touch, const TapEvent* tap, const KeyEvent* key);
 
     EngineOptions options_;
     Settings settings_;
+    bool fullscreen_ = false;
     std::unique_ptr<Display> display_;
     std::unique_ptr<Scenes> scenes_;
     Tweens tweens_;
@@ -185,6 +203,7 @@ private:
 
     bool multitouch_ = false;
     int primaryTouch_ = 0;  // the touch that counts while multitouch is off
+    std::function<double(double)> frameClock_;
     double now_ = 0;
     long frames_ = 0;
     bool exitRequested_ = false;

@@ -1,6 +1,42 @@
 #include "platform/Events.h"
 
+#include <utility>
+
 namespace plat {
+
+namespace {
+constexpr std::pair<Key, const char*> kKeyNames[] = {
+    {Key::Back, "back"},   {Key::Return, "return"}, {Key::Space, "space"}, {Key::Left, "left"},
+    {Key::Right, "right"}, {Key::Up, "up"},         {Key::Down, "down"},   {Key::W, "w"},
+    {Key::A, "a"},         {Key::S, "s"},           {Key::D, "d"},         {Key::R, "r"},
+};
+}  // namespace
+
+const char* keyName(Key k) {
+    for (const auto& [key, name] : kKeyNames)
+        if (key == k) return name;
+    return "";
+}
+
+KeyEvent keyEvent(std::string_view name, KeyPhase phase) {
+    for (const auto& [key, known] : kKeyNames)
+        if (name == known) return KeyEvent{key, phase, {}};
+    return KeyEvent{Key::Other, phase, std::string(name)};
+}
+
+std::string KeyEvent::name() const { return key == Key::Other ? otherName : keyName(key); }
+
+const char* keyPhaseName(KeyPhase p) { return p == KeyPhase::Down ? "down" : "up"; }
+
+bool parseKeyPhase(std::string_view s, KeyPhase& out) {
+    if (s == "down")
+        out = KeyPhase::Down;
+    else if (s == "up")
+        out = KeyPhase::Up;
+    else
+        return false;
+    return true;
+}
 
 const char* touchPhaseName(TouchPhase p) {
     switch (p) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -24,10 +25,25 @@ struct TapEvent {
     DisplayObject* target = nullptr;
 };
 
+// The keys the game and the overlays act on. Every other key is Key::Other
+// and keeps the name the device gives it, so the log still tells them apart.
+enum class Key { Other, Back, Return, Space, Left, Right, Up, Down, W, A, S, D, R };
+enum class KeyPhase { Down, Up };
+
 struct KeyEvent {
-    std::string keyName;  // "back" for Escape, Backspace and the Android back key
-    std::string phase;    // "down" or "up"
+    Key key = Key::Other;
+    KeyPhase phase = KeyPhase::Down;
+    std::string otherName;  // Key::Other only: the device's name of the key, e.g. "f1"
+    // The name scripts and the log use: "back" for Escape, Backspace and the
+    // Android back key, "return", "left", "w", ... or the other key's own name.
+    std::string name() const;
 };
+
+// The one table of key names, both ways. A name not in it is Key::Other.
+const char* keyName(Key k);  // "" for Key::Other
+KeyEvent keyEvent(std::string_view name, KeyPhase phase);
+const char* keyPhaseName(KeyPhase p);  // "down", "up"
+bool parseKeyPhase(std::string_view s, KeyPhase& out);
 
 enum class ContactPhase { Began, Ended, Cancelled };
 const char* contactPhaseName(ContactPhase p);

@@ -1,12 +1,15 @@
 // Headless mode: the command line, the script driver and the virtual clock.
 #include <SDL.h>
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "platform/Backend.h"
+#include "platform/Numbers.h"
+#include "platform/Render.h"
 
 namespace plat {
 
@@ -18,23 +21,51 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 // this much virtual time.
 constexpr double kUnscriptedLimitMs = 3600.0 * 1000.0;
 
+// Numbers in scripts and on the command line, read with the engine's
+// parseNumber. Written by hand, they may also come as C's strtod and strtol
+// take them: after spaces, with a plus sign, and (not whole numbers) in
+// hexadecimal, "0x1p4".
+std::string_view afterSpaces(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    return s;
+}
+
+bool toInt(std::string_view s, int& out) {
+    s = afterSpaces(s);
+    if (s.size() >= 2 && s[0] == '+' && s[1] != '-' && s[1] != '+') s.remove_prefix(1);
+    return parseNumber(s, out);
+}
+
+bool toDouble(std::string_view s, double& out) {
+    s = afterSpaces(s);
+    bool negative = !s.empty() && s[0] == '-';
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) s.remove_prefix(1);
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) return false;  // one sign only
+    bool hex = s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+    if (hex) s.remove_prefix(2);
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) return false;  // "0x-1" is no number
+    if (!parseNumber(s, out, hex ? std::chars_format::hex : std::chars_format::general)) return false;
+    if (negative) out = -out;
+    // Finite; and as strtod has it, a decimal number too small for a normal
+    // double is out of range (a hexadecimal one may name such a double exactly).
+    return out == 0 || std::isnormal(out) || (hex && std::isfinite(out));
+}
+
 bool parseScreen(const std::string& s, int& w, int& h) {
     auto x = s.find('x');
     if (x == std::string::npos) return false;
-    try {
-        std::size_t p1, p2;
-        w = std::stoi(s.substr(0, x), &p1);
-        h = std::stoi(s.substr(x + 1), &p2);
-        return p1 == x && p2 == s.size() - x - 1 && w > 0 && h > 0;
-    } catch (...) {
-        return false;
-    }
+    std::string_view v = s;
+    return toInt(v.substr(0, x), w) && toInt(v.substr(x + 1), h) && w > 0 && h > 0;
 }
 
-// Splits a line into words; "double quoted words" may hold spaces.
-std::vector<std::string> words(const std::string& line, std::vector<std::size_t>* ends = nullptr) {
+// Splits a line into words; "double quoted words" may hold spaces. `ends`
+// gets where each word ends, `unclosed` the index of the first word whose
+// quote is never closed (or the number of words when every quote is).
+std::vector<std::string> words(const std::string& line, std::vector<std::size_t>* ends = nullptr,
+                               std::size_t* unclosed = nullptr) {
     std::vector<std::string> out;
     std::size_t i = 0;
+    std::size_t open = std::string::npos;
     while (i < line.size()) {
         while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
         if (i >= line.size()) break;
@@ -45,35 +76,20 @@ std::vector<std::string> words(const std::string& line, std::vector<std::size_t>
                 if (line[i] == '\\' && i + 1 < line.size()) ++i;
                 w += line[i++];
             }
-            ++i;
+            if (i < line.size())
+                ++i;  // the closing quote
+            else if (open == std::string::npos)
+                open = out.size();
         } else {
             while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) w += line[i++];
         }
         out.push_back(w);
         if (ends) ends->push_back(i);
     }
+    if (unclosed) *unclosed = open == std::string::npos ? out.size() : open;
     return out;
 }
 
-bool toDouble(const std::string& s, double& out) {
-    try {
-        std::size_t p;
-        out = std::stod(s, &p);
-        return p == s.size() && std::isfinite(out);
-    } catch (...) {
-        return false;
-    }
-}
-
-bool toInt(const std::string& s, int& out) {
-    try {
-        std::size_t p;
-        out = std::stoi(s, &p);
-        return p == s.size();
-    } catch (...) {
-        return false;
-    }
-}
 }  // namespace
 
 CommandLine parseCommandLine(int argc, char** argv) {
@@ -93,6 +109,8 @@ CommandLine parseCommandLine(int argc, char** argv) {
             cl.engine.simulator = true;
         else if (a == "--data-dir")
             cl.engine.dataDir = need(i, a);
+        else if (a == "--data-root")
+            cl.dataRoot = need(i, a);
         else if (a == "--script")
             cl.script = need(i, a);
         else if (a == "--dump")
@@ -124,6 +142,15 @@ CommandLine parseCommandLine(int argc, char** argv) {
     return cl;
 }
 
+std::string executableFolder() {
+    std::string folder;
+    if (char* base = SDL_GetBasePath()) {
+        folder = base;
+        SDL_free(base);
+    }
+    return folder;
+}
+
 ScriptRunner::ScriptRunner(Engine& engine, std::string dumpPath) : engine_(engine), dumpPath_(std::move(dumpPath)) {}
 
 double ScriptRunner::virtualNow() const { return frame_ * kFrameMs; }
@@ -133,15 +160,31 @@ void ScriptRunner::frame() {
     engine_.runFrame(virtualNow());
 }
 
-bool ScriptRunner::run(const std::string& rawLine, std::string& error) {
+bool ScriptRunner::run(const std::string& line, std::string& error) {
+    // What a handler of the game throws while a line drives it (a push
+    // message, an advert, a sign-in) is a runtime error like any other.
+    try {
+        return runLine(line, error);
+    } catch (const std::exception& e) {
+        engine_.reportRuntimeError(e.what());
+        return true;
+    }
+}
+
+bool ScriptRunner::runLine(const std::string& rawLine, std::string& error) {
     std::string line = rawLine;
     auto hash = line.find('#');
     // A '#' inside a quoted word or JSON is part of it only for push notify.
     if (hash != std::string::npos && line.rfind("push notify", 0) != 0) line = line.substr(0, hash);
     std::vector<std::size_t> ends;
-    auto w = words(line, &ends);
+    std::size_t unclosed = 0;
+    auto w = words(line, &ends, &unclosed);
     if (w.empty()) return true;
     const std::string& cmd = w[0];
+    // After "push notify MESSAGE" comes JSON, read as such.
+    const bool jsonFollows = cmd == "push" && w.size() >= 3 && w[1] == "notify";
+    if (unclosed < (jsonFollows ? std::size_t(3) : w.size()))
+        return error = "word " + std::to_string(unclosed + 1) + " opens a quote that is never closed", false;
     auto argc = [&](std::size_t lo, std::size_t hi) {
         if (w.size() - 1 < lo || w.size() - 1 > hi) {
             error = "'" + cmd + "' takes " +
@@ -178,8 +221,9 @@ bool ScriptRunner::run(const std::string& rawLine, std::string& error) {
         engine_.injectTap(x, y);
     } else if (cmd == "key") {
         if (!argc(2, 2)) return false;
-        if (w[2] != "down" && w[2] != "up") return error = "key phase must be down or up", false;
-        engine_.injectKey(KeyEvent{w[1], w[2]});
+        KeyPhase phase;
+        if (!parseKeyPhase(w[2], phase)) return error = "key phase must be down or up", false;
+        engine_.injectKey(keyEvent(w[1], phase));
     } else if (cmd == "alert") {
         if (!argc(1, 1)) return false;
         if (!engine_.alerts().isOpen()) return error = "no alert is open", false;
@@ -204,7 +248,10 @@ bool ScriptRunner::run(const std::string& rawLine, std::string& error) {
                 data = json::parse(rest.substr(first), nullptr, false);
                 if (data.is_discarded()) return error = "push notify: the additional data is not JSON", false;
             }
-            engine_.push().deliverNotification(w[2], data);
+            if (!engine_.push().deliverNotification(w[2], data))
+                return error = "push notify: the additional data is nested deeper than " +
+                               std::to_string(Push::kMaxDataDepth) + " levels",
+                       false;
         } else {
             return error = "push needs 'ids PLAYERID [TOKEN]' or 'notify MESSAGE [JSON]'", false;
         }

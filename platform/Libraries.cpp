@@ -82,6 +82,9 @@ APEX_ON_USE(mixer, int, Mix_VolumeMusic, (int volume), (volume))
 APEX_ON_USE(mixer, int, Mix_MasterVolume, (int volume), (volume))
 APEX_ON_USE(mixer, int, Mix_Playing, (int channel), (channel))
 APEX_ON_USE(mixer, int, Mix_PlayingMusic, (void), ())
+APEX_ON_USE(mixer, int, Mix_QuerySpec, (int* frequency, Uint16* format, int* channels), (frequency, format, channels))
+APEX_ON_USE(mixer, int, Mix_RegisterEffect, (int chan, Mix_EffectFunc_t f, Mix_EffectDone_t d, void* arg),
+            (chan, f, d, arg))
 
 APEX_ON_USE(ttf, int, TTF_Init, (void), ())
 APEX_ON_USE(ttf, int, TTF_WasInit, (void), ())
@@ -95,6 +98,14 @@ APEX_ON_USE(image, SDL_Surface*, IMG_Load, (const char* file), (file))
 APEX_ON_USE(image, int, IMG_SavePNG, (SDL_Surface * surface, const char* file), (surface, file))
 
 APEX_ON_USE(curl, CURLcode, curl_global_init, (long flags), (flags))
+APEX_ON_USE(curl, void, curl_global_cleanup, (void), ())
+APEX_ON_USE(curl, void, curl_free, (void* p), (p))
+APEX_ON_USE(curl, CURLU*, curl_url, (void), ())
+APEX_ON_USE(curl, void, curl_url_cleanup, (CURLU * handle), (handle))
+APEX_ON_USE(curl, CURLUcode, curl_url_get, (CURLU * handle, CURLUPart what, char** part, unsigned int flags),
+            (handle, what, part, flags))
+APEX_ON_USE(curl, CURLUcode, curl_url_set, (CURLU * handle, CURLUPart what, const char* part, unsigned int flags),
+            (handle, what, part, flags))
 APEX_ON_USE(curl, CURL*, curl_easy_init, (void), ())
 APEX_ON_USE(curl, void, curl_easy_cleanup, (CURL * handle), (handle))
 APEX_ON_USE(curl, const char*, curl_easy_strerror, (CURLcode code), (code))

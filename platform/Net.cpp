@@ -10,9 +10,11 @@
 #include <mutex>
 #include <thread>
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -33,11 +35,6 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
-void globalInitOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 using Clock = std::chrono::steady_clock;
 
 long msLeft(Clock::time_point deadline) {
@@ -54,10 +51,82 @@ std::optional<std::string> HttpResponse::header(const std::string& name) const {
     return std::nullopt;
 }
 
+namespace {
+
+// A name look-up on a thread of its own: a resolver that never answers must
+// hold neither the frame loop nor anything that waits for the thread. The
+// thread may outlive the transfer, and the Http too; it owns its share.
+struct Lookup {
+    std::mutex m;
+    bool done = false;
+    std::vector<std::string> addresses;  // as text, IPv6 in brackets
+};
+
+std::vector<std::string> resolveName(const std::string& host, const std::string& port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* res = nullptr;
+    std::vector<std::string> out;
+    if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &res) != 0) return out;
+    for (const addrinfo* ai = res; ai; ai = ai->ai_next) {
+        char text[INET6_ADDRSTRLEN] = {};
+        if (ai->ai_family == AF_INET) {
+            if (::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(ai->ai_addr)->sin_addr, text, sizeof text))
+                out.push_back(text);
+        } else if (ai->ai_family == AF_INET6) {
+            if (::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(ai->ai_addr)->sin6_addr, text,
+                            sizeof text))
+                out.push_back(std::string("[") + text + "]");
+        }
+    }
+    ::freeaddrinfo(res);
+    std::vector<std::string> unique;
+    for (auto& a : out)
+        if (std::find(unique.begin(), unique.end(), a) == unique.end()) unique.push_back(a);
+    return unique;
+}
+
+// The host and port a URL names, when its host is a name to look up (not an
+// address written out).
+bool nameToLookUp(const std::string& url, std::string& host, std::string& port) {
+    CURLU* u = curl_url();
+    if (!u) return false;
+    bool found = false;
+    unsigned int hostFlags = 0;
+#ifdef CURLU_PUNYCODE
+    hostFlags = CURLU_PUNYCODE;  // the name as the resolver is asked for it
+#endif
+    char* h = nullptr;
+    char* p = nullptr;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &h, hostFlags) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        host = h;
+        port = p;
+        in6_addr a6;
+        in_addr a4;
+        bool literal = (!host.empty() && host.front() == '[') || ::inet_pton(AF_INET, host.c_str(), &a4) == 1 ||
+                       ::inet_pton(AF_INET6, host.c_str(), &a6) == 1;
+        found = !host.empty() && !literal;
+    }
+    curl_free(h);
+    curl_free(p);
+    curl_url_cleanup(u);
+    return found;
+}
+
+}  // namespace
+
 // One transfer in flight: the easy handle and everything its callbacks fill.
 struct Transfer {
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
+    curl_slist* resolveList = nullptr;
+    Clock::time_point started = Clock::now();
+    std::string host, port;          // the name being looked up, if any
+    std::shared_ptr<Lookup> lookup;  // set while the look-up runs
     HttpRequest request;
     std::function<void(const HttpResponse&)> onDone;
     HttpResponse response;
@@ -67,12 +136,29 @@ struct Transfer {
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
         if (headerList) curl_slist_free_all(headerList);
+        if (resolveList) curl_slist_free_all(resolveList);
+    }
+
+    // How long the name may take: the connect and the whole exchange both
+    // count from the send, as curl counts them. 0: no limit.
+    long lookupLimitMs() const {
+        long limit = 0;
+        for (long t : {request.connectTimeoutMs, request.totalTimeoutMs})
+            if (t > 0) limit = limit == 0 ? t : std::min(limit, t);
+        return limit;
+    }
+    void failNow(std::string why) {
+        response = HttpResponse{};
+        response.transportError = true;
+        response.error = std::move(why);
     }
 };
 
 struct Http::Impl {
     CURLM* multi = nullptr;
     std::deque<std::unique_ptr<Transfer>> active;
+    // Transfers whose host name is being looked up, not yet given to curl.
+    std::deque<std::unique_ptr<Transfer>> resolving;
     // Transfers that failed before reaching curl; delivered on the next poll.
     std::deque<std::unique_ptr<Transfer>> failedEarly;
     nlohmann::json sent = nlohmann::json::array();
@@ -151,23 +237,86 @@ struct Http::Impl {
         int running = 0;
         curl_multi_perform(multi, &running);
     }
+
+    void start(std::unique_ptr<Transfer> t) {
+        if (curl_multi_add_handle(multi, t->easy) != CURLM_OK) {
+            t->failNow("could not start the transfer");
+            failedEarly.push_back(std::move(t));
+            return;
+        }
+        active.push_back(std::move(t));
+    }
+
+    // Looked-up names go to curl as ready answers (so curl never resolves
+    // them itself); names that take too long fail the transfer.
+    void progressLookups() {
+        for (auto it = resolving.begin(); it != resolving.end();) {
+            Transfer& t = **it;
+            bool done;
+            std::vector<std::string> addresses;
+            {
+                std::lock_guard<std::mutex> lock(t.lookup->m);
+                done = t.lookup->done;
+                if (done) addresses = t.lookup->addresses;
+            }
+            const long elapsed = static_cast<long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t.started).count());
+            const long limit = t.lookupLimitMs();
+            if (!done && (limit == 0 || elapsed < limit)) {
+                ++it;
+                continue;
+            }
+            std::unique_ptr<Transfer> owned = std::move(*it);
+            it = resolving.erase(it);
+            owned->lookup.reset();  // the thread finishes on its own, whenever
+            if (!done) {
+                owned->failNow("Resolving timed out after " + std::to_string(elapsed) + " milliseconds");
+                failedEarly.push_back(std::move(owned));
+                continue;
+            }
+            if (addresses.empty()) {
+                owned->failNow("Could not resolve host: " + owned->host);
+                failedEarly.push_back(std::move(owned));
+                continue;
+            }
+            std::string entry = owned->host + ":" + owned->port + ":";
+            for (std::size_t i = 0; i < addresses.size(); ++i) entry += (i ? "," : "") + addresses[i];
+            owned->resolveList = curl_slist_append(nullptr, entry.c_str());
+            curl_easy_setopt(owned->easy, CURLOPT_RESOLVE, owned->resolveList);
+            // What is left of the time-outs after the look-up.
+            const HttpRequest& r = owned->request;
+            if (r.connectTimeoutMs > 0)
+                curl_easy_setopt(owned->easy, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, r.connectTimeoutMs - elapsed));
+            if (r.totalTimeoutMs > 0)
+                curl_easy_setopt(owned->easy, CURLOPT_TIMEOUT_MS, std::max(1L, r.totalTimeoutMs - elapsed));
+            start(std::move(owned));
+        }
+    }
 };
 
-// curl is set up with the first request: a run that sends none never loads it.
+// curl is set up with the first request: a run that sends none never loads
+// it. libcurl counts its initialisations: each client that sent holds one,
+// given back by its destructor.
 Http::Http() : impl_(std::make_unique<Impl>()) {}
 
 Http::~Http() {
     for (auto& t : impl_->active) curl_multi_remove_handle(impl_->multi, t->easy);
     impl_->active.clear();
+    impl_->resolving.clear();
     impl_->failedEarly.clear();
-    if (impl_->multi) curl_multi_cleanup(impl_->multi);
+    if (impl_->multi) {
+        curl_multi_cleanup(impl_->multi);
+        curl_global_cleanup();
+    }
 }
 
 void Http::send(HttpRequest request, std::function<void(const HttpResponse&)> onDone) {
     nlohmann::json headers = nlohmann::json::object();
-    for (const auto& [k, v] : request.headers) headers[k] = v;
-    impl_->sent.push_back(
-        {{"method", request.method}, {"url", request.url}, {"headers", headers}, {"body", request.body}});
+    for (const auto& [k, v] : request.recordedHeaders ? *request.recordedHeaders : request.headers) headers[k] = v;
+    impl_->sent.push_back({{"method", request.method},
+                           {"url", request.url},
+                           {"headers", headers},
+                           {"body", request.recordedBody ? *request.recordedBody : request.body}});
 
     auto t = std::make_unique<Transfer>();
     t->request = std::move(request);
@@ -175,7 +324,7 @@ void Http::send(HttpRequest request, std::function<void(const HttpResponse&)> on
     const HttpRequest& r = t->request;
 
     if (!impl_->multi) {
-        globalInitOnce();
+        curl_global_init(CURL_GLOBAL_DEFAULT);
         impl_->multi = curl_multi_init();
     }
     t->easy = curl_easy_init();
@@ -189,6 +338,11 @@ void Http::send(HttpRequest request, std::function<void(const HttpResponse&)> on
     curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // Any look-up curl still makes itself (a proxy's name) is abandoned, not
+    // waited for, when the transfer ends.
+    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
+#endif
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -211,7 +365,9 @@ void Http::send(HttpRequest request, std::function<void(const HttpResponse&)> on
 
     bool hasExpect = false;
     for (const auto& [k, v] : r.headers) {
-        std::string line = v.empty() ? k + ";" : k + ": " + v;
+        std::string line = k;
+        line += v.empty() ? ";" : ": ";
+        line += v;
         t->headerList = curl_slist_append(t->headerList, line.c_str());
         if (lower(k) == "expect") hasExpect = true;
     }
@@ -219,16 +375,31 @@ void Http::send(HttpRequest request, std::function<void(const HttpResponse&)> on
     if (!hasExpect) t->headerList = curl_slist_append(t->headerList, "Expect:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
 
-    if (curl_multi_add_handle(impl_->multi, e) != CURLM_OK) {
-        t->response.transportError = true;
-        t->response.error = "could not start the transfer";
-        impl_->failedEarly.push_back(std::move(t));
+    // A host name is looked up off the event thread first; curl joins its
+    // own resolver's thread when a transfer ends, even one that never answers.
+    if (nameToLookUp(r.url, t->host, t->port)) {
+        auto lookup = std::make_shared<Lookup>();
+        try {
+            std::thread([lookup, host = t->host, port = t->port] {
+                auto addresses = resolveName(host, port);
+                std::lock_guard<std::mutex> lock(lookup->m);
+                lookup->addresses = std::move(addresses);
+                lookup->done = true;
+            }).detach();
+        } catch (const std::system_error&) {
+            t->failNow("could not start the name look-up");
+            impl_->failedEarly.push_back(std::move(t));
+            return;
+        }
+        t->lookup = std::move(lookup);
+        impl_->resolving.push_back(std::move(t));
         return;
     }
-    impl_->active.push_back(std::move(t));
+    impl_->start(std::move(t));
 }
 
 void Http::poll() {
+    if (!impl_->resolving.empty()) impl_->progressLookups();
     if (!impl_->active.empty()) impl_->perform();
     impl_->deliver();
 }
@@ -241,11 +412,16 @@ bool Http::waitIdle(long maxMs) {
         long left = msLeft(deadline);
         if (left <= 0) return false;
         if (!impl_->active.empty())
-            curl_multi_poll(impl_->multi, nullptr, 0, static_cast<int>(std::min(left, 100L)), nullptr);
+            curl_multi_poll(impl_->multi, nullptr, 0,
+                            static_cast<int>(std::min(left, impl_->resolving.empty() ? 100L : 5L)), nullptr);
+        else if (!impl_->resolving.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, 5L)));
     }
 }
 
-int Http::pending() const { return static_cast<int>(impl_->active.size() + impl_->failedEarly.size()); }
+int Http::pending() const {
+    return static_cast<int>(impl_->active.size() + impl_->resolving.size() + impl_->failedEarly.size());
+}
 
 nlohmann::json Http::takeSent() {
     nlohmann::json out = std::move(impl_->sent);
@@ -257,12 +433,12 @@ namespace {
 
 // The name look-up runs on its own thread so that a resolver that hangs cannot
 // hold the caller past its deadline; the thread may outlive the call.
-struct Lookup {
+struct ProbeLookup {
     std::mutex m;
     std::condition_variable cv;
     bool done = false;
     addrinfo* result = nullptr;
-    ~Lookup() {
+    ~ProbeLookup() {
         if (result) freeaddrinfo(result);
     }
 };
@@ -295,7 +471,7 @@ bool connectOne(const addrinfo* ai, Clock::time_point deadline) {
 
 bool tcpProbe(const std::string& host, int port, long timeoutMs) {
     auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0L, timeoutMs));
-    auto lookup = std::make_shared<Lookup>();
+    auto lookup = std::make_shared<ProbeLookup>();
     try {
         std::thread([lookup, host, service = std::to_string(port)] {
             addrinfo hints{};

@@ -23,6 +23,10 @@ struct HttpRequest {
     long connectTimeoutMs = 5000;
     long totalTimeoutMs = 15000;
     long maxBodyBytes = 1 << 20;  // larger answers are cut off and reported as failures
+    // What the dump's record of the request shows instead of the body and the
+    // headers, when set: the sender's secrets masked.
+    std::optional<std::string> recordedBody;
+    std::optional<Headers> recordedHeaders;
 };
 
 struct HttpResponse {
@@ -41,14 +45,17 @@ public:
     Http(const Http&) = delete;
     Http& operator=(const Http&) = delete;
 
-    // Sends without blocking; `onDone` runs later from poll(), on the event thread.
+    // Sends without blocking; `onDone` runs later from poll(), on the event
+    // thread.
     void send(HttpRequest request, std::function<void(const HttpResponse&)> onDone);
     // Progresses transfers without blocking and delivers finished answers.
     void poll();
-    // Waits (real time, at most `maxMs`) until nothing is pending, delivering answers.
+    // Waits (real time, at most `maxMs`) until nothing is pending, delivering
+    // answers.
     bool waitIdle(long maxMs);
     int pending() const;
-    // Requests sent since the last call: [{method, url, headers, body}], for the dump.
+    // Requests sent since the last call: [{method, url, headers, body}], for the
+    // dump.
     nlohmann::json takeSent();
 
 private:
@@ -56,7 +63,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Connects to host:port within `timeoutMs` (name look-up included). True on success.
+// Connects to host:port within `timeoutMs` (name look-up included). True on
+// success.
 bool tcpProbe(const std::string& host, int port, long timeoutMs);
 
 }  // namespace plat

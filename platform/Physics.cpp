@@ -7,19 +7,25 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/PhysicsBox2D.h"
+
 namespace plat {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kRadiansPerDegree = kPi / 180;
 constexpr float kStep = 1.0f / 60.0f;
 
-bool fail(std::string* error, std::string why) {
-    if (error) *error = std::move(why);
+bool fail(std::string& error, std::string why) {
+    error = std::move(why);
     return false;
 }
 
-BodyHandle* handleOf(b2Fixture* f) { return reinterpret_cast<BodyHandle*>(f->GetUserData().pointer); }
+// Box2D keeps a fixture's user data as an integer.
+BodyHandle* handleOf(b2Fixture* f) {
+    return reinterpret_cast<BodyHandle*>(f->GetUserData().pointer);  // NOLINT(performance-no-int-to-ptr)
+}
 
 double toRadians(double degrees) { return degrees * kPi / 180.0; }
 
@@ -71,6 +77,77 @@ const b2Shape& BodyHandle::localShape(std::size_t i) const {
     const LocalShapes::Shape& s = localShapes->shapes.at(i);
     if (s.circle) return s.disc;
     return s.polygon;
+}
+
+b2World& box2dWorld(Physics& physics) { return *physics.world_; }
+
+const std::vector<BodyHandle*>& box2dBodies(const Physics& physics) { return physics.bodies_; }
+void setStepProbe(Physics& physics, StepProbe* probe) { physics.probe_ = probe; }
+
+// ---- Placed shapes ----------------------------------------------------------
+
+struct PlacedShapes::Pieces {
+    struct Piece {
+        LocalShapes::Shape shape;  // in the object's own frame
+        b2Transform xf;            // metres
+        b2AABB box;
+        const b2Shape& local() const {
+            if (shape.circle) return shape.disc;
+            return shape.polygon;
+        }
+    };
+    std::vector<Piece> list;
+    b2AABB all = [] {
+        b2AABB b;
+        b.lowerBound.Set(1e9f, 1e9f);
+        b.upperBound.Set(-1e9f, -1e9f);
+        return b;
+    }();
+};
+
+PlacedShapes::PlacedShapes() : pieces_(std::make_unique<Pieces>()) {}
+PlacedShapes::~PlacedShapes() = default;
+PlacedShapes::PlacedShapes(PlacedShapes&&) noexcept = default;
+PlacedShapes& PlacedShapes::operator=(PlacedShapes&&) noexcept = default;
+
+void PlacedShapes::add(const DisplayObject& object, double x, double y, double rotation) {
+    const BodyHandle* h = object.body();
+    if (!h || !h->body) return;
+    const b2Transform xf(b2Vec2(float(x / Physics::kUnitsPerMetre), float(y / Physics::kUnitsPerMetre)),
+                         b2Rot(float(rotation * kRadiansPerDegree)));
+    for (std::size_t i = 0; i < h->fixtures.size(); ++i) {
+        const b2Shape& shape = h->localShape(i);
+        Pieces::Piece piece;
+        piece.xf = xf;
+        piece.shape.circle = shape.GetType() == b2Shape::e_circle;
+        if (piece.shape.circle)
+            piece.shape.disc = static_cast<const b2CircleShape&>(shape);
+        else
+            piece.shape.polygon = static_cast<const b2PolygonShape&>(shape);
+        for (int child = 0; child < shape.GetChildCount(); ++child) {
+            shape.ComputeAABB(&piece.box, xf, child);
+            pieces_->all.Combine(piece.box);
+            pieces_->list.push_back(piece);
+        }
+    }
+}
+
+std::size_t PlacedShapes::size() const { return pieces_->list.size(); }
+
+namespace {
+PlacedShapes::Box contentBox(const b2AABB& b) {
+    const double k = Physics::kUnitsPerMetre;
+    return {b.lowerBound.x * k, b.lowerBound.y * k, b.upperBound.x * k, b.upperBound.y * k};
+}
+}  // namespace
+
+PlacedShapes::Box PlacedShapes::bounds(std::size_t shape) const { return contentBox(pieces_->list.at(shape).box); }
+
+PlacedShapes::Box PlacedShapes::bounds() const { return contentBox(pieces_->all); }
+
+bool PlacedShapes::contains(std::size_t shape, double x, double y) const {
+    const Pieces::Piece& p = pieces_->list.at(shape);
+    return p.local().TestPoint(p.xf, b2Vec2(float(x / Physics::kUnitsPerMetre), float(y / Physics::kUnitsPerMetre)));
 }
 
 // Box2D reports contacts from inside its step; they wait here, as weak
@@ -131,21 +208,84 @@ void Physics::setIterations(int position, int velocity) {
     velIters_ = std::max(1, velocity);
 }
 
-bool Physics::checkFixture(const FixtureDef& f, std::string* error) {
-    if (!std::isfinite(f.density) || !std::isfinite(f.friction) || !std::isfinite(f.bounce))
+namespace {
+
+// What Box2D works with: single precision, metres.
+bool finiteAsFloat(double v) { return std::isfinite(float(v)); }
+float metres(double v) { return float(v / Physics::kUnitsPerMetre); }
+
+// The rounding of one single-precision operation.
+constexpr double kFloatRounding = FLT_EPSILON / 2;
+
+// Area, centroid and polar moment about the centroid (per unit density) of a
+// fixture's shape in metres, worked out in double precision.
+struct ShapeMass {
+    double area = 0, cx = 0, cy = 0, inertia = 0;
+};
+
+ShapeMass massOf(const FixtureDef& f) {
+    ShapeMass m;
+    switch (f.shape) {
+        case FixtureDef::Shape::Circle: {
+            double r = f.radius / Physics::kUnitsPerMetre;
+            m.area = kPi * r * r;
+            m.inertia = m.area * r * r / 2;
+            return m;
+        }
+        case FixtureDef::Shape::Box: {
+            double w = f.boxWidth / Physics::kUnitsPerMetre, h = f.boxHeight / Physics::kUnitsPerMetre;
+            m.area = w * h;
+            m.inertia = m.area * (w * w + h * h) / 12;
+            return m;
+        }
+        case FixtureDef::Shape::Polygon:
+            break;
+    }
+    // Triangles from the first point, which keeps far-off outlines exact.
+    const auto& p = f.points;
+    const double x0 = p[0].first / Physics::kUnitsPerMetre, y0 = p[0].second / Physics::kUnitsPerMetre;
+    double area = 0, sx = 0, sy = 0, polar = 0;  // polar moment about the first point
+    for (std::size_t i = 1; i + 1 < p.size(); ++i) {
+        double ax = p[i].first / Physics::kUnitsPerMetre - x0, ay = p[i].second / Physics::kUnitsPerMetre - y0;
+        double bx = p[i + 1].first / Physics::kUnitsPerMetre - x0, by = p[i + 1].second / Physics::kUnitsPerMetre - y0;
+        double d = ax * by - ay * bx;
+        area += d / 2;
+        sx += d / 6 * (ax + bx);
+        sy += d / 6 * (ay + by);
+        polar += d / 12 * (ax * ax + ax * bx + bx * bx + ay * ay + ay * by + by * by);
+    }
+    if (area < 0) area = -area, sx = -sx, sy = -sy, polar = -polar;
+    if (area <= 0) return m;
+    double cx = sx / area, cy = sy / area;
+    m.area = area;
+    m.cx = x0 + cx;
+    m.cy = y0 + cy;
+    m.inertia = polar - area * (cx * cx + cy * cy);
+    return m;
+}
+
+}  // namespace
+
+bool Physics::checkFixture(const FixtureDef& f, std::string& error) {
+    if (!finiteAsFloat(f.density) || !finiteAsFloat(f.friction) || !finiteAsFloat(f.bounce))
         return fail(error, "density, friction and bounce must be finite numbers");
     if (f.density < 0) return fail(error, "density must not be negative");
+    // Negative friction makes the solver's mixed friction the root of a negative number.
+    if (f.friction < 0 || f.bounce < 0) return fail(error, "friction and bounce must not be negative");
     const double slop = b2_linearSlop * kUnitsPerMetre;  // smallest length Box2D resolves
     switch (f.shape) {
         case FixtureDef::Shape::Circle:
             if (!std::isfinite(f.radius) || f.radius <= slop)
                 return fail(error, "radius " + num(f.radius) + " is too small (must exceed " + num(slop) + ")");
+            if (!std::isfinite(metres(f.radius))) return fail(error, "radius " + num(f.radius) + " is out of range");
             return true;
         case FixtureDef::Shape::Box:
             if (!std::isfinite(f.boxWidth) || !std::isfinite(f.boxHeight) || f.boxWidth <= 2 * slop ||
                 f.boxHeight <= 2 * slop)
                 return fail(error, "box " + num(f.boxWidth) + " x " + num(f.boxHeight) +
                                        " is too small (each side must exceed " + num(2 * slop) + ")");
+            if (!std::isfinite(metres(f.boxWidth / 2)) || !std::isfinite(metres(f.boxHeight / 2)))
+                return fail(error, "box " + num(f.boxWidth) + " x " + num(f.boxHeight) + " is out of range");
             return true;
         case FixtureDef::Shape::Polygon:
             break;
@@ -157,6 +297,8 @@ bool Physics::checkFixture(const FixtureDef& f, std::string* error) {
                                std::to_string(n));
     for (auto& [x, y] : p)
         if (!std::isfinite(x) || !std::isfinite(y)) return fail(error, "polygon point is not a finite number");
+    for (auto& [x, y] : p)
+        if (!std::isfinite(metres(x)) || !std::isfinite(metres(y))) return fail(error, "polygon point is out of range");
     // Box2D welds points closer than half its slop and silently wraps the rest
     // in a hull, so anything else than a clean convex outline is refused here.
     const double weld = 0.5 * slop;
@@ -186,6 +328,64 @@ bool Physics::checkFixture(const FixtureDef& f, std::string* error) {
     if (std::fabs(std::fabs(turning) - 2 * kPi) > 1e-6) return fail(error, "polygon outline crosses itself");
     double areaM2 = std::fabs(area2) / 2 / (kUnitsPerMetre * kUnitsPerMetre);
     if (areaM2 <= 1e-6) return fail(error, "polygon has no area");
+
+    // Box2D welds, wraps and measures the outline again in single precision.
+    // The outline must come through that unchanged: no points that weld as
+    // floats, and no three points so nearly on one line that rounding could
+    // turn them the other way (Box2D's wrapping then drops points or never
+    // closes). Every turn of the wrapping and of its area sums is one such
+    // cross product.
+    b2Vec2 fp[b2_maxPolygonVertices];
+    for (std::size_t i = 0; i < n; ++i) fp[i].Set(metres(p[i].first), metres(p[i].second));
+    const double weldM = 0.5 * b2_linearSlop * (1 + 1e-3);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (std::hypot(double(fp[i].x) - fp[j].x, double(fp[i].y) - fp[j].y) < weldM)
+                return fail(error,
+                            "polygon points " + std::to_string(i + 1) + " and " + std::to_string(j + 1) + " coincide");
+    for (std::size_t a = 0; a < n; ++a)
+        for (std::size_t b = 0; b < n; ++b)
+            for (std::size_t c = b + 1; c < n; ++c) {
+                if (b == a || c == a) continue;
+                double rx = double(fp[b].x) - fp[a].x, ry = double(fp[b].y) - fp[a].y;
+                double vx = double(fp[c].x) - fp[a].x, vy = double(fp[c].y) - fp[a].y;
+                double cross = rx * vy - ry * vx;
+                double size = std::fabs(rx * vy) + std::fabs(ry * vx);
+                if (std::fabs(cross) <= 16 * kFloatRounding * size)
+                    return fail(error, "polygon points " + std::to_string(std::min(a, b) + 1) + ", " +
+                                           std::to_string(std::max(a, b) + 1) + " and " + std::to_string(c + 1) +
+                                           " are too nearly on one line");
+            }
+    return true;
+}
+
+bool Physics::checkBody(const BodyDef& def, std::string& error) {
+    if (def.fixtures.empty()) return fail(error, "a body needs at least one shape");
+    for (std::size_t i = 0; i < def.fixtures.size(); ++i) {
+        std::string why;
+        if (!checkFixture(def.fixtures[i], why)) return fail(error, "shape " + std::to_string(i + 1) + ": " + why);
+    }
+    if (!def.dynamic) return true;
+    // A dynamic body's turning inertia: Box2D adds up each shape's about the
+    // body's origin in single precision after every shape it is given, then
+    // takes away the share of the centre of mass. Shapes far off for their
+    // size leave only rounding behind, and Box2D stops the program.
+    double mass = 0, mx = 0, my = 0, aboutOrigin = 0;
+    for (std::size_t i = 0; i < def.fixtures.size(); ++i) {
+        const FixtureDef& f = def.fixtures[i];
+        ShapeMass s = massOf(f);
+        double m = f.density * s.area;
+        mass += m;
+        mx += m * s.cx;
+        my += m * s.cy;
+        aboutOrigin += f.density * s.inertia + m * (s.cx * s.cx + s.cy * s.cy);
+        if (mass <= 0 || f.density <= 0) continue;
+        double cx = mx / mass, cy = my / mass;
+        double ofCentre = mass * (cx * cx + cy * cy);
+        if (aboutOrigin - ofCentre <= 64 * kFloatRounding * (aboutOrigin + ofCentre))
+            return fail(error, "shape " + std::to_string(i + 1) +
+                                   ": the shapes lie too far from the object's centre for their size");
+    }
     return true;
 }
 
@@ -197,14 +397,13 @@ b2Body* Physics::sharedStaticBody() {
     return staticBody_;
 }
 
-bool Physics::addBody(DisplayObject& object, const BodyDef& def, std::string* error, FixturesChecked checked) {
+bool Physics::addBody(DisplayObject& object, const BodyDef& def, std::string& error, FixturesChecked checked) {
     // A removed object would never give its body back.
     if (object.isRemoved()) return fail(error, "the object has been removed");
-    if (def.fixtures.empty()) return fail(error, "a body needs at least one shape");
-    for (std::size_t i = 0; checked == FixturesChecked::No && i < def.fixtures.size(); ++i) {
-        std::string why;
-        if (!checkFixture(def.fixtures[i], &why)) return fail(error, "shape " + std::to_string(i + 1) + ": " + why);
-    }
+    if (checked == FixturesChecked::No && !checkBody(def, error)) return false;
+    if (!finiteAsFloat((object.x_ - originX_) / kUnitsPerMetre) ||
+        !finiteAsFloat((object.y_ - originY_) / kUnitsPerMetre) || !finiteAsFloat(toRadians(object.rotation_)))
+        return fail(error, "the object's position or rotation is out of range");
     if (object.physics_ && object.physics_ != this) object.physics_->removeBody(object);
     removeBody(object);
     // The new body stands at the object's pose: no move waits, whatever the
@@ -340,6 +539,21 @@ void Physics::removeBody(DisplayObject& object) {
     h->object = nullptr;
     // This round's lists may still hold it.
     removed_.push_back(h);
+    if (bodies_.empty()) restart();
+}
+
+// The last body has gone: the world starts afresh, as a new program's would.
+// What it does with the next bodies (a track loaded again, say) then owes
+// nothing to what went on in it before: neither the origin's shift nor
+// Box2D's own lists, whose order decides which body of a contact comes
+// first. A race driven again the same way comes out the same.
+void Physics::restart() {
+    const b2Vec2 gravity = world_->GetGravity();
+    world_->SetContactListener(nullptr);
+    world_ = std::make_unique<b2World>(gravity);
+    world_->SetContactListener(contacts_.get());
+    staticBody_ = nullptr;
+    originX_ = originY_ = 0;
 }
 
 void Physics::markShiftedOtherwise(DisplayObject& o, double dx, double dy) {

@@ -12,7 +12,8 @@
 //
 // Bodies follow their object's own x, y and rotation (its place inside its
 // parent group). Box2D keeps the content's handedness: y downward, and a body
-// angle in radians is the object's clockwise rotation. Gravity is in m/s²
+// angle in radians is the object's clockwise rotation. A world whose last body
+// is removed starts afresh (nothing of its past shows in what follows). Gravity is in m/s²
 // (9.8 downward until set). Contact events of one step are delivered in
 // Box2D's order, each to the body of fixture A first, then to B; an event is
 // dropped when either object no longer exists, and an object that has been
@@ -28,8 +29,6 @@
 
 class b2World;
 class b2Body;
-class b2Fixture;
-class b2Shape;
 
 namespace plat {
 
@@ -54,42 +53,40 @@ struct BodyDef {
     bool bullet = false;
 };
 
-struct LocalShapes;
+// An object's body: what the physics keeps of it is its own affair (see
+// platform/PhysicsBox2D.h); game code only asks whether an object has one.
+struct BodyHandle;
+struct StepProbe;  // see platform/PhysicsBox2D.h
 
-// For the benchmarks, which step an exact copy of the world beside the game:
-// told of every body the sync moves or wakes in Box2D, of every fixture
-// taken away, and of every step.
-struct StepProbe {
-    virtual ~StepProbe() = default;
-    virtual void transformed(b2Body*) {}
-    virtual void woken(b2Body*) {}
-    virtual void destroyed(b2Fixture*) {}
-    virtual void beforeStep(b2World&) {}
-    virtual void afterStep(b2World&) {}
-};
+// The shapes of chosen bodies, each placed where the caller says rather than
+// where its object stands now, kept for point tests: a map of where a track's
+// road lies, made once, whatever the camera does to the track afterwards. The
+// shapes are copies, so the bodies may go meanwhile. Content units, degrees.
+class PlacedShapes {
+public:
+    // Content units; the box of a shape holds a thin skin around it, as the
+    // physics' own broad-phase boxes do.
+    struct Box {
+        double left = 0, top = 0, right = 0, bottom = 0;
+    };
 
-// An object's body. Static objects all share one Box2D body of the world,
-// each holding its own fixtures on it: a track is mostly static pieces, and
-// Box2D walks every body of the world several times a step, asleep or not.
-struct BodyHandle {
-    b2Body* body = nullptr;            // for a static object: the world's shared static body
-    std::vector<b2Fixture*> fixtures;  // this object's own, in the order they were made
-    DisplayObject* object = nullptr;
-    bool dynamic = false;
-    // The object pose the body stands for, less the world origin: a body
-    // carried along with the origin needs no update at all.
-    double relX = 0, relY = 0, rotation = 0;
-    float bodyX = 0, bodyY = 0, bodyAngle = 0;  // Box2D pose when last synced (dynamic bodies)
-    std::unique_ptr<LocalShapes> localShapes;   // static: the shapes in the object's own frame
-    std::size_t index = 0;                      // place in the world's body list
-    std::size_t dynamicIndex = 0;               // place in the list of dynamic bodies
+    PlacedShapes();
+    ~PlacedShapes();
+    PlacedShapes(PlacedShapes&&) noexcept;
+    PlacedShapes& operator=(PlacedShapes&&) noexcept;
 
-    // Fixture i's shape in the object's own frame (a static object's
-    // fixtures hold theirs already placed on the shared body).
-    const b2Shape& localShape(std::size_t i) const;
+    // Adds the shapes of `object`'s body as they would stand with the object
+    // at (x, y), turned by `rotation`; an object without a body adds none.
+    void add(const DisplayObject& object, double x, double y, double rotation);
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
+    Box bounds(std::size_t shape) const;
+    Box bounds() const;  // around every shape; meaningless when empty
+    bool contains(std::size_t shape, double x, double y) const;
 
-    BodyHandle();
-    ~BodyHandle();
+private:
+    struct Pieces;
+    std::unique_ptr<Pieces> pieces_;
 };
 
 class Physics {
@@ -111,18 +108,21 @@ public:
     // False, with nothing added, when the definition has no fixture or any
     // fixture is invalid, or the object has been removed; `error` then says
     // which and why (no console line: callers report their own data errors).
-    // FixturesChecked::Yes: every fixture has passed checkFixture already
-    // (a track's loader checks each shape once, not once an object).
+    // FixturesChecked::Yes: the definition has passed checkBody already (a
+    // track's loader checks each asset's body once, not once an object).
     enum class FixturesChecked { No, Yes };
-    bool addBody(DisplayObject& object, const BodyDef& def, std::string* error = nullptr,
+    bool addBody(DisplayObject& object, const BodyDef& def, std::string& error,
                  FixturesChecked checked = FixturesChecked::No);
     void removeBody(DisplayObject& object);  // no body: nothing happens
     std::size_t bodyCount() const { return bodies_.size(); }
-    const std::vector<BodyHandle*>& bodies() const { return bodies_; }
 
     // Whether addBody would accept this fixture: a polygon of 3 to 8 distinct
     // points, convex and not degenerate; a box or circle of positive size.
-    static bool checkFixture(const FixtureDef& fixture, std::string* error = nullptr);
+    static bool checkFixture(const FixtureDef& fixture, std::string& error);
+    // Whether addBody would accept this definition at any pose in range:
+    // every fixture, and a dynamic body's shapes close enough to its centre
+    // for their size that Box2D can work out how it turns.
+    static bool checkBody(const BodyDef& def, std::string& error);
 
     // The shared-shift shortcut is on by default; off re-transforms every
     // moved body (the plain way, kept to check the shortcut against).
@@ -160,10 +160,11 @@ public:
     void joinSet(DisplayObject& o);   // a member with a body of this world joined
     void leaveSet(DisplayObject& o);  // ... and leaves
 
-    b2World& world() { return *world_; }
-    void setStepProbe(StepProbe* probe) { probe_ = probe; }
-
 private:
+    friend b2World& box2dWorld(Physics& physics);
+    friend const std::vector<BodyHandle*>& box2dBodies(const Physics& physics);
+    friend void setStepProbe(Physics& physics, StepProbe* probe);
+
     static constexpr int kShiftSlots = 4;  // distinct shifts told apart in one round
     static constexpr std::uint8_t kMovedOtherwise = 0xFF;
 
@@ -190,6 +191,7 @@ private:
     void syncFromBodies();
     void deliverContacts();
     void endRound();
+    void restart();
     b2Body* sharedStaticBody();
     struct ContactQueue;
 

@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "platform/AlertView.h"
-#include "platform/Backend.h"
+#include "platform/Engine.h"
+#include "platform/Render.h"
 
 namespace plat {
 
@@ -189,8 +190,15 @@ const CopyBlend& copyBlend() {
     return b;
 }
 
+}  // namespace
+
 // What a renderer keeps from frame to frame, so it can go with the renderer.
 struct RendererState {
+    RendererState(SDL_Renderer* r, Fonts& fonts) : texts(fonts) {
+        SDL_RendererInfo info;
+        software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    }
+
     std::vector<std::weak_ptr<Texture>> made;  // textures made from images
     bool software = false;                     // SDL's software renderer, pixels drawn by the CPU
     SDL_Texture* layer = nullptr;              // scratch layer for turned images (software only)
@@ -206,6 +214,7 @@ struct RendererState {
         if (it == fills.end()) it = fills.emplace(std::pair{key, int(mode)}, measureFill(c, mode)).first;
         return it->second;
     }
+    OverlayText texts;
 
     void dropPrepared(std::map<PreparedKey, Prepared>::iterator it) {
         if (it->second.image) SDL_DestroyTexture(it->second.image);
@@ -237,19 +246,7 @@ struct RendererState {
     }
 };
 
-std::map<SDL_Renderer*, RendererState>& rendererStates() {
-    static std::map<SDL_Renderer*, RendererState> m;
-    return m;
-}
-
-RendererState& stateOf(SDL_Renderer* r) {
-    auto [it, added] = rendererStates().try_emplace(r);
-    if (added) {
-        SDL_RendererInfo info;
-        it->second.software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    }
-    return it->second;
-}
+namespace {
 
 Uint8 channel(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
 
@@ -460,7 +457,8 @@ struct LocalBox {
 
 class Painter {
 public:
-    Painter(SDL_Renderer* r, const ContentView& view, SDL_Surface* target) : r_(r), state_(stateOf(r)) {
+    Painter(SDL_Renderer* r, RendererState& state, const ContentView& view, SDL_Surface* target)
+        : r_(r), state_(state) {
         // Where SDL puts a pixel is worked out here too (prepared images, the
         // layer): only with no renderer scale and the viewport at the origin.
         float sx = 1, sy = 1;
@@ -484,12 +482,13 @@ public:
     }
 
     const SDL_Rect& clip() const { return clip_; }
+    void setView(const Display::View& v) { world_ = v.transform(); }
 
     void draw(const DisplayObject& o, const Affine& parent, double parentAlpha) {
         if (!o.visible || o.isRemoved()) return;
         double alpha = parentAlpha * o.alpha;
         if (alpha <= 0) return;
-        Affine m = parent * o.localTransform();
+        Affine m = o.inView ? parent * world_ * o.localTransform() : parent * o.localTransform();
         switch (o.kind()) {
             case DisplayObject::Kind::Group:
                 for (const Obj& child : static_cast<const Group&>(o).children()) draw(*child, m, alpha);
@@ -536,10 +535,10 @@ public:
     // The first object, in drawing order, that draws anything at all (shown,
     // not see-through): past groups hidden, gone or empty. Its transform to
     // pixels and its alpha come with it.
-    static const DisplayObject* firstShown(const DisplayObject& o, const Affine& parent, double parentAlpha, Affine& m,
-                                           double& alpha) {
+    const DisplayObject* firstShown(const DisplayObject& o, const Affine& parent, double parentAlpha, Affine& m,
+                                    double& alpha) const {
         if (!o.visible || o.isRemoved() || parentAlpha * o.alpha <= 0) return nullptr;
-        const Affine here = parent * o.localTransform();
+        const Affine here = o.inView ? parent * world_ * o.localTransform() : parent * o.localTransform();
         if (o.kind() != DisplayObject::Kind::Group) {
             m = here;
             alpha = parentAlpha * o.alpha;
@@ -1033,7 +1032,7 @@ private:
                         else if (a != 0)
                             pixel = blend.over(*texel, pixel);
                     },
-                    [&pic](long x0, long y0, long x1, long y1) { return allClear(pic, x0, y0, x1, y1); });
+                    [&pic](long c0, long r0, long c1, long r1) { return allClear(pic, c0, r0, c1, r1); });
             }
             verts_.clear();
             index_.clear();
@@ -1255,12 +1254,33 @@ private:
     SDL_Rect clip_;
     std::vector<SDL_Vertex> verts_;
     std::vector<int> index_;
+    Affine world_;  // the display's view, for the objects drawn through it
 };
 
 }  // namespace
 
-void renderFrame(Engine& engine, SDL_Renderer* renderer, int outW, int outH, SDL_Surface* target) {
-    Display& d = engine.display();
+FrameRenderer::FrameRenderer(Engine& engine, SDL_Renderer* renderer, SDL_Surface* target)
+    : engine_(engine),
+      renderer_(renderer),
+      target_(target),
+      state_(std::make_unique<RendererState>(renderer, engine.display().fonts())) {}
+
+FrameRenderer::~FrameRenderer() {
+    engine_.display().textures().forgetRenderer(renderer_);
+    for (auto& weak : state_->made) {
+        auto t = weak.lock();
+        if (!t) continue;
+        auto pr = t->perRenderer.find(renderer_);
+        if (pr == t->perRenderer.end()) continue;
+        if (pr->second) SDL_DestroyTexture(pr->second);
+        t->perRenderer.erase(pr);
+    }
+    state_->release();
+}
+
+void FrameRenderer::draw(int outW, int outH) {
+    SDL_Renderer* renderer = renderer_;
+    Display& d = engine_.display();
     ContentView view = ContentView::fit(d, outW, outH);
 
     SDL_RenderSetClipRect(renderer, nullptr);
@@ -1271,9 +1291,10 @@ void renderFrame(Engine& engine, SDL_Renderer* renderer, int outW, int outH, SDL
         return;
     }
 
-    RendererState& state = stateOf(renderer);
+    RendererState& state = *state_;
     ++state.frame;
-    Painter painter(renderer, view, target);
+    Painter painter(renderer, state, view, target_);
+    painter.setView(d.view);
     // The black clear and the background under a ground that covers them
     // both would be replaced pixel for pixel: not drawn.
     const bool covered = painter.coversOutput() && painter.firstDrawCoversClip(d.root());
@@ -1285,27 +1306,7 @@ void renderFrame(Engine& engine, SDL_Renderer* renderer, int outW, int outH, SDL
     SDL_RenderSetClipRect(renderer, nullptr);
     state.trimPrepared();
 
-    if (const Alert* a = engine.alerts().top()) drawAlert(renderer, d, *a, view);
-    if (engine.ads().showing()) drawAdvert(renderer, d, view);
-}
-
-void releaseRenderer(Engine& engine, SDL_Renderer* renderer) {
-    engine.display().textures().forgetRenderer(renderer);
-    auto& states = rendererStates();
-    auto it = states.find(renderer);
-    if (it != states.end()) {
-        for (auto& weak : it->second.made) {
-            auto t = weak.lock();
-            if (!t) continue;
-            auto pr = t->perRenderer.find(renderer);
-            if (pr == t->perRenderer.end()) continue;
-            if (pr->second) SDL_DestroyTexture(pr->second);
-            t->perRenderer.erase(pr);
-        }
-        it->second.release();
-        states.erase(it);
-    }
-    forgetOverlayRenderer(renderer);
+    if (const Alert* a = engine_.alerts().top()) drawAlert(renderer, state.texts, d, *a, view);
 }
 
 bool renderShot(Engine& engine, const std::string& path, std::string& error) {
@@ -1321,9 +1322,11 @@ bool renderShot(Engine& engine, const std::string& path, std::string& error) {
         SDL_FreeSurface(surface);
         return false;
     }
-    renderFrame(engine, r, w, h, surface);
-    SDL_RenderFlush(r);
-    releaseRenderer(engine, r);
+    {
+        FrameRenderer frames(engine, r, surface);
+        frames.draw(w, h);
+        SDL_RenderFlush(r);
+    }
     SDL_DestroyRenderer(r);
     bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
     if (!ok) error = IMG_GetError();

@@ -30,7 +30,7 @@ void Scenes::change(const std::string& name) {
         }
         std::string next = queued_.front();
         queued_.erase(queued_.begin());
-        runTransition(next);
+        if (factories_.count(next)) runTransition(next);
     }
 }
 
@@ -81,6 +81,19 @@ void Scenes::destroyHidden() {
         return;
     }
     destroyHiddenNow();
+}
+
+void Scenes::remove(const std::string& name) {
+    factories_.erase(name);
+    std::erase(queued_, name);
+    auto it = live_.find(name);
+    if (it == live_.end()) return;
+    std::unique_ptr<Scene> scene = std::move(it->second);
+    live_.erase(it);
+    if (current_ == name) current_.clear();
+    if (onLifecycle) onLifecycle(name + ":destroy");
+    scene->destroy();
+    if (scene->view_) scene->view_->destroy();
 }
 
 void Scenes::destroyHiddenNow() {

@@ -1,10 +1,13 @@
-// Scenes reached by name, each with create, show, hide and destroy.
+// Scenes reached by name, each with create, show, hide and destroy, and its
+// own answer to the device's back key.
 //
 // change(name) from outside a transition runs at once, in this order:
 //   old.beforeHide, [new.create], new.beforeShow, old.afterHide, new.afterShow.
 // A request made during a transition runs when it ends. destroyHidden() destroys
 // every scene that is not the current one; asked for during a transition it
-// runs when the transition ends.
+// runs when the transition ends. remove(name) forgets a scene altogether: its
+// factory goes and a live scene is destroyed at once (destroy, no hide hooks),
+// the current one too, leaving no current scene; for owners that are going.
 #pragma once
 
 #include <functional>
@@ -26,6 +29,8 @@ public:
     virtual void beforeHide() {}
     virtual void afterHide() {}
     virtual void destroy() {}
+    // The back key released while this scene is shown (and no overlay is open).
+    virtual void onBackKey() {}
     Group& view() { return *view_; }
     GroupPtr viewPtr() { return view_; }
 
@@ -42,6 +47,7 @@ public:
     void registerScene(const std::string& name, Factory factory);
     void change(const std::string& name);
     void destroyHidden();
+    void remove(const std::string& name);
     const std::string& currentName() const { return current_; }  // "" before the first
     Scene* current();
     Scene* find(const std::string& name);  // an existing (created) scene or null

@@ -2,6 +2,9 @@
 
 #include "platform/Tweens.h"
 
+#include <utility>
+#include <vector>
+
 namespace plat {
 
 using nlohmann::json;
@@ -18,17 +21,25 @@ json take(json& calls) {
 
 void Ads::record(json call) { calls_.push_back(std::move(call)); }
 
+bool Ads::hasFormat(const std::string& provider, AdFormat format) const {
+    auto it = formats_.find(provider);
+    return it != formats_.end() && it->second == format;
+}
+
 void Ads::init(const std::string& provider, const std::string& appId, std::function<void(const AdEvent&)> listener) {
     record({{"call", "init"}, {"provider", provider}, {"appId", appId}, {"listener", static_cast<bool>(listener)}});
     initialised_.insert(provider);
     if (listener) listeners_[provider] = std::move(listener);
     // In the window the rewarded-video network caches a video a moment later.
-    if (autoReady_ && provider == "vungle") timers_.after(1500, [this] { makeReady("vungle"); });
+    if (autoReady_ && hasFormat(provider, AdFormat::Rewarded))
+        timers_.after(1500, [this, provider] { makeReady(provider); });
 }
 
 void Ads::load(const std::string& kind, const std::string& appId, bool testMode) {
     record({{"call", "load"}, {"kind", kind}, {"appId", appId}, {"testMode", testMode}});
-    if (kind == "interstitial" && autoReady_) timers_.after(800, [this] { makeReady("admob"); });
+    if (kind != "interstitial" || !autoReady_) return;
+    for (auto& [provider, format] : formats_)
+        if (format == AdFormat::Interstitial) timers_.after(800, [this, name = provider] { makeReady(name); });
 }
 
 bool Ads::isLoaded(const std::string& kind) {
@@ -47,20 +58,18 @@ void Ads::show(const std::string& kind, AdvertOptions options) {
     record({{"call", "show"}, {"kind", kind}, {"provider", current_}, {"params", params}});
     if (kind == "interstitial") {
         if (!interstitialLoaded_) return;  // nothing to show
-        interstitialLoaded_ = false;
-        if (autoReady_) showing_ = true;
+        interstitialLoaded_ = false;       // shown and closed at once
     } else {
         auto it = listeners_.find(current_);
         if (it != listeners_.end()) {
             auto fn = it->second;
             fn(AdEvent{current_, "adStart", false});
         }
-        if (autoReady_) showing_ = true;
     }
 }
 
 void Ads::makeReady(const std::string& provider) {
-    if (provider == "admob") {
+    if (hasFormat(provider, AdFormat::Interstitial)) {
         interstitialLoaded_ = true;
     } else {
         auto it = listeners_.find(provider);
@@ -68,16 +77,6 @@ void Ads::makeReady(const std::string& provider) {
             auto fn = it->second;
             fn(AdEvent{provider, "cachedAdAvailable", false});
         }
-    }
-}
-
-void Ads::closeShown() {
-    if (!showing_) return;
-    showing_ = false;
-    auto it = listeners_.find(current_);
-    if (it != listeners_.end()) {
-        auto fn = it->second;
-        fn(AdEvent{current_, "adEnd", false});
     }
 }
 
@@ -108,11 +107,28 @@ void Push::deliverIds(const std::string& playerId, const std::optional<std::stri
     }
 }
 
-void Push::deliverNotification(const std::string& message, const json& additionalData) {
+namespace {
+// Without recursion: the data may be nested as deep as its text allows.
+bool nestedDeeperThan(const json& data, int limit) {
+    std::vector<std::pair<const json*, int>> open{{&data, 1}};
+    while (!open.empty()) {
+        auto [v, depth] = open.back();
+        open.pop_back();
+        if (!v->is_structured()) continue;
+        if (depth > limit) return true;
+        for (const auto& child : *v) open.emplace_back(&child, depth + 1);
+    }
+    return false;
+}
+}  // namespace
+
+bool Push::deliverNotification(const std::string& message, const json& additionalData) {
+    if (nestedDeeperThan(additionalData, kMaxDataDepth)) return false;
     if (notify_) {
         auto fn = notify_;
         fn(message, additionalData, true);
     }
+    return true;
 }
 
 json Push::takeCalls() { return take(calls_); }

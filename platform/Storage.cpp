@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
@@ -20,6 +21,7 @@ Files::Files(std::string dataDir, std::function<void(const std::string&)> log)
     std::error_code ec;
     fs::create_directories(dir_, ec);
     if (ec && log_) log_("data folder " + dir_ + " could not be created (" + ec.message() + ")");
+    removeLeftovers("");
 }
 
 std::string Files::path(const std::string& name) const { return dir_ + "/" + name; }
@@ -45,22 +47,81 @@ bool Files::readText(const std::string& name, std::string& out, std::string& err
     return true;
 }
 
+namespace {
+
+constexpr const char* kTempMark = ".tmp-";
+
+// The name a temporary file was made for: "NAME.tmp-PID" gives NAME.
+std::string savedNameOf(const std::string& file) {
+    auto at = file.rfind(kTempMark);
+    if (at == std::string::npos || at == 0) return "";
+    std::string pid = file.substr(at + std::strlen(kTempMark));
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) return "";
+    return file.substr(0, at);
+}
+
+bool modifiedAt(const std::string& path, struct timespec& out) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    out = st.st_mtim;
+    return true;
+}
+
+bool newer(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
+}
+
+}  // namespace
+
+void Files::removeLeftovers(const std::string& name) const {
+    std::error_code ec;
+    fs::directory_iterator it(dir_, ec);
+    if (ec) return;
+    for (const auto& entry : it) {
+        std::string file = entry.path().filename().string();
+        std::string saved = savedNameOf(file);
+        if (saved.empty() || (!name.empty() && saved != name)) continue;
+        // A temporary file newer than the file it would replace may be a save
+        // of another running copy of the game that is still under way.
+        struct timespec tempTime, savedTime;
+        if (!modifiedAt(path(file), tempTime) || !modifiedAt(path(saved), savedTime)) continue;
+        if (!newer(tempTime, savedTime)) ::unlink(path(file).c_str());
+    }
+}
+
 bool Files::writeText(const std::string& name, const std::string& content, std::string& error) const {
     const std::string target = path(name);
     // A file that holds these very bytes already (the record saved at every
     // launch, unchanged) stays as it is: written here before, it is on disk
     // for good, and a new copy would only wait for the disk twice over.
     std::string now, why;
-    if (readText(name, now, why) && now == content) return true;
-    const std::string temp = target + ".tmp-" + std::to_string(::getpid());
+    if (readText(name, now, why) && now == content) {
+        ::chmod(target.c_str(), 0600);  // a file of an older mode is made the player's alone all the same
+        removeLeftovers(name);
+        return true;
+    }
+    const std::string temp = target + kTempMark + std::to_string(::getpid());
     auto fail = [&](int err, bool removeTemp) {
         error = std::strerror(err);
         if (removeTemp) ::unlink(temp.c_str());
         return false;
     };
 
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return fail(errno, false);
+    // Readable by the player alone: the profile holds the push token, and the
+    // file keeps this mode once it has replaced the old one.
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return fail(errno, false);
+    if (::fchmod(fd, 0600) != 0) {
+        int err = errno;
+        ::close(fd);
+        return fail(err, true);
+    }
+    FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        int err = errno;
+        ::close(fd);
+        return fail(err, true);
+    }
     if (!content.empty() && std::fwrite(content.data(), 1, content.size(), f) != content.size()) {
         int err = errno;
         std::fclose(f);
@@ -80,6 +141,10 @@ bool Files::writeText(const std::string& name, const std::string& content, std::
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    // Saves cut short before their rename left these; the file just written
+    // is newer than every one of them.
+    removeLeftovers(name);
+    if (onChange_) onChange_();
     return true;
 }
 
@@ -96,6 +161,7 @@ std::string Files::moveAside(const std::string& name) const {
             if (log_) log_(name + " could not be moved aside (" + std::strerror(errno) + ")");
             return "";
         }
+        if (onChange_) onChange_();
         return candidate;
     }
 }
@@ -138,6 +204,10 @@ nlohmann::json Store::load(const std::string& name) {
             reason = "not a JSON object";
         } catch (const nlohmann::json::parse_error& e) {
             reason = "not valid JSON at byte " + std::to_string(e.byte);
+        } catch (const nlohmann::json::out_of_range&) {
+            reason = "a number out of range";
+        } catch (const nlohmann::json::exception&) {
+            reason = "not valid JSON";
         }
     }
     std::string aside = files_.moveAside(name);

@@ -14,7 +14,8 @@ namespace {
 bool everyPixelOpaque(SDL_Surface* s) {
     if (s->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
     for (int y = 0; y < s->h; ++y) {
-        auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + std::ptrdiff_t{y} * s->pitch);
         for (int x = 0; x < s->w; ++x)
             if ((row[x] >> 24) != 0xFF) return false;
     }
@@ -133,7 +134,7 @@ std::string TextureCache::resolve(const std::string& path) const {
     return path.empty() || path[0] == '/' ? path : root_ + "/" + path;
 }
 
-std::shared_ptr<Texture> TextureCache::get(const std::string& path, std::string* error) {
+std::shared_ptr<Texture> TextureCache::get(const std::string& path, std::string& error) {
     auto it = cache_.find(path);
     if (it != cache_.end()) return it->second;
     auto t = std::make_shared<Texture>();
@@ -142,10 +143,10 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& path, std::string*
     std::string why;
     const Header header = lazy_ ? readSize(t->file, t->width, t->height, why) : Header::Other;
     if (header == Header::NotPicture) {
-        if (error) *error = why;
+        error = why;
         return nullptr;
     }
-    if (header == Header::Other && !t->readPixels(error)) return nullptr;
+    if (header == Header::Other && !t->readPixels(&error)) return nullptr;
     ++filesLoaded_;
     cache_[path] = t;
     return t;

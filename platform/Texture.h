@@ -51,7 +51,7 @@ public:
     void setLazyPixels(bool lazy) { lazy_ = lazy; }
     // Loads (once) the image at `path`, relative to the asset root. Null on
     // failure, with `error` set to the reason.
-    std::shared_ptr<Texture> get(const std::string& path, std::string* error = nullptr);
+    std::shared_ptr<Texture> get(const std::string& path, std::string& error);
     // Number of image files read from disk since start (cache misses).
     long filesLoaded() const { return filesLoaded_; }
     void forgetRenderer(SDL_Renderer* r);

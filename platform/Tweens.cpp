@@ -35,6 +35,20 @@ std::size_t Tweens::active() const {
 
 namespace {
 double lerp(double a, double b, double f) { return a + (b - a) * f; }
+
+// One handler's exception stops that handler only: the others of the same
+// frame still run, and the lists stay as they were.
+void runGuarded(const std::function<void()>& fn, const HandlerErrorSink& sink) {
+    if (!sink) {
+        fn();
+        return;
+    }
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        sink(e.what());
+    }
+}
 }  // namespace
 
 void Tweens::update(double now) {
@@ -76,8 +90,8 @@ void Tweens::update(double now) {
             obj->setPosition(t.p.x ? lerp(t.x0, *t.p.x, f) : obj->x(), t.p.y ? lerp(t.y0, *t.p.y, f) : obj->y());
         if (f >= 1.0) {
             t.done = ended_ = true;
-            auto cb = std::move(t.p.onComplete);
-            if (cb) cb();
+            auto cb = std::move(t.p.onComplete);  // `t` may move when the list grows
+            if (cb) runGuarded(cb, errorSink_);
         }
     }
     --updating_;
@@ -121,7 +135,7 @@ void Timers::fire(double now) {
             std::find(cancelledDuringFire_.begin(), cancelledDuringFire_.end(), t.id) != cancelledDuringFire_.end();
         if (cancelledMeanwhile) continue;
         firing_ = &due;
-        t.fn();
+        runGuarded(t.fn, errorSink_);
     }
     firing_ = nullptr;
     cancelledDuringFire_.clear();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/Display.h"
@@ -15,6 +16,9 @@ namespace plat {
 
 using TweenId = std::uint64_t;
 using TimerId = std::uint64_t;
+// Where an exception escaping a completion or timer goes (the engine's
+// runtime-error report); without one it propagates to the caller.
+using HandlerErrorSink = std::function<void(const std::string& what)>;
 
 struct TweenParams {
     double time = 500;  // ms
@@ -32,6 +36,7 @@ public:
     void update(double now);
     std::size_t active() const;
     void setNow(double now) { now_ = now; }
+    void setErrorSink(HandlerErrorSink sink) { errorSink_ = std::move(sink); }
 
 private:
     struct Tween {
@@ -51,6 +56,7 @@ private:
     double now_ = 0;
     int updating_ = 0;
     bool ended_ = false;  // some tween is done and waits to be dropped
+    HandlerErrorSink errorSink_;
 };
 
 class Timers {
@@ -63,6 +69,7 @@ public:
     std::size_t pending() const;
     void setNow(double now) { now_ = now; }
     double now() const { return now_; }
+    void setErrorSink(HandlerErrorSink sink) { errorSink_ = std::move(sink); }
 
 private:
     struct Timer {
@@ -76,6 +83,7 @@ private:
     std::vector<TimerId> cancelledDuringFire_;
     TimerId next_ = 1;
     double now_ = 0;
+    HandlerErrorSink errorSink_;
 };
 
 }  // namespace plat

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
-
-#include <box2d/box2d.h>
 
 #include "platform/Physics.h"
+#include "race/Motion.h"
 #include "race/Opponent.h"
+#include "race/RaceRecording.h"
 #include "race/RaceScene.h"
 #include "shell/NumberFormat.h"
 
@@ -24,7 +23,6 @@ constexpr double kHairpin = 100;    // degrees of turn at a point
 constexpr double kHeldWithin = 60;  // moved less than this: held
 constexpr double kCell = 20;        // road map resolution
 constexpr double kProbeStep = 40;   // along a straight ahead
-constexpr double kDegToRad = std::numbers::pi / 180;
 
 struct Pt {
     double x = 0, y = 0;
@@ -37,53 +35,33 @@ double dist(Pt a, Pt b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 void AutopilotDriver::mapRoad(Race& race) {
     roadMapped_ = true;
-    levels::Layer* layer = race.loadedTrack->layer(2);
+    levels::Layer* layer = race.loadedTrack->layer(levels::TrackLayer::Road);
     if (!layer || !race.worldGroup) return;
     // Track coordinates: the display's, less the camera's shift so far.
     const double offX = race.worldGroup->x() - race.game.screen.centerX;
     const double offY = race.worldGroup->y() - race.game.screen.centerY;
-    constexpr double k = plat::Physics::kUnitsPerMetre;
-    struct Piece {
-        const b2Shape* shape;  // in the piece's own frame
-        b2Transform xf;        // in metres, track coordinates
-        b2AABB box;
-    };
-    std::vector<Piece> pieces;
-    b2AABB all;
-    all.lowerBound.Set(1e9f, 1e9f);
-    all.upperBound.Set(-1e9f, -1e9f);
-    for (levels::TrackObject* o : layer->objects) {
-        const plat::BodyHandle* h = o->display->body();
-        if (!h || !h->body) continue;
-        b2Transform xf(b2Vec2(float((o->display->x() - offX) / k), float((o->display->y() - offY) / k)),
-                       b2Rot(float(o->display->rotation() * kDegToRad)));
-        for (std::size_t i = 0; i < h->fixtures.size(); ++i) {
-            const b2Shape* shape = &h->localShape(i);
-            for (int child = 0; child < shape->GetChildCount(); ++child) {
-                Piece p{shape, xf, {}};
-                shape->ComputeAABB(&p.box, xf, child);
-                all.Combine(p.box);
-                pieces.push_back(p);
-            }
-        }
-    }
-    if (pieces.empty()) return;
-    roadX0_ = all.lowerBound.x * k - kCell;
-    roadY0_ = all.lowerBound.y * k - kCell;
-    roadW_ = static_cast<int>((all.upperBound.x * k - roadX0_) / kCell) + 2;
-    roadH_ = static_cast<int>((all.upperBound.y * k - roadY0_) / kCell) + 2;
+    plat::PlacedShapes road;
+    for (levels::TrackObject* o : layer->objects)
+        road.add(*o->display, o->display->x() - offX, o->display->y() - offY, o->display->rotation());
+    if (road.empty()) return;
+    const plat::PlacedShapes::Box all = road.bounds();
+    roadX0_ = all.left - kCell;
+    roadY0_ = all.top - kCell;
+    roadW_ = static_cast<int>((all.right - roadX0_) / kCell) + 2;
+    roadH_ = static_cast<int>((all.bottom - roadY0_) / kCell) + 2;
     road_.assign((static_cast<std::size_t>(roadW_) * roadH_ + 63) / 64, 0);
-    for (const Piece& p : pieces) {
-        int i0 = std::max(0, static_cast<int>((p.box.lowerBound.x * k - roadX0_) / kCell));
-        int i1 = std::min(roadW_ - 1, static_cast<int>((p.box.upperBound.x * k - roadX0_) / kCell));
-        int j0 = std::max(0, static_cast<int>((p.box.lowerBound.y * k - roadY0_) / kCell));
-        int j1 = std::min(roadH_ - 1, static_cast<int>((p.box.upperBound.y * k - roadY0_) / kCell));
+    for (std::size_t p = 0; p < road.size(); ++p) {
+        const plat::PlacedShapes::Box box = road.bounds(p);
+        int i0 = std::max(0, static_cast<int>((box.left - roadX0_) / kCell));
+        int i1 = std::min(roadW_ - 1, static_cast<int>((box.right - roadX0_) / kCell));
+        int j0 = std::max(0, static_cast<int>((box.top - roadY0_) / kCell));
+        int j1 = std::min(roadH_ - 1, static_cast<int>((box.bottom - roadY0_) / kCell));
         for (int j = j0; j <= j1; ++j)
             for (int i = i0; i <= i1; ++i) {
                 const std::size_t cell = static_cast<std::size_t>(j) * roadW_ + i;
                 if (road_[cell / 64] >> (cell % 64) & 1) continue;
-                b2Vec2 at(float((roadX0_ + (i + 0.5) * kCell) / k), float((roadY0_ + (j + 0.5) * kCell) / k));
-                if (p.shape->TestPoint(p.xf, at)) road_[cell / 64] |= std::uint64_t(1) << (cell % 64);
+                if (road.contains(p, roadX0_ + (i + 0.5) * kCell, roadY0_ + (j + 0.5) * kCell))
+                    road_[cell / 64] |= std::uint64_t(1) << (cell % 64);
             }
     }
 }
@@ -110,13 +88,13 @@ void AutopilotDriver::reset() { *this = AutopilotDriver{}; }
 void AutopilotDriver::drive(Race& race) {
     RaceState& st = race.st;
     if (!race.trackReady || !race.playerCar) return;
-    const std::string& state = race.game.gameState;
-    if (state == "waiting") {
+    const RacePhase phase = race.phase();
+    if (phase == RacePhase::Waiting) {
         // Foot down from "1" on, as a player would.
         pressControl(st, Control::Accelerator, st.countdownShown[2]);
         return;
     }
-    if (state != "playing") return;
+    if (phase != RacePhase::Playing) return;
     if (!st.playerFinished && st.raceTime > kRaceTimeLimitMs && race.run) {
         race.run->raceUnfinished(race);
         return;
@@ -133,7 +111,7 @@ void AutopilotDriver::follow(Race& race) {
     if (static_cast<int>(points_.size()) != N) {
         points_.clear();
         for (int k = 1; k <= N; ++k) {
-            levels::TrackObject* p = race.loadedTrack->findObject("path", "p" + std::to_string(k));
+            levels::TrackObject* p = race.loadedTrack->findObject(levels::TrackLayer::Path, "p" + std::to_string(k));
             points_.push_back(p ? p->display.get() : nullptr);
         }
     }
@@ -282,8 +260,7 @@ void AutopilotRun::onFrame() {
         auto pick = [&](const char* name, int record, int lo, int hi) {
             int value = record;
             std::string error;
-            set.apply(name, value, &error);
-            if (!error.empty() || value < lo || value > hi) {
+            if (!set.apply(name, value, error) || value < lo || value > hi) {
                 game_.log("autopilot: " + std::string(name) + " must be " + std::to_string(lo) + " to " +
                           std::to_string(hi) + "; using " + std::to_string(record));
                 value = record;
@@ -335,8 +312,7 @@ void AutopilotRun::raceEnded(Race& race, double time, long long coinsWon) {
     const PlayerData& pd = game_.playerData;
     std::string best =
         pd.selectedTrack >= 1 && pd.selectedTrack <= kBestSlots ? formatNumber(pd.best[pd.selectedTrack]) : "-";
-    game_.log("race result: " + selection() + " outcome=" + (race.st.opponentWon ? "lost" : "won") +
-              " time=" + formatNumber(time) + " best=" + best + " coins=+" + std::to_string(coinsWon));
+    game_.log(raceResultLine(track_, tier_, car_, !race.st.opponentWon, time, best, coinsWon));
 }
 
 void AutopilotRun::raceFailed(const std::string& why) {

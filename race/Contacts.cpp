@@ -2,18 +2,15 @@
 
 #include <cmath>
 
+#include "race/RaceDisplay.h"
 #include "race/RaceScene.h"
+#include "race/Tuning.h"
 #include "shell/Feedback.h"
 #include "shell/NumberFormat.h"
 
 namespace apex::race {
 
 namespace {
-
-constexpr double kRatingPromptMs = 300000;
-constexpr double kRatingAccepted = -6000000000.0;
-constexpr double kBlockadeDelayMs = 50;
-constexpr double kReturnMs = 3500;
 
 bool isTagged(const levels::TrackObject* o) { return o && o->tag != levels::ObjectTag::None; }
 bool isRoad(const levels::TrackObject* o) { return o && o->tag == levels::ObjectTag::Road; }
@@ -22,7 +19,7 @@ bool named(const levels::TrackObject* o, const std::string& name) { return o && 
 void resultText(Race& race, GlyphSlot& slot, const std::string& text, double y, double scale) {
     TextOptions o;
     o.scale = scale;
-    o.align = "center";
+    o.align = TextAlign::Center;
     o.style = 4;
     race.game.displayText(text, slot, race.game.screen.centerX, y, o);
 }
@@ -34,13 +31,32 @@ void playerCrossing(Race& race) {
     if (st.playerLap == 2 && race.finishLine) {
         // Shown ten seconds after the first crossing, and it stays.
         plat::TweenParams p;
-        p.delay = 10000;
-        p.time = 500;
+        p.delay = kFinishLineShownAfterMs;
+        p.time = kFinishLineFadeMs;
         p.alpha = 1;
         race.game.engine.tweens().to(race.finishLine, std::move(p));
-    } else if (st.playerLap == 3 && !st.playerFinished) {
+    } else if (st.playerLap == kFinishedLap && !st.playerFinished) {
         endRace(race);
     }
+}
+
+// A car's contact with the unlock or the finish line. True when it makes a
+// finish crossing that counts: over the line in the driving direction, with
+// the unlock line crossed the same way since the last one that counted. A
+// crossing that does not count changes nothing.
+bool overTheLines(Race& race, plat::ContactPhase phase, const levels::TrackObject* other,
+                  const plat::DisplayObject& car, double carSpeed, CarCrossings& crossings) {
+    if (named(other, "unlock") && race.unlock) {
+        if (crossesForward(crossings.unlock, phase, *race.unlock, race.unlockDirection, car, carSpeed))
+            crossings.passedUnlock = true;
+    } else if (named(other, "finish") && race.finishLine) {
+        if (crossesForward(crossings.finish, phase, *race.finishLine, race.finishDirection, car, carSpeed) &&
+            crossings.passedUnlock) {
+            crossings.passedUnlock = false;
+            return true;
+        }
+    }
+    return false;
 }
 
 void ratingPrompt(Game& game) {
@@ -67,6 +83,8 @@ bool isObstacle(const levels::TrackObject& other) {
 
 void onPlayerContact(Race& race, plat::ContactPhase phase, const levels::TrackObject* other) {
     RaceState& st = race.st;
+    if (race.playerCar && overTheLines(race, phase, other, *race.playerCar, st.carSpeed, st.playerCrossings))
+        playerCrossing(race);
     if (phase == plat::ContactPhase::Began) {
         if (isTagged(other)) {
             if (isRoad(other))
@@ -74,10 +92,7 @@ void onPlayerContact(Race& race, plat::ContactPhase phase, const levels::TrackOb
             else if (isObstacle(*other))
                 st.carOnObstacle = true;
         }
-        if (named(other, "unlock"))
-            openBlockadeLater(race);
-        else if (named(other, "finish"))
-            playerCrossing(race);
+        if (named(other, "unlock")) openBlockadeLater(race);
     } else if (isTagged(other)) {
         if (isRoad(other))
             st.carRoadContacts -= 1;
@@ -89,6 +104,15 @@ void onPlayerContact(Race& race, plat::ContactPhase phase, const levels::TrackOb
 
 void onOpponentContact(Race& race, plat::ContactPhase phase, const levels::TrackObject* other) {
     RaceState& st = race.st;
+    if (race.opponentCar &&
+        overTheLines(race, phase, other, *race.opponentCar, st.opponentSpeed, st.opponentCrossings)) {
+        st.opponentLap += 1;
+        if (st.opponentLap == kFinishedLap && !st.playerFinished) {
+            st.opponentWon = true;
+            resultText(race, race.opponentWinsSlot, "your opponent wins...",
+                       race.game.screen.centerY - kOpponentWinsAboveCentre, kOpponentWinsScale);
+        }
+    }
     if (phase == plat::ContactPhase::Began) {
         // An obstacle is recognised here but slows nothing (see RaceState).
         if (isRoad(other)) st.opponentRoadContacts += 1;
@@ -96,12 +120,6 @@ void onOpponentContact(Race& race, plat::ContactPhase phase, const levels::Track
             st.nextPoint += 1;
         } else if (named(other, "unlock")) {
             openBlockadeLater(race);
-        } else if (named(other, "finish")) {
-            st.opponentLap += 1;
-            if (st.opponentLap == 3 && !st.playerFinished) {
-                st.opponentWon = true;
-                resultText(race, race.opponentWinsSlot, "your opponent wins...", race.game.screen.centerY - 200, 0.8);
-            }
         }
         return;
     }
@@ -129,42 +147,59 @@ void endRace(Race& race) {
     const Config& cfg = game.config;
     const ScreenMetrics& s = game.screen;
     long long coinsBefore = pd.coins;
+    RaceResult result;
 
-    // 1. Race time, ratingTimeMs and the engine volume stand still from now on.
+    // Race time, ratingTimeMs and the engine volume stand still from now on.
     st.playerFinished = true;
-    // 2. The rating prompt, when enough racing has been done since the last answer.
+    // The rating prompt, when enough racing has been done since the last answer.
     if (pd.ratingTimeMs >= kRatingPromptMs) ratingPrompt(game);
-    // 3. The best time of the track, cut down to tenths.
-    double t = std::floor(st.raceTime / 100) / 10;
+    // The best time of the track, cut down to tenths.
+    double t = tenthsOfSeconds(st.raceTime);
     int track = pd.selectedTrack;
     if (track >= 1 && track <= kBestSlots && t < pd.best[track]) {
         pd.best[track] = t;
-        long long bonus = std::llround(cfg.coins_modifier * 1000);
+        long long bonus = std::llround(cfg.coins_modifier * kBestTimeCoins);
         pd.coins += bonus;
-        resultText(race, race.bestSlot, "new best score! coins +" + formatNumber(double(bonus)), s.centerY + 150, 0.7);
+        result.newBest = true;
+        result.bestCoins = bonus;
+        resultText(race, race.bestSlot, "new best score! coins +" + formatNumber(double(bonus)),
+                   s.centerY + kBestBelowCentre, kRewardScale);
     }
-    // 4. A win unlocks the next race, paying for it the first time.
+    // A win unlocks the next race, paying for it the first time.
     if (!st.opponentWon) {
         int r = race.raceIndex();
         int n = r + 1;
         if (n >= 1 && n <= kRaceFlags) {
             if (pd.unlockedRaces[n] == 0) {
-                long long w = std::llround(cfg.coins_modifier * (5000 + 500 * (5.0 / cfg.max_missions) * r));
+                long long w =
+                    std::llround(cfg.coins_modifier *
+                                 (kUnlockCoinsBase + kUnlockCoinsPerRace * (kUnlockTracks / cfg.max_missions) * r));
                 if (r == cfg.max_missions * 3) {
                     game.engine.alerts().show("ALL OPPONENTS BEATEN!",
                                               "You have beaten all opponents and tracks! Congratulations!", {"OK"});
                 } else {
                     resultText(race, race.unlockedSlot, "unlocked new race! coins +" + formatNumber(double(w)),
-                               s.centerY - 150, 0.7);
+                               s.centerY - kUnlockedAboveCentre, kRewardScale);
                 }
                 pd.coins += w;
+                result.winCoins = w;
+                if (n <= cfg.max_missions * 3) {
+                    result.unlockedTrack = trackOfRace(cfg.max_missions, n);
+                    result.unlockedTier = tierOfRace(cfg.max_missions, n);
+                }
             }
             pd.unlockedRaces[n] = 1;
         }
-        resultText(race, race.winSlot, "you win!", s.centerY, 1);
+        resultText(race, race.winSlot, "you win!", s.centerY, kWinScale);
     }
-    // 5-6. Fade to black, and back to the track selection.
+    // Fade to black, the card over it, and back to the track selection.
     fadeOut(game, kSlowFadeMs);
+    result.won = !st.opponentWon;
+    result.raceTime = t;
+    result.best = track >= 1 && track <= kBestSlots ? pd.best[track] : t;
+    double opponentAt = race.info.opponentFinishedAt();
+    result.marginSeconds = result.won || opponentAt < 0 ? std::fabs(race.info.gap()) : t - tenthsOfSeconds(opponentAt);
+    race.card.show(race, result);
     race.after(kReturnMs, [&game] { game.engine.scenes().change("tracks"); });
 
     if (race.run) race.run->raceEnded(race, t, pd.coins - coinsBefore);

@@ -4,21 +4,28 @@
 
 namespace apex::race {
 
-std::optional<Control> controlForKey(const std::string& keyName) {
-    if (keyName == "up" || keyName == "w") return Control::Accelerator;
-    if (keyName == "down" || keyName == "s") return Control::Brake;
-    if (keyName == "left" || keyName == "a") return Control::Left;
-    if (keyName == "right" || keyName == "d") return Control::Right;
-    return std::nullopt;
+std::optional<Control> controlForKey(plat::Key key) {
+    switch (key) {
+        case plat::Key::Up:
+        case plat::Key::W:
+            return Control::Accelerator;
+        case plat::Key::Down:
+        case plat::Key::S:
+            return Control::Brake;
+        case plat::Key::Left:
+        case plat::Key::A:
+            return Control::Left;
+        case plat::Key::Right:
+        case plat::Key::D:
+            return Control::Right;
+        default:
+            return std::nullopt;
+    }
 }
 
 bool onRaceKey(RaceState& st, const plat::KeyEvent& e) {
-    auto control = controlForKey(e.keyName);
-    if (!control) return false;
-    if (e.phase == "down")
-        pressControl(st, *control, true);
-    else if (e.phase == "up")
-        pressControl(st, *control, false);
+    auto control = controlForKey(e.key);
+    if (control) pressControl(st, *control, e.phase == plat::KeyPhase::Down);
     return false;
 }
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "race/Motion.h"
 #include "race/RaceScene.h"
+#include "race/Tuning.h"
 
 namespace apex::race {
 
 namespace {
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 double atanDeg(double r) { return std::atan(r) / kDegToRad; }
 }  // namespace
 
@@ -33,12 +33,12 @@ double turnTowards(double b, double theta) {
 
 void driveOpponent(Race& race) {
     RaceState& st = race.st;
-    if (race.game.gameState != "playing" || !race.opponentCar || !race.loadedTrack) return;
+    if (race.phase() != RacePhase::Playing || !race.opponentCar || !race.loadedTrack) return;
     const int N = race.pathPoints;
-    // 1. Past the last point: round again until the second crossing, and no
+    // Past the last point: round again until the second crossing, and no
     // move in this frame either way.
     if (st.nextPoint > N) {
-        if (st.opponentLap < 3) st.nextPoint = 1;
+        if (st.opponentLap < kFinishedLap) st.nextPoint = 1;
         return;
     }
     levels::TrackObject* point = race.pathPoint(st.nextPoint);
@@ -49,37 +49,32 @@ void driveOpponent(Race& race) {
     const double dt = st.frameDelta;
     const double T = st.opponentTopSpeed;
 
-    // 2-3. Bearing of the point.
+    // Where the point lies from the car.
     double dx = point->display->x() - car.x();
     double dy = point->display->y() - car.y();
     if (dx != 0 || dy != 0) {
-        // 4-5. Turn towards it, outside a dead zone of 3 degrees, losing speed.
-        double s = std::min(std::fabs(v), 50.0);
+        // Turn towards it, outside the dead zone, losing speed.
+        double s = std::min(std::fabs(v), kFullSteeringSpeed);
         double d = turnTowards(bearing(dx, dy), theta);
-        if (std::fabs(d) > 3) {
-            double turn = st.opponentSteering * dt * 0.003 * s;
+        if (std::fabs(d) > kOpponentDeadZoneDeg) {
+            double turn = st.opponentSteering * dt * kTurnDegPerMs * s;
             theta += d > 0 ? turn : -turn;
-            v -= dt * v * st.opponentCornerBraking * 0.000005;
+            v -= dt * v * st.opponentCornerBraking * kCornerLossPerMs;
         }
     }
-    // 6. Wrap, each once.
-    if (theta > 360) theta -= 360;
-    if (theta < 0) theta += 360;
-    // 7. Move with the speed after the turn loss.
-    double x = car.x() + std::sin(theta * kDegToRad) * v * dt * 0.005;
-    double y = car.y() - std::cos(theta * kDegToRad) * v * dt * 0.005;
-    // 8. Accelerate towards top speed.
-    if (v < T) v += 0.001 * dt * st.opponentAccel * (T - v) / T;
-    // 9. Drag.
-    if (v > 5) v -= 0.005 * dt;
-    // 10. Off the road.
-    if (!st.opponentOnRoad && v > 0.3 * T) v -= 0.1 * dt;
+    // Wrap, and move with the speed after the turn loss.
+    Pose pose = wrapAndMove(car, theta, v, dt);
+    // Accelerate towards top speed.
+    if (v < T) v += kSecondsPerMs * dt * st.opponentAccel * (T - v) / T;
+    // Rolling drag.
+    if (v > kDragAboveSpeed) v -= kOpponentDragPerMs * dt;
+    // Off the road.
+    if (!st.opponentOnRoad && v > kOffRoadShareOfTop * T) v -= kOpponentOffRoadLossPerMs * dt;
     // The player's obstacle rule, while the opponent's obstacle flag is set.
     if (st.opponentOnObstacle) v = slowedByObstacle(v, dt);
-    // 11. Store.
+    // The new speed, heading and position.
     st.opponentSpeed = v;
-    car.setRotation(theta);
-    car.setPosition(x, y);
+    place(car, pose);
 }
 
 }  // namespace apex::race

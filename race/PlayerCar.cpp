@@ -2,29 +2,30 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "levels/CarOutlines.h"
+#include "race/Motion.h"
 #include "race/RaceScene.h"
+#include "race/Tuning.h"
+#include "shell/Feedback.h"
 
 namespace apex::race {
 
 namespace {
-
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 // An image, or when its file is missing a plain rectangle of the same role,
 // so the race stays playable; the display has already said which file failed.
 plat::Obj controlImage(plat::Display& display, const char* path, double x, double y) {
     plat::Obj img = display.makeImage(path, x, y);
     if (img) return img;
-    plat::Obj r = display.makeRect(x, y, 100, 100);
+    plat::Obj r = display.makeRect(x, y, kMissingControlSize, kMissingControlSize);
     r->fill = {1, 1, 1, 0.35};
     return r;
 }
 
 plat::Obj hitArea(plat::Display& display, const plat::Obj& image, double wFactor, double hFactor) {
     plat::Obj a = display.makeRect(image->x(), image->y(), wFactor * image->width, hFactor * image->height);
-    a->alpha = 0.01;
+    a->alpha = kHitAreaAlpha;
     return a;
 }
 
@@ -48,19 +49,32 @@ void createControls(Race& race) {
     plat::Display& display = race.game.engine.display();
     const ScreenMetrics& s = race.game.screen;
     Controls& c = race.controls;
-    c.acc = controlImage(display, "Images/acc.png", s.screenRight - 150, s.screenBottom - 100);
-    c.brakeArrow = controlImage(display, "Images/arrow.png", s.screenRight - 150, s.screenBottom - 300);
+    c.acc = controlImage(display, "Images/acc.png", s.screenRight - kPedalsFromRight,
+                         s.screenBottom - kAcceleratorFromBottom);
+    c.brakeArrow =
+        controlImage(display, "Images/arrow.png", s.screenRight - kPedalsFromRight, s.screenBottom - kBrakeFromBottom);
     c.brakeArrow->setRotation(90);
-    c.leftArrow = controlImage(display, "Images/arrow.png", s.screenLeft + 150, s.screenBottom - 100);
+    c.leftArrow = controlImage(display, "Images/arrow.png", s.screenLeft + kLeftArrowFromLeft,
+                               s.screenBottom - kArrowsFromBottom);
     c.leftArrow->setRotation(180);
-    c.rightArrow = controlImage(display, "Images/arrow.png", s.screenLeft + 440, s.screenBottom - 100);
+    c.rightArrow = controlImage(display, "Images/arrow.png", s.screenLeft + kRightArrowFromLeft,
+                                s.screenBottom - kArrowsFromBottom);
     c.rightArrow->setRotation(0);
     // Sizes from the images' own, unrotated size.
-    c.accelArea = hitArea(display, c.acc, 4, 2);
-    c.rightArea = hitArea(display, c.rightArrow, 2.5, 2);
-    c.leftArea = hitArea(display, c.leftArrow, 2.5, 2);
-    c.brake = hitArea(display, c.brakeArrow, 2.5, 2);
+    c.accelArea = hitArea(display, c.acc, kAcceleratorAreaWidth, kAreaHeight);
+    c.rightArea = hitArea(display, c.rightArrow, kArrowAreaWidth, kAreaHeight);
+    c.leftArea = hitArea(display, c.leftArrow, kArrowAreaWidth, kAreaHeight);
+    c.brake = hitArea(display, c.brakeArrow, kArrowAreaWidth, kAreaHeight);
+    // "never": the player drives with keys or a gamepad; the controls stay
+    // in place (the race's order of objects is the same) but are not drawn
+    // and take no touches.
+    if (!c.touchable(race.game.config))
+        for (const plat::Obj& o :
+             {c.acc, c.brakeArrow, c.leftArrow, c.rightArrow, c.accelArea, c.rightArea, c.leftArea, c.brake})
+            o->visible = false;
 }
+
+bool Controls::touchable(const Config& config) { return config.touchControls != "never"; }
 
 void removeControls(Controls& c) {
     for (plat::Obj* o :
@@ -71,7 +85,8 @@ void removeControls(Controls& c) {
 bool inInnerZone(const plat::DisplayObject& area, double x, double y) {
     double cx = area.x(), cy = area.y();
     double w = area.width * area.xScale, h = area.height * area.yScale;
-    return cx - 0.4 * w <= x && x <= cx + 0.4 * w && cy - 0.4 * h <= y && y <= cy + 0.4 * h;
+    const double k = kInnerZoneHalf;
+    return cx - k * w <= x && x <= cx + k * w && cy - k * h <= y && y <= cy + k * h;
 }
 
 void applyControl(RaceState& st, Control c, bool held) {
@@ -108,12 +123,12 @@ void onControlTouch(RaceState& st, Control c, const plat::DisplayObject& area, c
     applyControl(st, c, pressing && inInnerZone(area, e.x, e.y));
 }
 
-// The player's car: one polygon, density 1, no bounce or friction, no filter
-// of its own (category 1, every mask bit).
+// The player's car: the car1b outline as one polygon, density 1, no bounce or
+// friction, no filter of its own (category 1, every mask bit).
 plat::BodyDef playerCarBody() {
     plat::FixtureDef f;
     f.shape = plat::FixtureDef::Shape::Polygon;
-    f.points = {{-1, -63}, {19, -56}, {25, -32}, {25, 49}, {2, 58}, {-26, 49}, {-27, -33}, {-21, -55}};
+    for (const auto& p : levels::kPlayerCarOutline) f.points.emplace_back(p[0], p[1]);
     f.density = 1;
     f.friction = 0;
     f.bounce = 0;
@@ -124,61 +139,61 @@ plat::BodyDef playerCarBody() {
     // centre, so its own pose hardly changes while the world shifts around it:
     // it must never fall asleep, or it would stop reporting what it touches.
     def.sleepingAllowed = false;
+    // Its heading is the driving rule's alone. The world only holds the car
+    // back where it overlaps something solid, and that push must not turn it:
+    // against a wall the push acts on the corner that touches first, and the
+    // car would swing round by a quarter turn within a second.
+    def.fixedRotation = true;
     def.fixtures.push_back(std::move(f));
     return def;
 }
 
 double slowedByObstacle(double v, double dt) {
-    double r = std::fabs(v * 0.005 * dt);
-    if (v > 30 && v - r > 30) return v - r;
-    if (v < -30 && v + r < -30) return v + r;
+    double r = std::fabs(v * kObstacleLossPerMs * dt);
+    if (v > kObstacleSlowest && v - r > kObstacleSlowest) return v - r;
+    if (v < -kObstacleSlowest && v + r < -kObstacleSlowest) return v + r;
     return v;
 }
 
 void drivePlayer(Race& race) {
     RaceState& st = race.st;
-    if (race.game.gameState != "playing" || !race.playerCar) return;
+    if (race.phase() != RacePhase::Playing || !race.playerCar) return;
     plat::DisplayObject& car = *race.playerCar;
     double v = st.carSpeed;
     double theta = car.rotation();
     const double dt = st.frameDelta;
     const double T = st.carTopSpeed;
 
-    // 1. Steering grows with speed up to 50.
-    double s = std::min(std::fabs(v), 50.0);
-    double turn = st.carSteering * dt * 0.003 * s;
+    // Steering, growing with speed up to kFullSteeringSpeed.
+    double s = std::min(std::fabs(v), kFullSteeringSpeed);
+    double turn = st.carSteering * dt * kTurnDegPerMs * s;
     if (st.leftHeld) theta -= turn;
     if (st.rightHeld) theta += turn;
-    // 2. Wrap, each once.
-    if (theta > 360) theta -= 360;
-    if (theta < 0) theta += 360;
-    // 3. Move with the speed from before this frame's changes.
-    double x = car.x() + std::sin(theta * kDegToRad) * v * dt * 0.005;
-    double y = car.y() - std::cos(theta * kDegToRad) * v * dt * 0.005;
-    // 4. Rolling drag.
-    if (v > 5) v -= 0.01 * dt;
-    // 5. Off the road.
-    if (!st.carOnRoad && v > 0.3 * T) v -= 0.2 * dt;
-    // 6. Accelerator: tapered forward, full pull out of reverse.
+    // Wrap, and move with the speed from before this frame's changes.
+    Pose pose = wrapAndMove(car, theta, v, dt);
+    // Rolling drag.
+    if (v > kDragAboveSpeed) v -= kPlayerDragPerMs * dt;
+    // Off the road.
+    if (!st.carOnRoad && v > kOffRoadShareOfTop * T) v -= kPlayerOffRoadLossPerMs * dt;
+    // Accelerator: tapered forward, full pull out of reverse.
     if (st.accelHeld) {
         if (v > 0 && v < T)
-            v += 0.001 * dt * st.carAccel * (T - v) / T;
+            v += kSecondsPerMs * dt * st.carAccel * (T - v) / T;
         else if (v <= 0)
-            v += 0.001 * dt * st.carBraking;
+            v += kSecondsPerMs * dt * st.carBraking;
     }
-    // 7. Brake, then reverse up to 30 % of top speed.
+    // Brake, then reverse up to kReverseShareOfTop of top speed.
     if (st.brakeHeld) {
         if (v > 0)
-            v -= 0.001 * dt * st.carBraking;
-        else if (std::fabs(v) < 0.3 * T)
-            v -= 0.001 * dt * st.carAccel;
+            v -= kSecondsPerMs * dt * st.carBraking;
+        else if (std::fabs(v) < kReverseShareOfTop * T)
+            v -= kSecondsPerMs * dt * st.carAccel;
     }
-    // 8. Obstacle.
+    // An obstacle holds the car back.
     if (st.carOnObstacle) v = slowedByObstacle(v, dt);
-    // 9. Store.
+    // The new speed, heading and position.
     st.carSpeed = v;
-    car.setRotation(theta);
-    car.setPosition(x, y);
+    place(car, pose);
 }
 
 }  // namespace apex::race

@@ -6,6 +6,10 @@
 #include "platform/Events.h"
 #include "platform/Physics.h"
 
+namespace apex {
+struct Config;
+}
+
 namespace apex::race {
 
 struct Race;
@@ -18,6 +22,9 @@ struct Controls {
     plat::Obj acc, brakeArrow, leftArrow, rightArrow;  // images
     plat::Obj accelArea, rightArea, leftArea, brake;   // hit areas
     plat::Obj area(Control c) const;
+    // Whether the on-screen controls are drawn and take touches: always, unless
+    // the player has set them to "never" ("auto" and "always" draw them).
+    static bool touchable(const Config& config);
 };
 
 // The four images, then the four hit areas, above the ones before.
@@ -45,7 +52,7 @@ void drivePlayer(Race& race);
 // 30 or below in size: the speed after one frame of `dt` ms.
 double slowedByObstacle(double v, double dt);
 
-// The player's car body (the car1b outline), for every car the player drives.
+// The player's car body (the car1b outline of levels/CarOutlines.h), for every car the player drives.
 plat::BodyDef playerCarBody();
 
 }  // namespace apex::race

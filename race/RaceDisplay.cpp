@@ -3,15 +3,12 @@
 #include <cmath>
 
 #include "race/RaceScene.h"
+#include "race/Tuning.h"
 #include "shell/NumberFormat.h"
 
 namespace apex::race {
 
 namespace {
-
-constexpr double kMarkEveryMs = 50;
-constexpr double kReadoutEveryMs = 100;
-constexpr double kMarkHeight = 20;
 
 void makeSkidMark(Race& race) {
     if (!race.playerCar || !race.worldGroup) return;
@@ -22,7 +19,8 @@ void makeSkidMark(Race& race) {
     // among every object of the track first).
     // The picture is looked up once a race (a mark every 50 ms); one that
     // cannot be loaded is asked for each time, with its console line.
-    if (!race.markPicture) race.markPicture = engine.display().textures().get("Images/marks.png");
+    std::string why;
+    if (!race.markPicture) race.markPicture = engine.display().textures().get("Images/marks.png", why);
     const double x = car.x() - race.worldGroup->x(), y = car.y() - race.worldGroup->y();
     plat::Obj mark = race.markPicture ? engine.display().makeImage(race.markPicture, x, y, race.worldGroup.get())
                                       : engine.display().makeImage("Images/marks.png", x, y, race.worldGroup.get());
@@ -30,12 +28,12 @@ void makeSkidMark(Race& race) {
     mark->height = kMarkHeight;
     mark->setRotation(car.rotation());
     plat::TweenParams fade;
-    fade.delay = 300;
-    fade.time = 290;
+    fade.delay = kMarkFadeAfterMs;
+    fade.time = kMarkFadeMs;
     fade.alpha = 0;
     engine.tweens().to(mark, std::move(fade));
     plat::TweenParams life;
-    life.time = 600;
+    life.time = kMarkLifeMs;
     std::weak_ptr<plat::DisplayObject> weak = mark;
     life.onComplete = [weak] {
         if (auto m = weak.lock()) m->destroy();
@@ -45,37 +43,43 @@ void makeSkidMark(Race& race) {
 
 }  // namespace
 
-std::string speedText(double carSpeed) { return "v: " + formatNumber(std::fabs(std::floor(0.8 * carSpeed))) + " km/h"; }
+std::string speedText(double carSpeed) {
+    return "v: " + formatNumber(std::fabs(std::floor(kKmhPerSpeed * carSpeed))) + " km/h";
+}
 
-std::string timeText(double raceTime) { return "time: " + formatNumber(std::floor(raceTime / 100) / 10); }
+double tenthsOfSeconds(double ms) { return std::floor(ms / 100) / 10; }
+
+std::string timeText(double raceTime) { return "time: " + formatNumber(tenthsOfSeconds(raceTime)); }
 
 void updateRaceDisplay(Race& race) {
     RaceState& st = race.st;
     Game& game = race.game;
     const double dt = st.frameDelta;
-    // 1. Racing time toward the rating prompt, and the engine following the pedal.
-    if (game.gameState == "playing" && !st.playerFinished) {
+    // Racing time toward the rating prompt, and the engine following the pedal.
+    if (race.phase() == RacePhase::Playing && !st.playerFinished) {
         game.playerData.ratingTimeMs += dt;
-        if (st.accelHeld && st.engineVolume < 0.8) st.engineVolume += 0.003 * dt;
-        if (!st.accelHeld && st.engineVolume > 0.6) st.engineVolume -= 0.003 * dt;
-        game.engine.audio().setVolume(kEngineChannel, st.engineVolume);
+        if (st.accelHeld && st.engineVolume < kEngineVolumeHeld) st.engineVolume += kEngineVolumePerMs * dt;
+        if (!st.accelHeld && st.engineVolume > kEngineVolumeIdle) st.engineVolume -= kEngineVolumePerMs * dt;
+        game.sounds.setVolume(Sound::Engine, st.engineVolume);
     }
-    // 2.
+    // The clocks of the skid marks and the read-outs run in every state.
     st.markTimer += dt;
     st.readoutTimer += dt;
-    // 3. A skid mark in every state, standing or not.
+    // A skid mark in every state, standing or not.
     if (st.markTimer > kMarkEveryMs) {
         st.markTimer = 0;
         makeSkidMark(race);
     }
-    // 4. Both read-outs, plain, at the top.
+    // Both read-outs, plain, at the top.
     if (st.readoutTimer > kReadoutEveryMs) {
         st.readoutTimer = 0;
         const ScreenMetrics& s = game.screen;
         TextOptions o;
-        o.scale = 0.8;
-        game.displayText(speedText(st.carSpeed), race.speedSlot, s.screenLeft + 30, s.screenTop + 60, o);
-        game.displayText(timeText(st.raceTime), race.timeSlot, s.screenRight - 450, s.screenTop + 60, o);
+        o.scale = kReadoutScale;
+        game.displayText(speedText(st.carSpeed), race.speedSlot, s.screenLeft + kSpeedFromLeft,
+                         s.screenTop + kReadoutFromTop, o);
+        game.displayText(timeText(st.raceTime), race.timeSlot, s.screenRight - kTimeFromRight,
+                         s.screenTop + kReadoutFromTop, o);
     }
 }
 

@@ -10,7 +10,9 @@ struct Race;
 
 // "v: 8 km/h": the size of the floor of 0.8 × speed.
 std::string speedText(double carSpeed);
-// "time: 12.3": seconds cut down to tenths.
+// Milliseconds as seconds cut down to tenths: 12345 gives 12.3.
+double tenthsOfSeconds(double ms);
+// "time: 12.3": the race time in tenthsOfSeconds.
 std::string timeText(double raceTime);
 
 // Everything of the frame handler after the frame clock.

@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "race/Crossings.h"
+#include "race/Tuning.h"
+
 namespace apex::race {
 
 // The countdown's four steps, in the order they are shown.
@@ -26,7 +29,7 @@ struct RaceState {
 
     // The opponent.
     double opponentSpeed = 0;
-    double opponentAccel = 0, opponentCornerBraking = 0, opponentTopSpeed = 0, opponentSteering = 1.3;
+    double opponentAccel = 0, opponentCornerBraking = 0, opponentTopSpeed = 0, opponentSteering = kOpponentSteering;
     int nextPoint = 1;
 
     // Contacts, laps and the result.
@@ -36,6 +39,8 @@ struct RaceState {
     bool opponentOnObstacle = false;  // cleared at the end of an obstacle contact; nothing sets it
     int playerLap = 1, opponentLap = 1;
     bool playerFinished = false, opponentWon = false;
+    // How far each car is over the finish and unlock lines (Crossings.h).
+    CarCrossings playerCrossings, opponentCrossings;
 
     // Display.
     double markTimer = 200, readoutTimer = 200;

@@ -16,9 +16,18 @@ void registerRaceScreen(Game& game) {
     std::shared_ptr<race::AutopilotRun> run;
     if (game.options.autopilot) {
         run = std::make_shared<race::AutopilotRun>(game);
-        game.engine.addFrameListener([run](const plat::FrameEvent&) { run->onFrame(); });
+        game.registrations.listener(game.engine.addFrameListener([run](const plat::FrameEvent&) { run->onFrame(); }));
     }
-    addScreen(game, "play", [run](Game& g) { return std::make_unique<race::PlayScene>(g, run.get()); });
+    // One session for every race of the run; it answers for the race in the dump.
+    auto session = std::make_shared<race::RaceSession>();
+    game.registrations.dumpSection("race", [session] { return session->dump(); });
+    game.addGlobals([session](nlohmann::json& globals) { session->addGlobals(globals); });
+    auto deck = std::make_shared<race::TapeDeck>(game);  // --record, --replay
+    addScreen(game, "play", [run, session, deck](Game& g) {
+        auto scene = std::make_unique<race::PlayScene>(g, session, run.get());
+        scene->race().tape.deck = deck.get();
+        return scene;
+    });
 }
 
 }  // namespace apex

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "screens/BonusCard.h"
 #include "shell/Feedback.h"
 #include "shell/Game.h"
 #include "shell/NumberFormat.h"
@@ -14,19 +15,20 @@ namespace {
 constexpr plat::Color kBarOff{0.4, 0.4, 0.4, 1};
 constexpr plat::Color kBarOn{1, 1, 1, 1};
 const char* const kLabels[3] = {"acceleration", "top speed", "steering"};
+// Cars 1..11 by name, from the first car to the fastest.
+const std::array<const char*, 11> kCarNames = {"starter", "scout", "sprint",  "comet", "viper", "falcon",
+                                               "cobra",   "storm", "phantom", "blaze", "apex"};
 }  // namespace
 
 GarageScreen::GarageScreen(Game& g) : MenuScreen(g, "garage") {}
 
 void GarageScreen::buildCatalogue() {
-    const auto& s = game.screen;
     game.car.clear();
     for (int n = 1; n <= kCars; ++n) {
         CatalogueCar c;
-        c.picture = picture("Images/car" + std::to_string(n + 9) + ".png", s.centerX - 250, s.centerY, 90, 170);
+        c.picture = picture(carPicture(n), layout::kCarPicture, layout::kCarPictureSize);
         c.picture->alpha = 0;
-        // The race's car sprites are small for a showroom: shown twice as large.
-        c.picture->xScale = c.picture->yScale = kPictureScale;
+        c.picture->xScale = c.picture->yScale = layout::kCarPictureScale;
         c.acc = game.playerData.acc[n];
         c.spd = game.playerData.spd[n];
         c.brk = game.playerData.brk[n];
@@ -42,24 +44,27 @@ void GarageScreen::create() {
     picture("Images/main_bg.png", cx, cy, s.screenWidth, s.screenHeight);
     picture("Images/bg.png", cx, cy, s.screenWidth, s.screenHeight);
     buildCatalogue();
-    back_ = picture("Images/back.png", cx - 350, cy + 220, 140, 90);
-    left_ = picture("Images/left.png", cx - 400, cy - 60, 90, 120);
-    right_ = picture("Images/right.png", cx + 400, cy - 60, 90, 120);
-    buy_ = picture("Images/buy.png", cx + 380, cy + 220, 140, 90);
-    drive_ = picture("Images/drive.png", cx + 380, cy + 220, 140, 90);
+    back_ = picture("Images/back.png", layout::kGarageBack, layout::kButtonSize);
+    left_ = picture("Images/left.png", layout::kLeftArrow, layout::kArrowSize);
+    right_ = picture("Images/right.png", layout::kRightArrow, layout::kArrowSize);
+    buy_ = picture("Images/buy.png", layout::kForwardButton, layout::kButtonSize);
+    drive_ = picture("Images/drive.png", layout::kForwardButton, layout::kButtonSize);
     buy_->alpha = 0;
     drive_->alpha = 0;
     for (int row = 0; row < 3; ++row)
         for (int k = 0; k < kBars; ++k) {
             // Placed from the first bar's width: every bar is the same image.
+            using namespace layout;
             double w = k == 0 ? 0 : bars_[row][0]->width;
-            bars_[row][k] = picture("Images/upgr.png", cx - 130 + k * w, cy - 120 + 120 * row, 24, 40);
+            bars_[row][k] = picture("Images/upgr.png", cx + kFirstBar.dx + k * w,
+                                    cy + kFirstBar.dy + kStatRowStep * row, kBarSize.width, kBarSize.height);
             bars_[row][k]->tint = kBarOff;
         }
-    game.screenDumps["garage"] = [this] { return dump(); };
+    game.addScreenDump("garage", [this] { return dump(); });
 }
 
 void GarageScreen::beforeShow() {
+    using namespace layout;
     const double cx = game.screen.centerX, cy = game.screen.centerY;
     beginVisit();
     shared_->refresh = true;
@@ -67,10 +72,12 @@ void GarageScreen::beforeShow() {
     selected_ = std::clamp(game.playerData.chosen, 1, kCars);
     TextOptions o;
     o.group = &view();
-    o.scale = 0.7;
-    for (int row = 0; row < 3; ++row) game.displayText(kLabels[row], label_[row], cx - 150, cy - 180 + 120 * row, o);
-    o.scale = 0.5;
-    game.displayText("you will drive this car", driven_, cx - 220, cy + 220, o);
+    o.scale = kStatLabelScale;
+    for (int row = 0; row < 3; ++row)
+        game.displayText(kLabels[row], label_[row], cx + kFirstStatLabel.dx,
+                         cy + kFirstStatLabel.dy + kStatRowStep * row, o);
+    o.scale = kDrivenScale;
+    game.displayText("you will drive this car", driven_, xAt(kDrivenLine), yAt(kDrivenLine), o);
 }
 
 void GarageScreen::afterShow() {
@@ -83,13 +90,13 @@ void GarageScreen::afterShow() {
     onTap(right_, [this] { arrow(right_, +1); });
     onTap(buy_, [this] { buy(); });
     onTap(drive_, [this] { drive(); });
-    onKey("left", [this] {
+    onKey(plat::Key::Left, [this] {
         if (shown(left_)) arrow(left_, -1);
     });
-    onKey("right", [this] {
+    onKey(plat::Key::Right, [this] {
         if (shown(right_)) arrow(right_, +1);
     });
-    onKey("return", [this] {
+    onKey(plat::Key::Return, [this] {
         if (shown(buy_))
             buy();
         else if (shown(drive_))
@@ -116,15 +123,31 @@ void GarageScreen::frame() {
 
 void GarageScreen::refresh() {
     shared_->refresh = false;
-    const double cx = game.screen.centerX, cy = game.screen.centerY;
+    using namespace layout;
     const PlayerData& p = game.playerData;
     bool owned = p.car[selected_] == 1;
+    {
+        TextOptions o;
+        o.group = &view();
+        o.align = TextAlign::Center;
+        o.scale = kCarNameScale;
+        std::string state = selected_ == p.chosen ? "driven" : owned ? "owned" : "not owned";
+        game.displayText("car " + std::to_string(selected_) + ": " +
+                             kCarNames[static_cast<std::size_t>(selected_ - 1)] + ", " + state,
+                         carLine_, xAt(kCarNameLine), yAt(kCarNameLine), o);
+        o.align = TextAlign::Right;
+        o.scale = kProgressScale;
+        const auto& s = game.screen;
+        game.displayText("coins: " + formatNumber(double(p.coins)), wallet_,
+                         s.screenLeft + s.screenWidth - kProgressMargin, s.screenTop + kProgressMargin, o);
+    }
     if (!owned) {
         TextOptions o;
         o.group = &view();
-        o.scale = 0.7;
-        game.displayText("cost: " + formatNumber(double(kCarPrices[selected_ - 1])), price_, cx - 200, cy + 200, o);
-        game.displayText("coins: " + formatNumber(double(p.coins)), balance_, cx - 200, cy + 260, o);
+        o.scale = kPriceScale;
+        game.displayText("cost: " + formatNumber(double(kCarPrices[selected_ - 1])), price_, xAt(kPriceLine),
+                         yAt(kPriceLine), o);
+        game.displayText("coins: " + formatNumber(double(p.coins)), balance_, xAt(kBalanceLine), yAt(kBalanceLine), o);
     } else {
         game.removeText(price_);
         game.removeText(balance_);
@@ -134,8 +157,8 @@ void GarageScreen::refresh() {
     if (selected_ == p.chosen) {
         TextOptions o;
         o.group = &view();
-        o.scale = 0.5;
-        game.displayText("you will drive this car", driven_, cx - 220, cy + 220, o);
+        o.scale = kDrivenScale;
+        game.displayText("you will drive this car", driven_, xAt(kDrivenLine), yAt(kDrivenLine), o);
         setShown(drive_, false);
     } else {
         game.removeText(driven_);
@@ -149,31 +172,35 @@ void GarageScreen::arrow(const plat::Obj& button, int step) {
     });
 }
 
+// Both buttons act on the car shown when they were pressed: an arrow pressed
+// meanwhile changes the selection before their press animation ends.
 void GarageScreen::drive() {
-    press(drive_, true, [this] {
-        game.playerData.chosen = selected_;
+    const int car = selected_;
+    press(drive_, true, [this, car] {
+        game.playerData.chosen = car;
         game.savePlayerData();
         shared_->refresh = true;
     });
 }
 
 void GarageScreen::buy() {
-    press(buy_, true, [this] { purchase(); });
+    const int car = selected_;
+    press(buy_, true, [this, car] { purchase(car); });
 }
 
-void GarageScreen::purchase() {
+void GarageScreen::purchase(int car) {
     shared_->refresh = true;
     PlayerData& p = game.playerData;
-    if (p.car[selected_] == 1) return;  // bought already (a second tap on the way)
-    long long cost = kCarPrices[selected_ - 1];
+    if (p.car[car] == 1) return;  // bought already (a second tap on the way)
+    long long cost = kCarPrices[car - 1];
     if (cost <= p.coins) {
         p.coins -= cost;
-        p.car[selected_] = 1;
-        p.chosen = selected_;
+        p.car[car] = 1;
+        p.chosen = car;
         game.savePlayerData();
         return;
     }
-    if (game.vungleAvailable && game.config.adsVungle) {
+    if (game.adverts.rewardedVideoAvailable() && game.config.adsVungle) {
         game.engine.alerts().show(
             "Not enough coins", "You don't have enough coins. Would you like to watch video and get 1000 coins?",
             {"cancel", "free coins"}, [&g = game, shared = std::weak_ptr<Shared>(shared_)](int button) {
@@ -185,18 +212,20 @@ void GarageScreen::purchase() {
 }
 
 // Runs from a dialog answer, which may come after the garage has been left.
-void GarageScreen::offerVideo(Game& g, std::weak_ptr<Shared> shared) {
+void GarageScreen::offerVideo(Game& g, const std::weak_ptr<Shared>& shared) {
     auto& ads = g.engine.ads();
-    ads.setCurrentProvider("vungle");
+    ads.setCurrentProvider(kRewardedProvider);
     ads.show("incentivized", plat::AdvertOptions{.backKeyEnabled = false});
+    // No video network on a desktop: the game's own card takes the video's place.
+    if (!ads.showsAdverts()) showBonusCard(g, kRewardCoins, kRewardDelayMs);
     // The coins are paid by the timer, watched to the end or not, and even
     // when the player has left the garage meanwhile.
-    g.engine.timers().after(kRewardDelayMs, [&g, shared] {
+    g.registrations.timer(g.engine.timers().after(kRewardDelayMs, [&g, shared] {
         g.playerData.coins += kRewardCoins;
         g.savePlayerData();
         if (auto s = shared.lock()) s->refresh = true;
         g.engine.alerts().show("Coins received", "You have just received free coins!", {"OK"});
-    });
+    }));
 }
 
 void GarageScreen::beforeHide() {
@@ -205,12 +234,14 @@ void GarageScreen::beforeHide() {
     game.removeText(price_);
     game.removeText(balance_);
     game.removeText(driven_);
+    game.removeText(carLine_);
+    game.removeText(wallet_);
 }
 
 void GarageScreen::destroy() {
     beforeHide();
     for (auto& c : game.car) c.picture = nullptr;  // gone with the screen's view
-    game.screenDumps.erase("garage");
+    game.removeScreenDump("garage");
 }
 
 nlohmann::json GarageScreen::dump() const {
@@ -225,8 +256,8 @@ nlohmann::json GarageScreen::dump() const {
         if (shown(game.car[n - 1].picture)) pictureShown = n;
     return {{"selected", selected_},  {"refresh", shared_->refresh}, {"picture", pictureShown},  {"bars", bars},
             {"price", price_.text()}, {"balance", balance_.text()},  {"driven", driven_.text()}, {"buy", shown(buy_)},
-            {"drive", shown(drive_)}, {"left", shown(left_)},        {"right", shown(right_)},   {"back", shown(back_)},
-            {"leaving", leaving()}};
+            {"car", carLine_.text()}, {"coins", wallet_.text()},     {"drive", shown(drive_)},   {"left", shown(left_)},
+            {"right", shown(right_)}, {"back", shown(back_)},        {"leaving", leaving()}};
 }
 
 }  // namespace apex

@@ -27,11 +27,11 @@ public:
     void afterShow() override;
     void beforeHide() override;
     void destroy() override;
+    void onBackKey() override { backToMainMenu(); }
 
     static constexpr int kBars = 10;
     static constexpr long long kRewardCoins = 1000;
     static constexpr double kRewardDelayMs = 1200;
-    static constexpr double kPictureScale = 2;
 
 private:
     struct Shared {
@@ -43,14 +43,15 @@ private:
     void arrow(const plat::Obj& button, int step);
     void drive();
     void buy();
-    void purchase();
-    static void offerVideo(Game& game, std::weak_ptr<Shared> shared);
+    void purchase(int car);
+    static void offerVideo(Game& game, const std::weak_ptr<Shared>& shared);
     int stat(int row) const;
     nlohmann::json dump() const;
 
     plat::Obj back_, left_, right_, buy_, drive_;
     std::array<std::array<plat::Obj, kBars>, 3> bars_;
     GlyphSlot label_[3], price_, balance_, driven_;
+    GlyphSlot carLine_, wallet_;  // the car's name and state at the top; the coins at the top right
     int selected_ = 1;
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };

@@ -1,5 +1,6 @@
 #include "screens/MenuScreen.h"
 
+#include "screens/Layout.h"
 #include "shell/Feedback.h"
 #include "shell/Game.h"
 
@@ -7,8 +8,8 @@ namespace apex {
 
 MenuScreen::MenuScreen(Game& g, std::string name) : game(g), screenName(std::move(name)) {}
 
-// The engine and the game may be gone when a scene object is deleted (at the
-// end of the run); destroy() is where a screen lets go of them.
+// The game removes its screens before it goes, each through destroy(), where a
+// screen lets go of what it registered.
 MenuScreen::~MenuScreen() = default;
 
 plat::Obj MenuScreen::picture(const std::string& path, double x, double y, double fallbackW, double fallbackH) {
@@ -20,6 +21,13 @@ plat::Obj MenuScreen::picture(const std::string& path, double x, double y, doubl
     o->name = path;
     return o;
 }
+
+plat::Obj MenuScreen::picture(const std::string& path, layout::Offset at, layout::Size fallback) {
+    return picture(path, xAt(at), yAt(at), fallback.width, fallback.height);
+}
+
+double MenuScreen::xAt(layout::Offset at) const { return game.screen.centerX + at.dx; }
+double MenuScreen::yAt(layout::Offset at) const { return game.screen.centerY + at.dy; }
 
 plat::Obj MenuScreen::blackBackground() {
     const auto& s = game.screen;
@@ -40,8 +48,9 @@ void MenuScreen::endVisit() {
     objectListeners_.clear();
     for (auto id : engineListeners_) game.engine.removeListener(id);
     engineListeners_.clear();
+    for (auto id : timers_) game.engine.timers().cancel(id);
+    timers_.clear();
     keys_.clear();
-    back_ = nullptr;
     keyListenerAttached_ = false;
     visit_.reset();
 }
@@ -67,13 +76,8 @@ void MenuScreen::onFrame(std::function<void(double)> fn) {
         game.engine.addFrameListener([fn = std::move(fn)](const plat::FrameEvent& e) { fn(e.time); }));
 }
 
-void MenuScreen::onKey(const std::string& keyName, std::function<void()> fn) {
-    keys_[keyName] = std::move(fn);
-    attachKeys();
-}
-
-void MenuScreen::onBackKey(std::function<void()> fn) {
-    back_ = std::move(fn);
+void MenuScreen::onKey(plat::Key key, std::function<void()> fn) {
+    keys_[key] = std::move(fn);
     attachKeys();
 }
 
@@ -81,12 +85,9 @@ void MenuScreen::attachKeys() {
     if (keyListenerAttached_) return;
     keyListenerAttached_ = true;
     engineListeners_.push_back(game.engine.addKeyListener([this](const plat::KeyEvent& e) {
-        if (e.keyName == "back") {
-            if (e.phase == "up" && back_) back_();
-            return false;  // the shell's handler sees it too
-        }
-        if (e.phase != "down" || leaving_) return false;
-        auto it = keys_.find(e.keyName);
+        // The back key goes to the screen through onBackKey.
+        if (e.key == plat::Key::Back || e.phase != plat::KeyPhase::Down || leaving_) return false;
+        auto it = keys_.find(e.key);
         if (it == keys_.end()) return false;
         auto fn = it->second;  // the action may change the key table
         fn();
@@ -102,7 +103,7 @@ std::function<void()> MenuScreen::duringVisit(std::function<void()> fn) {
 }
 
 void MenuScreen::after(double ms, std::function<void()> fn) {
-    game.engine.timers().after(ms, duringVisit(std::move(fn)));
+    timers_.push_back(game.engine.timers().after(ms, duringVisit(std::move(fn))));
 }
 
 void MenuScreen::press(const plat::Obj& button, bool withClick, std::function<void()> done) {
@@ -110,10 +111,31 @@ void MenuScreen::press(const plat::Obj& button, bool withClick, std::function<vo
     pressAnimation(game, button, duringVisit(std::move(done)));
 }
 
+void MenuScreen::backToMainMenu() {
+    fadeOut(game, kFadeMs);
+    Game& g = game;
+    std::string screen = screenName;
+    game.registrations.timer(game.engine.timers().after(kFadeMs, [&g, screen] {
+        if (g.engine.scenes().currentName() == screen) g.engine.scenes().change("menu2");
+    }));
+}
+
 void MenuScreen::leaveTo(const std::string& scene) {
     if (leaving_) return;
     leaving_ = true;
     fadeOut(game, kFadeMs, duringVisit([this, scene] { game.engine.scenes().change(scene); }));
+}
+
+void MenuScreen::frameFocus(plat::DisplayObject& frame, const plat::Obj& target) {
+    if (!target) {
+        frame.alpha = 0;
+        return;
+    }
+    frame.setPosition(target->x(), target->y());
+    frame.width = target->width + layout::kFocusFramePadding;
+    frame.height = target->height + layout::kFocusFramePadding;
+    frame.alpha = 1;
+    frame.raise();
 }
 
 }  // namespace apex

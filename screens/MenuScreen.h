@@ -17,6 +17,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Scenes.h"
+#include "screens/Layout.h"
 
 namespace apex {
 
@@ -33,7 +34,13 @@ protected:
 
     // A picture in the screen's view. A missing file gives a grey stand-in box
     // of the fallback size (with a console line), so the screen still works.
-    plat::Obj picture(const std::string& path, double x, double y, double fallbackW = 160, double fallbackH = 90);
+    plat::Obj picture(const std::string& path, double x, double y, double fallbackW = layout::kPictureFallback.width,
+                      double fallbackH = layout::kPictureFallback.height);
+    // The same, at an offset from the screen's centre.
+    plat::Obj picture(const std::string& path, layout::Offset at, layout::Size fallback);
+    // The screen's centre moved by `at`.
+    double xAt(layout::Offset at) const;
+    double yAt(layout::Offset at) const;
     // The black rectangle behind everything: screenWidth × screenHeight at the centre.
     plat::Obj blackBackground();
 
@@ -45,10 +52,8 @@ protected:
     void onTap(const plat::Obj& target, std::function<void()> fn);  // consumes the tap
     void onAnyTap(std::function<void()> fn);                        // taps no object took
     void onFrame(std::function<void(double now)> fn);
-    // A key pressed ("down"): "left", "right", "up", "down", "return".
-    void onKey(const std::string& keyName, std::function<void()> fn);
-    // The back key released; runs besides the shell's own back-key handler.
-    void onBackKey(std::function<void()> fn);
+    // A key pressed (going down): left, right, up, down, return.
+    void onKey(plat::Key key, std::function<void()> fn);
 
     // `fn` wrapped so that it runs only while this visit lasts.
     std::function<void()> duringVisit(std::function<void()> fn);
@@ -61,9 +66,15 @@ protected:
     // has begun the screen's controls take no more taps or keys.
     void leaveTo(const std::string& scene);
     bool leaving() const { return leaving_; }
+    // The back key of the screens below the main menu: after the 400 ms fade,
+    // back to it, with no click and no press animation. A screen left
+    // meanwhile (its own go button was faster) is not sent back.
+    void backToMainMenu();
 
     // Shown means alpha above 0: hidden objects take no taps, and no keys.
     static bool shown(const plat::Obj& o) { return o && o->alpha > 0 && o->visible && !o->isRemoved(); }
+    // The keyboard's focus frame round `target`, on top; hidden without one.
+    static void frameFocus(plat::DisplayObject& frame, const plat::Obj& target);
     static void setShown(const plat::Obj& o, bool on) {
         if (o) o->alpha = on ? 1 : 0;
     }
@@ -74,8 +85,8 @@ private:
     bool leaving_ = false;
     std::vector<std::pair<std::weak_ptr<plat::DisplayObject>, plat::ListenerId>> objectListeners_;
     std::vector<plat::ListenerId> engineListeners_;
-    std::map<std::string, std::function<void()>> keys_;
-    std::function<void()> back_;
+    std::vector<plat::TimerId> timers_;
+    std::map<plat::Key, std::function<void()>> keys_;
     bool keyListenerAttached_ = false;
 };
 

@@ -25,13 +25,13 @@ void TitleScreen::create() {
     game.fader->raise();
     blackBackground();
     picture("Images/title.jpg", s.centerX, s.centerY, s.screenWidth, s.screenHeight);
-    game.screenDumps["menu"] = [this] { return dump(); };
+    game.addScreenDump("menu", [this] { return dump(); });
 }
 
 void TitleScreen::beforeShow() {
     beginVisit();
-    if (!game.config.adsAdmob) game.config.waitForInterstitial = false;
-    after(kLineDelayMs, [this] { writeLine(game.config.waitForInterstitial ? kLoading : kTapToPlay); });
+    if (!game.config.adsAdmob) game.adverts.stopWaitingForInterstitial();
+    after(kLineDelayMs, [this] { writeLine(game.adverts.waitingForInterstitial() ? kLoading : kTapToPlay); });
     previousFrame_ = 0;
     sincePoll_ = 0;
     pollDue_ = true;
@@ -40,13 +40,14 @@ void TitleScreen::beforeShow() {
 }
 
 void TitleScreen::afterShow() {
-    onBackKey([this] {
-        game.log("back key on the title screen: ending the program");
-        game.engine.requestExit(0);
-    });
     onAnyTap([this] { tapAnywhere(); });
-    onKey("return", [this] { tapAnywhere(); });
+    onKey(plat::Key::Return, [this] { tapAnywhere(); });
     onFrame([this](double now) { frame(now); });
+}
+
+void TitleScreen::onBackKey() {
+    game.log("back key on the title screen: ending the program");
+    game.engine.requestExit(0);
 }
 
 void TitleScreen::frame(double now) {
@@ -56,35 +57,35 @@ void TitleScreen::frame(double now) {
         sincePoll_ = 0;
         pollDue_ = true;
     }
-    if (game.config.waitForInterstitial && pollDue_) {
+    if (game.adverts.waitingForInterstitial() && pollDue_) {
         pollDue_ = false;
         ++polls_;
         if (game.engine.ads().isLoaded("interstitial")) {
-            game.config.waitForInterstitial = false;
+            game.adverts.stopWaitingForInterstitial();
             writeLine(kTapToPlay);
         }
     }
-    if (game.config.waitForInterstitial && now - enteredAt_ >= kMaxAdWaitMs) {
+    if (game.adverts.waitingForInterstitial() && now - enteredAt_ >= kMaxAdWaitMs) {
         game.log("title screen: no interstitial after " + std::to_string(int(kMaxAdWaitMs / 1000)) +
                  " s; accepting taps without one");
-        game.config.waitForInterstitial = false;
+        game.adverts.stopWaitingForInterstitial();
     }
     // Someone else (the services' start-up) may clear the wait: the line
     // never asks the player to wait while taps are accepted.
-    if (!game.config.waitForInterstitial && line_.text() == kLoading) writeLine(kTapToPlay);
+    if (!game.adverts.waitingForInterstitial() && line_.text() == kLoading) writeLine(kTapToPlay);
 }
 
 void TitleScreen::writeLine(const char* text) {
     TextOptions o;
-    o.scale = 1;
-    o.align = "center";
-    game.displayText(text, line_, game.screen.centerX, game.screen.screenBottom - 100, o);
+    o.scale = layout::kTitleLineScale;
+    o.align = TextAlign::Center;
+    game.displayText(text, line_, game.screen.centerX, game.screen.screenBottom - layout::kTitleLineFromBottom, o);
 }
 
 void TitleScreen::tapAnywhere() {
-    if (game.config.waitForInterstitial) return;
+    if (game.adverts.waitingForInterstitial()) return;
     if (game.config.adsAdmob) {
-        game.engine.ads().setCurrentProvider("admob");
+        game.engine.ads().setCurrentProvider(kInterstitialProvider);
         game.engine.ads().show("interstitial");
     }
     leaveTo("menu2");
@@ -103,11 +104,11 @@ void TitleScreen::afterHide() {
 void TitleScreen::destroy() {
     endVisit();
     game.removeText(line_);
-    game.screenDumps.erase("menu");
+    game.removeScreenDump("menu");
 }
 
 nlohmann::json TitleScreen::dump() const {
-    return {{"state", game.config.waitForInterstitial ? "waiting" : "ready"},
+    return {{"state", game.adverts.waitingForInterstitial() ? "waiting" : "ready"},
             {"line", line_.text()},
             {"polls", polls_},
             {"leaving", leaving()}};

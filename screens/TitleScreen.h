@@ -20,6 +20,8 @@ public:
     void beforeHide() override;
     void afterHide() override;
     void destroy() override;
+    // The back key ends the program.
+    void onBackKey() override;
 
     // Longest wait for the first interstitial before taps are accepted anyway.
     static constexpr double kMaxAdWaitMs = 15000;

@@ -12,6 +12,12 @@ namespace {
 const char* const kTierImages[3] = {"Images/normal.png", "Images/fast.png", "Images/furious.png"};
 }
 
+namespace {
+// The five circuits by the shape of their lap.
+const std::array<std::string, 5> kTrackNames = {"green fingers", "the hook", "grand infield", "long climb", "the knot"};
+const char* const kTierNames[3] = {"normal", "fast", "furious"};
+}  // namespace
+
 TrackScreen::TrackScreen(Game& g) : MenuScreen(g, "tracks") {}
 
 int TrackScreen::tracks() const { return std::clamp(game.config.max_missions, 1, kBestSlots); }
@@ -27,23 +33,34 @@ void TrackScreen::create() {
     blackBackground();
     picture("Images/main_bg.png", cx, cy, s.screenWidth, s.screenHeight);
     picture("Images/bg.png", cx, cy, s.screenWidth, s.screenHeight);
-    back_ = picture("Images/back.png", cx - 380, cy + 220, 140, 90);
-    left_ = picture("Images/left.png", cx - 400, cy - 60, 90, 120);
-    right_ = picture("Images/right.png", cx + 400, cy - 60, 90, 120);
-    go_ = picture("Images/go.png", cx + 380, cy + 220, 140, 90);
+    back_ = picture("Images/back.png", layout::kTracksBack, layout::kButtonSize);
+    left_ = picture("Images/left.png", layout::kLeftArrow, layout::kArrowSize);
+    right_ = picture("Images/right.png", layout::kRightArrow, layout::kArrowSize);
+    go_ = picture("Images/go.png", layout::kForwardButton, layout::kButtonSize);
     for (int k = 0; k < 3; ++k) {
-        double y = cy - 150 + 150 * k;
-        tier_[k] = picture(kTierImages[k], cx, y, 220, 100);
-        lock_[k] = picture("Images/locked.png", cx + 150, y, 60, 70);
-        mark_[k] = picture("Images/arrow2.png", cx - 200, y, 70, 60);
+        using namespace layout;
+        double x = cx + kFirstTier.dx, y = cy + kFirstTier.dy + kTierStep * k;
+        tier_[k] = picture(kTierImages[k], x, y, kTierSize.width, kTierSize.height);
+        lock_[k] = picture("Images/locked.png", x + kLockDx, y, kLockSize.width, kLockSize.height);
+        mark_[k] = picture("Images/arrow2.png", x + kMarkDx, y, kMarkSize.width, kMarkSize.height);
         mark_[k]->alpha = 0;
     }
-    game.screenDumps["tracks"] = [this] { return dump(); };
+    for (int t = 1; t <= std::min(tracks(), static_cast<int>(kTrackNames.size())); ++t) {
+        plat::Obj map = picture("Images/map" + std::to_string(t) + ".png", layout::kTrackMap, layout::kTrackMapSize);
+        // Drawn at the size of the place, whatever the picture's own.
+        double k = std::min(layout::kTrackMapSize.width / map->width, layout::kTrackMapSize.height / map->height);
+        map->width *= k;
+        map->height *= k;
+        map->alpha = 0;
+        maps_.push_back(map);
+    }
+    game.addScreenDump("tracks", [this] { return dump(); });
 }
 
 void TrackScreen::beforeShow() {
     beginVisit();
     refresh_ = true;
+    target_.forget();
     fadeIn(game, kFadeMs);
     selectDefaultRace();
     showInterstitialIfDue();
@@ -68,15 +85,15 @@ void TrackScreen::afterShow() {
             if (shown(o) && !leaving()) fn();
         };
     };
-    onKey("left", ifShown(left_, [this] { arrow(left_, -1); }));
-    onKey("right", ifShown(right_, [this] { arrow(right_, +1); }));
-    onKey("up", [this] {
+    onKey(plat::Key::Left, ifShown(left_, [this] { arrow(left_, -1); }));
+    onKey(plat::Key::Right, ifShown(right_, [this] { arrow(right_, +1); }));
+    onKey(plat::Key::Up, [this] {
         if (game.playerData.difficulty > 1) tierTap(game.playerData.difficulty - 1);
     });
-    onKey("down", [this] {
+    onKey(plat::Key::Down, [this] {
         if (game.playerData.difficulty < 3) tierTap(game.playerData.difficulty + 1);
     });
-    onKey("return", ifShown(go_, [this] {
+    onKey(plat::Key::Return, ifShown(go_, [this] {
               press(go_, true);
               leaveTo("play");
           }));
@@ -91,12 +108,12 @@ void TrackScreen::selectDefaultRace() {
 }
 
 void TrackScreen::showInterstitialIfDue() {
-    if (game.raceTimeSinceInterstitialMs < game.config.interstitialIntervalMs || !game.config.adsAdmob) return;
+    if (!game.adverts.interstitialDue(game.config.interstitialIntervalMs) || !game.config.adsAdmob) return;
     auto& ads = game.engine.ads();
-    ads.setCurrentProvider("admob");
+    ads.setCurrentProvider(kInterstitialProvider);
     ads.show("interstitial");
     ads.load("interstitial", game.config.admob_id, false);
-    game.raceTimeSinceInterstitialMs = 0;
+    game.adverts.interstitialShown();
 }
 
 void TrackScreen::frame() {
@@ -105,7 +122,7 @@ void TrackScreen::frame() {
     setShown(right_, t != tracks());
     for (int k = 1; k <= 3; ++k) {
         bool open = unlocked(t, k);
-        tier_[k - 1]->alpha = open ? 1 : 0.5;
+        tier_[k - 1]->alpha = open ? 1 : layout::kLockedTierAlpha;
         setShown(lock_[k - 1], !open);
     }
     if (refresh_) refresh();
@@ -114,15 +131,16 @@ void TrackScreen::frame() {
 void TrackScreen::refresh() {
     refresh_ = false;
     int t = std::clamp(game.playerData.selectedTrack, 1, tracks());
-    const double cx = game.screen.centerX, cy = game.screen.centerY;
     TextOptions o;
     o.group = &view();
-    o.align = "center";
-    o.scale = 0.9;
-    game.displayText("track " + formatNumber(t), title_, cx, cy - 260, o);
-    o.scale = 0.6;
+    o.align = TextAlign::Center;
+    o.scale = layout::kTrackTitleScale;
+    game.displayText("track " + formatNumber(t), title_, xAt(layout::kTrackTitle), yAt(layout::kTrackTitle), o);
+    o.scale = layout::kBestLineScale;
     double best = game.playerData.best[t];
-    game.displayText(best != kNoBestTime ? "best: " + formatNumber(best) + " sec" : " ", bestLine_, cx, cy + 260, o);
+    game.displayText(best != kNoBestTime ? "best: " + formatNumber(best) + " sec" : " ", bestLine_,
+                     xAt(layout::kBestLine), yAt(layout::kBestLine), o);
+    showProgress(t);
     // The highest unlocked tier of the track is selected.
     bool any = false;
     for (auto& m : mark_) setShown(m, false);
@@ -134,11 +152,18 @@ void TrackScreen::refresh() {
     // No tier open on this track: no race to start, and `difficulty` keeps
     // the tier chosen on another track.
     setShown(go_, any);
+    if (!any) showTarget();
 }
 
 void TrackScreen::selectTier(int tier) {
     for (int k = 1; k <= 3; ++k) setShown(mark_[k - 1], k == tier);
     game.playerData.difficulty = tier;
+    showTarget();
+}
+
+void TrackScreen::showTarget() {
+    int t = std::clamp(game.playerData.selectedTrack, 1, tracks());
+    target_.show(t, game.playerData.difficulty, game.screen.centerX, game.screen.centerY + 300, &view());
 }
 
 void TrackScreen::arrow(const plat::Obj& button, int step) {
@@ -157,17 +182,48 @@ void TrackScreen::tierTap(int tier) {
     press(tier_[tier - 1], false, [this, tier] { selectTier(tier); });
 }
 
+void TrackScreen::showProgress(int t) {
+    const auto& s = game.screen;
+    TextOptions o;
+    o.group = &view();
+    o.align = TextAlign::Center;
+    o.scale = layout::kTrackNameScale;
+    game.displayText(t <= static_cast<int>(kTrackNames.size()) ? kTrackNames[static_cast<std::size_t>(t - 1)] : " ",
+                     name_, xAt(layout::kTrackName), yAt(layout::kTrackName), o);
+    for (int k = 1; k <= static_cast<int>(maps_.size()); ++k) setShown(maps_[static_cast<std::size_t>(k - 1)], k == t);
+    // The races open one after another: the first locked tier of this track
+    // opens with a win of the race before it.
+    std::string hint = " ";
+    for (int k = 1; k <= 3; ++k) {
+        if (unlocked(t, k)) continue;
+        int before = raceIndex(tracks(), k, t) - 1;
+        hint = "win track " + std::to_string(trackOfRace(tracks(), before)) + " on " +
+               kTierNames[tierOfRace(tracks(), before) - 1] + " to open " + kTierNames[k - 1];
+        break;
+    }
+    o.scale = layout::kUnlockHintScale;
+    game.displayText(hint, unlockHint_, xAt(layout::kUnlockHint), yAt(layout::kUnlockHint), o);
+    o.align = TextAlign::Right;
+    o.scale = layout::kProgressScale;
+    game.displayText("coins: " + formatNumber(double(game.playerData.coins)), coins_,
+                     s.screenLeft + s.screenWidth - layout::kProgressMargin, s.screenTop + layout::kProgressMargin, o);
+}
+
+void TrackScreen::removeTexts() {
+    for (GlyphSlot* t : {&title_, &bestLine_, &name_, &coins_, &unlockHint_}) game.removeText(*t);
+}
+
 void TrackScreen::beforeHide() {
     endVisit();
-    game.removeText(title_);
-    game.removeText(bestLine_);
+    removeTexts();
+    target_.remove();
 }
 
 void TrackScreen::destroy() {
     endVisit();
-    game.removeText(title_);
-    game.removeText(bestLine_);
-    game.screenDumps.erase("tracks");
+    removeTexts();
+    target_.remove();
+    game.removeScreenDump("tracks");
 }
 
 nlohmann::json TrackScreen::dump() const {
@@ -184,6 +240,10 @@ nlohmann::json TrackScreen::dump() const {
             {"refresh", refresh_},
             {"title", title_.text()},
             {"best", bestLine_.text()},
+            {"name", name_.text()},
+            {"unlockHint", unlockHint_.text()},
+            {"coins", coins_.text()},
+            {"target", target_.text()},
             {"left", shown(left_)},
             {"right", shown(right_)},
             {"go", shown(go_)},

@@ -9,8 +9,10 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "screens/MenuScreen.h"
+#include "screens/TargetLine.h"
 #include "shell/BitmapText.h"
 
 namespace apex {
@@ -23,6 +25,7 @@ public:
     void afterShow() override;
     void beforeHide() override;
     void destroy() override;
+    void onBackKey() override { backToMainMenu(); }
 
 private:
     int tracks() const;
@@ -32,6 +35,7 @@ private:
     void frame();
     void refresh();
     void selectTier(int tier);
+    void showTarget();
     void arrow(const plat::Obj& button, int step);
     void tierTap(int tier);
     nlohmann::json dump() const;
@@ -39,6 +43,13 @@ private:
     plat::Obj back_, left_, right_, go_;
     std::array<plat::Obj, 3> tier_, lock_, mark_;
     GlyphSlot title_, bestLine_;
+    // Beside the title: the track's name, the coin balance, the picture of
+    // the circuit, and under the tiers what opens the first locked one.
+    GlyphSlot name_, coins_, unlockHint_;
+    std::vector<plat::Obj> maps_;  // tracks 1.. at 0..
+    void showProgress(int track);
+    void removeTexts();
+    TargetLine target_{game};  // the time of the track's target ghost, until beaten
     bool refresh_ = false;
 };
 

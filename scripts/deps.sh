@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing the game need,
 # only those that are missing. Works as root or through sudo.
+#   scripts/deps.sh               build, run and test
+#   scripts/deps.sh assets        also what the asset tools need (scripts/assets.sh)
+#   scripts/deps.sh package       also what making and checking the Debian package needs
 set -euo pipefail
 
 PACKAGES=(
@@ -10,7 +13,18 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   fonts-dejavu-core
   hyperfine time
+  clang libclang-rt-14-dev
 )
+for group in "$@"; do
+  case "$group" in
+    # pycairo draws, numpy computes, Pillow writes the JPEG, lame makes the MP3s.
+    assets) PACKAGES+=(python3 python3-cairo python3-numpy python3-pil lame fonts-dejavu-core) ;;
+    # dpkg-shlibdeps finds the package of every linked library; the two
+    # validators check the desktop entry and the AppStream metadata.
+    package) PACKAGES+=(dpkg-dev desktop-file-utils appstream) ;;
+    *) echo "deps.sh: unknown group '$group' (known: assets, package)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

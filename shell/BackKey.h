@@ -1,5 +1,5 @@
-// The device back key, handled by the current screen, and the race's pause
-// dialog (opened by the back key and by the race's pause area alike).
+// The device back key: every key event is logged, and the back key's release
+// goes to the screen shown, which knows what it means there.
 #pragma once
 
 #include "platform/Events.h"
@@ -8,10 +8,7 @@ namespace apex {
 
 class Game;
 
-// Logs every key event; acts on "back" released and consumes it.
-bool onBackKey(Game& game, const plat::KeyEvent& e);
-// "GAME PAUSED": "RESUME" sets "playing"; "QUIT" fades out and goes to "tracks"
-// at once, without waiting for the fade.
-void openPauseDialog(Game& game);
+// Logs every key event; hands "back" released to the current screen and consumes it.
+bool onKey(Game& game, const plat::KeyEvent& e);
 
 }  // namespace apex

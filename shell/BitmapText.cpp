@@ -35,6 +35,18 @@ void pulse(plat::Tweens& tw, const Obj& glyph) {
 }
 }  // namespace
 
+const char* toString(TextAlign align) {
+    switch (align) {
+        case TextAlign::Center:
+            return "center";
+        case TextAlign::Right:
+            return "right";
+        case TextAlign::Left:
+            break;
+    }
+    return "left";
+}
+
 GlyphSlot::GlyphSlot() : state_(std::make_shared<State>()) {}
 
 int GlyphSlot::glyphsShown() const {
@@ -99,7 +111,6 @@ void BitmapText::displayText(const std::string& text, GlyphSlot& slot, double x,
     bool applyScale = o.scale && scale > 0 && scale < 10;
     double w = kAdvance * scale;
     double n = static_cast<double>(text.size());
-    const int align = o.align == "center" ? 1 : o.align == "right" ? 2 : 0;
     st.text = text;
     st.x = x;
     st.y = y;
@@ -109,9 +120,9 @@ void BitmapText::displayText(const std::string& text, GlyphSlot& slot, double x,
     for (std::size_t k = 0; k < text.size(); ++k) {
         int i = static_cast<int>(k) + 1;
         double cx = x + (i - 0.5) * w;
-        if (align == 1)
+        if (o.align == TextAlign::Center)
             cx -= n * w / 2;
-        else if (align == 2)
+        else if (o.align == TextAlign::Right)
             cx -= n * w;
         const std::shared_ptr<plat::Texture>* tex = glyphFor(text[k]);
         if (k < kept) {
@@ -145,9 +156,10 @@ void BitmapText::displayText(const std::string& text, GlyphSlot& slot, double x,
         animate(g, i, o.style, applyScale ? scale : 1.0);
     }
     // Remember the slot for the dump; forget slots whose owners are gone.
-    std::erase_if(written_, [](const auto& w) { return w.expired(); });
-    bool known = std::any_of(written_.begin(), written_.end(), [&](const auto& w) {
-        return !w.owner_before(slot.state_) && !slot.state_.owner_before(w);  // the same slot, without taking it
+    std::erase_if(written_, [](const auto& slotSeen) { return slotSeen.expired(); });
+    bool known = std::any_of(written_.begin(), written_.end(), [&](const auto& slotSeen) {
+        // the same slot, without taking it
+        return !slotSeen.owner_before(slot.state_) && !slot.state_.owner_before(slotSeen);
     });
     if (!known) written_.push_back(slot.state_);
 }
@@ -165,7 +177,7 @@ const std::shared_ptr<plat::Texture>& BitmapText::glyphTexture(char c) {
     if (!glyphTextures_[i] && !glyphMissing_[i]) {
         const std::string path = glyphPath(c);
         std::string error;
-        glyphTextures_[i] = engine_.display().textures().get(path, &error);
+        glyphTextures_[i] = engine_.display().textures().get(path, error);
         if (!glyphTextures_[i]) {
             glyphMissing_[i] = true;
             engine_.log("could not load image " + path + ": " + error);
@@ -251,7 +263,7 @@ nlohmann::json BitmapText::dump() const {
                        {"x", st->x},
                        {"y", st->y},
                        {"scale", st->scale},
-                       {"align", st->align},
+                       {"align", toString(st->align)},
                        {"style", st->style},
                        {"alpha", alpha}});
     }

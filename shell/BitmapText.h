@@ -18,6 +18,9 @@ class Engine;
 
 namespace apex {
 
+enum class TextAlign { Left, Center, Right };
+const char* toString(TextAlign align);  // "left", "center", "right", as the dump shows it
+
 // A place on screen where a text is shown; owned by the caller. Each write
 // first removes every glyph the slot holds, but for a plain text written
 // over a plain text, which keeps the glyphs it can and gives them the new
@@ -27,7 +30,8 @@ public:
     GlyphSlot();
     struct State {
         std::vector<plat::Obj> glyphs;  // positions 1..n at indexes 0..n-1
-        std::string text, align;
+        std::string text;
+        TextAlign align = TextAlign::Left;
         double x = 0, y = 0, scale = 1;
         int style = 0;
     };
@@ -45,8 +49,8 @@ private:
 struct TextOptions {
     std::optional<double> scale;   // absent: 1
     plat::Group* group = nullptr;  // absent: top level of the display
-    std::string align = "left";    // "left", "center" or "right"
-    int style = 0;                 // 1..4, anything else plain
+    TextAlign align = TextAlign::Left;
+    int style = 0;  // 1..4, anything else plain
 };
 
 class BitmapText {

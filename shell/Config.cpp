@@ -10,6 +10,10 @@ template <class Fn>
 void forEachValue(Config& c, Fn&& fn) {
     fn("musicEnabled", c.musicEnabled);
     fn("soundsEnabled", c.soundsEnabled);
+    fn("ghost", c.ghost);
+    fn("fullscreen", c.fullscreen);
+    fn("camera", c.camera);
+    fn("touchControls", c.touchControls);
     fn("max_missions", c.max_missions);
     fn("difficulty_modifier", c.difficulty_modifier);
     fn("coins_modifier", c.coins_modifier);
@@ -36,13 +40,16 @@ std::vector<std::string> Config::applyOverrides(const plat::Settings& settings) 
     std::vector<std::string> errors;
     forEachValue(*this, [&](const char* name, auto& value) {
         std::string error;
-        settings.apply(name, value, &error);
-        if (!error.empty()) errors.push_back(error);
+        if (!settings.apply(name, value, error)) errors.push_back(error);
     });
     // The best-time table holds ten tracks.
     if (max_missions < 1 || max_missions > 10) {
         errors.push_back("max_missions must be 1 to 10; keeping 5");
         max_missions = 5;
+    }
+    if (camera != "centred" && camera != "look-ahead") {
+        errors.push_back("camera must be centred or look-ahead; keeping centred");
+        camera = "centred";
     }
     return errors;
 }

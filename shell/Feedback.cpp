@@ -44,6 +44,6 @@ void pressAnimation(Game& game, const plat::Obj& button, std::function<void()> d
     tw.to(button, std::move(up));
 }
 
-void click(Game& game) { game.playSound(game.sndClick, kClickChannel, 0); }
+void click(Game& game) { game.sounds.play(Sound::Click); }
 
 }  // namespace apex

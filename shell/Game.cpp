@@ -1,5 +1,7 @@
 #include "shell/Game.h"
 
+#include <filesystem>
+
 #include "shell/AppSettings.h"
 #include "shell/BackKey.h"
 
@@ -7,12 +9,25 @@ namespace apex {
 
 using nlohmann::json;
 
-Game::Game(plat::Engine& e, GameOptions o) : engine(e), options(o), text(e) {}
+Game::Game(plat::Engine& e, GameOptions o) : engine(e), registrations(e), options(o), text(e) {}
 
-Game::~Game() = default;
+// Nothing of the game may run once it is gone, whatever the engine does next:
+// its scenes, handlers, timers and dump sections go first, while everything
+// they use is still there; then the services it holds, its dialogs (closed
+// unanswered) and the fader with its tweens.
+Game::~Game() {
+    engine.onFullscreenChanged = nullptr;
+    registrations.removeAll();
+    startServices = nullptr;
+    engine.alerts().closeAll();
+    if (fader) fader->destroy();
+}
 
-void Game::playSound(plat::SoundId sound, int channel, int loops) {
-    if (config.soundsEnabled) engine.audio().play(sound, channel, loops);
+std::string gamePageUrl(const std::string& dataRoot) {
+    std::error_code ec;
+    std::filesystem::path root = std::filesystem::absolute(dataRoot, ec);
+    if (ec) root = dataRoot;
+    return "file://" + (root.lexically_normal() / kGamePage).generic_string();
 }
 
 bool Game::savePlayerData() { return engine.store().save(kPlayerRecordName, playerData.toJson()); }
@@ -20,75 +35,87 @@ bool Game::savePlayerData() { return engine.store().save(kPlayerRecordName, play
 void Game::start() {
     if (started_) return;
     started_ = true;
-    // 1-2. The platform has applied the application settings and offers the
+    // The platform has applied the application settings and offers the
     // advertising client.
     log("start-up: application settings applied (content " + std::to_string(int(app::kCanvasWidth)) + "x" +
         std::to_string(int(app::kCanvasHeight)) + ", " + std::to_string(app::kFramesPerSecond) + " fps)");
-    // 3. Configuration.
+    // Configuration.
     config = Config{};
-    for (auto& error : config.applyOverrides(engine.settings())) log(error);
+    loadSettings(*this);  // the player's settings first: a --set value wins over them
+    std::vector<std::string> errors = config.applyOverrides(engine.settings());
+    checkSettingValues(config, errors);
+    for (auto& error : errors) log(error);
+    if (config.appUrl.empty()) config.appUrl = gamePageUrl(engine.options().assetRoot);
     log("start-up: configuration set");
-    // 4.
-    vungleAvailable = false;
-    raceTimeSinceInterstitialMs = 0;
-    // 5.
+    // Full screen as set; F11 in the window changes it and the setting with it.
+    engine.setFullscreen(config.fullscreen);
+    engine.onFullscreenChanged = [this](bool on) {
+        if (config.fullscreen == on) return;
+        UserSettings next = UserSettings::of(config);
+        next.fullscreen = on;
+        changeSettings(*this, next);
+    };
+    // No rewarded video yet, and no racing since an interstitial.
+    adverts.start(engine.ads(), config.waitForInterstitial && engine.ads().showsAdverts());
+    // The device's bars out of the way.
     engine.hideSystemBars();
-    // 6. Sounds: two whole, the music streamed.
-    sndEngine = engine.audio().load("sounds/engine.mp3", false);
-    sndClick = engine.audio().load("sounds/click.mp3", false);
-    sndMusic = engine.audio().load("sounds/music.mp3", true);
+    // Sounds: two whole, the music streamed.
+    sounds.load();
     log("start-up: sounds loaded");
-    // 7. The player record, with the first-run test.
+    // The player record, with the first-run test.
     OpenedRecord opened = openPlayerRecord(engine.store().load(kPlayerRecordName), config.max_missions);
     playerData = opened.data;
     for (auto& line : opened.repairs) log(line);
     log(opened.firstRun ? "start-up: player record created with defaults" : "start-up: player record loaded");
-    // 8. Saved on every launch.
+    // Saved on every launch.
     savePlayerData();
-    // 9.
+    // No garage catalogue until the garage builds it; the dump sections.
     car.clear();
     installDumpSections();
-    // 10. The first screen; loading it computes the screen metrics.
+    // The first screen; loading it computes the screen metrics.
     if (registerScreens) registerScreens(*this);
     log("start-up: first screen requested");
     engine.scenes().change("menu");
-    // 11.
-    engine.audio().setVolume(kEngineChannel, 0.6);
+    // Volumes: the engine channel's, and the whole mix.
+    sounds.setVolume(Sound::Engine, 0.6);
     engine.audio().setMasterVolume(1);
-    // 12.
+    // The online services.
     if (startServices) startServices(*this);
-    // 13.
+    // The back key.
     installBackKeyHandler();
-    // 14. Nothing stops or restarts the music afterwards.
-    if (config.musicEnabled) engine.audio().play(sndMusic, kMusicChannel, -1);
+    // The music; nothing stops or restarts it afterwards.
+    sounds.play(Sound::Music);
     log("start-up: done");
 }
 
 void Game::installBackKeyHandler() {
-    engine.addKeyListener([this](const plat::KeyEvent& e) { return onBackKey(*this, e); });
+    registrations.listener(engine.addKeyListener([this](const plat::KeyEvent& e) { return onKey(*this, e); }));
 }
 
 json Game::globalsJson() const {
     json g = config.toJson();
-    g["vungleAvailable"] = vungleAvailable;
-    g["ads_timer"] = raceTimeSinceInterstitialMs;
-    g["tarnixInitialized"] = tarnixInitialized;
-    g["gameState"] = gameState.empty() ? json(nullptr) : json(gameState);
+    adverts.addGlobals(g);
     g["car"] = car.size();
     g["fader"] = fader ? json{{"alpha", fader->alpha}} : json(nullptr);
+    for (auto& fill : globalsParts_) fill(g);
     json metrics = screen.toJson();
     for (auto& [k, v] : metrics.items()) g[k] = v;
     return g;
 }
 
+json Game::screenDump(const std::string& name) const {
+    auto it = screenDumps_.find(name);
+    if (it == screenDumps_.end() || !engine.scenes().exists(name)) return nullptr;
+    return it->second();
+}
+
 void Game::installDumpSections() {
-    engine.addDumpSection("texts", [this] { return text.dump(); });
-    engine.addDumpSection("playerData", [this] { return playerData.toJson(); });
-    engine.addDumpSection("globals", [this] { return globalsJson(); });
-    engine.addDumpSection("race", [this] { return raceDump ? raceDump() : json(nullptr); });
-    engine.addDumpSection("screens", [this] {
+    registrations.dumpSection("texts", [this] { return text.dump(); });
+    registrations.dumpSection("playerData", [this] { return playerData.toJson(); });
+    registrations.dumpSection("globals", [this] { return globalsJson(); });
+    registrations.dumpSection("screens", [this] {
         json s = json::object();
-        for (auto& [name, fn] : screenDumps)
+        for (auto& [name, fn] : screenDumps_)
             if (engine.scenes().exists(name)) s[name] = fn();
         return s;
     });

@@ -36,6 +36,9 @@ struct CarStats {
 };
 // First-run stats of the eleven cars.
 extern const std::array<CarStats, kCars> kCarStatsTable;
+// The picture of car `car` (1 to kCars), in the garage and on the track:
+// "Images/car10.png" to "Images/car20.png".
+inline std::string carPicture(int car) { return "Images/car" + std::to_string(car + 9) + ".png"; }
 
 struct PlayerData {
     bool musicOn = true;  // first-run marker

@@ -5,7 +5,7 @@
 namespace apex {
 
 void addScreen(Game& game, const std::string& name, ScreenFactory factory) {
-    game.engine.scenes().registerScene(name, [&game, factory = std::move(factory)] {
+    game.registrations.scene(name, [&game, factory = std::move(factory)] {
         if (!game.screen.computed) game.screen = ScreenMetrics::compute(game.engine.display());
         return factory(game);
     });

@@ -5,7 +5,7 @@
     python3 tools/gen_assets.py cars ui    # only some groups
     python3 tools/gen_assets.py --check    # only verify the committed files
 
-Output goes to Images/ and sounds/ at the repository root. The result is
+Output goes to Images/, sounds/ and packaging/icons/ at the repository root. The result is
 deterministic (fixed random seeds), so re-running it gives the same files.
 """
 
@@ -14,18 +14,21 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from system_python import ensure_cairo_and_numpy  # noqa: E402
+from system_python import ensure_libraries  # noqa: E402
 
-ensure_cairo_and_numpy('gen_assets', 'python3-cairo python3-numpy lame')
+ensure_libraries('gen_assets', 'python3-cairo python3-numpy python3-pil lame')
 
-from art import audio, cars, check, glyphs, tiles, ui  # noqa: E402
+from art import audio, cars, check, glyphs, help, icon, race_sounds, tiles, ui  # noqa: E402
 
 GROUPS = {
     'tiles': tiles.generate,
     'cars': cars.generate,
     'ui': ui.generate,
     'glyphs': glyphs.generate,
+    'help': help.generate,
     'audio': audio.generate,
+    'race_sounds': race_sounds.generate,
+    'icons': icon.generate,
 }
 
 

@@ -147,4 +147,61 @@ TEST_F(MixerAudio, OneShotSoundEndsWhenItIsOver) {
     EXPECT_TRUE(ended) << "a 30 ms sound still playing after 3 s";
 }
 
+// A looped sound played at another rate (set while it plays, and before it
+// is played again) keeps playing through the mixer's effect, and says so.
+TEST_F(MixerAudio, LoopAtAnotherRateKeepsPlayingAcrossARestart) {
+    plat::SoundId loop = audio_->load("sounds/long.wav", false);
+    ASSERT_NE(loop, 0);
+    audio_->play(loop, 5, -1);
+    audio_->setRate(5, 1.7);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    audio_->play(loop, 5, -1);
+    audio_->setRate(5, 0.6);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    audio_->update();
+    json d = audio_->dump()["channels"]["5"];
+    EXPECT_TRUE(d["playing"]);
+    EXPECT_EQ(d["rate"], 0.6);
+    audio_->setRate(5, 9);  // beyond the range: the fastest
+    EXPECT_EQ(audio_->dump()["channels"]["5"]["rate"], 4.0);
+    audio_->stop(5);
+}
+
+// A page may make sound only after the player's first gesture: until then the
+// mixer keeps the recorder's account, and when the device opens the music
+// (what loops) starts while what played once is over.
+TEST_F(MixerAudio, WithoutADeviceUntilTheFirstGesture) {
+    audio_.reset();
+    auto a = plat::makeMixerAudio(dir_.path(), false);
+    EXPECT_EQ(a->load("sounds/missing.wav", false), 0) << "a missing file fails before the device opens too";
+    plat::SoundId music = a->load("sounds/long.wav", true);
+    plat::SoundId blip = a->load("sounds/blip.wav", false);
+    ASSERT_NE(music, 0);
+    ASSERT_NE(blip, 0);
+    plat::SoundId loop = a->load("sounds/long.wav", false);
+    a->play(music, 10, -1);
+    a->play(blip, 1, 0);
+    a->play(loop, 5, -1);
+    a->setRate(5, 1.5);
+    a->setVolume(10, 0.5);
+    a->setMasterVolume(0.8);
+    json before = a->dump();
+    EXPECT_TRUE(before["channels"]["10"]["playing"]);
+    EXPECT_TRUE(before["channels"]["1"]["playing"]) << "the recorder's account: no clock, no end";
+
+    ASSERT_TRUE(a->startDevice());
+    json after = a->dump();
+    EXPECT_EQ(after["master"], 0.8);
+    EXPECT_EQ(after["channels"]["10"]["sound"], "sounds/long.wav");
+    EXPECT_TRUE(after["channels"]["10"]["playing"]) << "the music starts with the device";
+    EXPECT_EQ(after["channels"]["10"]["volume"], 0.5);
+    EXPECT_TRUE(after["channels"]["5"]["playing"]) << "a loop starts with the device";
+    EXPECT_EQ(after["channels"]["5"]["rate"], 1.5) << "at the rate set before";
+    EXPECT_FALSE(after["channels"]["1"]["playing"]) << "a sound played before the gesture is not played late";
+    EXPECT_TRUE(a->startDevice()) << "opening again changes nothing";
+    EXPECT_EQ(a->load("sounds/blip.wav", false), blip) << "the sounds keep their numbers";
+    a->play(blip, 1, 0);
+    EXPECT_TRUE(a->dump()["channels"]["1"]["playing"]);
+}
+
 }  // namespace

@@ -48,14 +48,24 @@ TEST(Dispatch, ObjectRemovedByItsOwnTapHandler) {
 
 TEST(Dispatch, RemovingAGroupRemovesItsChildrenAndCounts) {
     TestEngine t;
-    long before = Display::liveObjects();
+    long before = t->display().liveObjects();
     {
         auto g = t->display().makeGroup();
         for (int i = 0; i < 10; ++i) t->display().makeRect(i, i, 5, 5, g.get());
-        EXPECT_EQ(Display::liveObjects(), before + 11);
+        EXPECT_EQ(t->display().liveObjects(), before + 11);
         g->destroy();
     }
-    EXPECT_EQ(Display::liveObjects(), before);
+    EXPECT_EQ(t->display().liveObjects(), before);
+
+    // Each display counts its own objects; one kept past its display's end is safe to drop.
+    Obj kept;
+    {
+        plat::Display other(1280, 720, 1280, 720);
+        kept = other.makeRect(0, 0, 5, 5);
+        EXPECT_EQ(other.liveObjects(), 2);  // its root and the rectangle
+        EXPECT_EQ(t->display().liveObjects(), before);
+    }
+    kept.reset();
 }
 
 TEST(Dispatch, AnErrorInAHandlerIsReportedAndTheGameGoesOn) {
@@ -78,4 +88,22 @@ TEST(Dispatch, AnErrorInAHandlerIsReportedAndTheGameGoesOn) {
     t.run("tap 100 100");
     t.run("tap 100 100");  // the listener list is still consistent
     EXPECT_EQ(t->alerts().dump()["message"], "bad tap");
+}
+
+TEST(Console, ALineOfOutsideDataIsCutToASaneLength) {
+    TestEngine t;
+    std::string huge = "level file x.json: ";
+    for (int i = 0; i < 500000; ++i) huge += "\xc3\xa9";  // "é", two bytes
+    t->log(huge);
+    t->log("short line");
+    auto log = t->dump()["log"];
+    ASSERT_EQ(log.size(), 2u);
+    std::string cut = log[0];
+    EXPECT_LE(cut.size(), Engine::kMaxLogLine + 30);
+    EXPECT_EQ(cut.rfind("level file x.json: \xc3\xa9", 0), 0u);
+    const std::string tail = "... (" + std::to_string(huge.size()) + " bytes)";
+    ASSERT_GE(cut.size(), tail.size());
+    EXPECT_EQ(cut.substr(cut.size() - tail.size()), tail);
+    EXPECT_EQ(cut.substr(cut.size() - tail.size() - 2, 2), "\xc3\xa9") << "cut between characters";
+    EXPECT_EQ(log[1], "short line");
 }

@@ -127,3 +127,34 @@ TEST(Input, AlertBlocksTheGameUntilAnswered) {
     t.run("tap 100 100");
     EXPECT_EQ(taps, 1);
 }
+
+TEST(Input, ScriptKeysArriveTypedAndKeepTheirNames) {
+    TestEngine t;
+    std::vector<KeyEvent> got;
+    t->addKeyListener([&](const KeyEvent& e) {
+        got.push_back(e);
+        return false;
+    });
+    struct Case {
+        const char* line;
+        Key key;
+        KeyPhase phase;
+        const char* name;
+    } cases[] = {
+        {"key back up", Key::Back, KeyPhase::Up, "back"},
+        {"key return down", Key::Return, KeyPhase::Down, "return"},
+        {"key left down", Key::Left, KeyPhase::Down, "left"},
+        {"key w up", Key::W, KeyPhase::Up, "w"},
+        {"key d down", Key::D, KeyPhase::Down, "d"},
+        {"key f1 down", Key::Other, KeyPhase::Down, "f1"},  // no key of its own, still named
+    };
+    for (auto& c : cases) {
+        got.clear();
+        t.run(c.line);
+        ASSERT_EQ(got.size(), 1u) << c.line;
+        EXPECT_EQ(got[0].key, c.key) << c.line;
+        EXPECT_EQ(got[0].phase, c.phase) << c.line;
+        EXPECT_EQ(got[0].name(), c.name) << c.line;
+        EXPECT_EQ(keyEvent(got[0].name(), c.phase).key, c.key) << "the name reads back as the same key";
+    }
+}

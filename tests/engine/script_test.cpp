@@ -59,6 +59,12 @@ TEST(Script, ErrorsNameTheLine) {
         {"touch sideways 1 2", "unknown touch phase"},
         {"alert 1", "no alert is open"},
         {"key back sideways", "key phase"},
+        {"push notify \"abc", "word 3 opens a quote that is never closed"},
+        {"tap \"640 360", "word 2 opens a quote that is never closed"},
+        {"push ids p1 \"token\\", "word 4 opens a quote that is never closed"},
+        // Printing a message's data takes a stack frame per level.
+        {"push notify hi {\"actionSelected\": " + std::string(60000, '[') + std::string(60000, ']') + "}",
+         "nested deeper than 64 levels"},
     };
     for (auto& c : cases) {
         std::string script = write(d, "bad.txt", "wait 10\n" + c.line + "\n");
@@ -67,6 +73,53 @@ TEST(Script, ErrorsNameTheLine) {
         EXPECT_NE(r.status, 0) << c.line;
         EXPECT_NE(r.out.find("line 2"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find(c.expect), std::string::npos) << r.out;
+    }
+}
+
+// Numbers in script lines: what a hand-written script may hold, and what it
+// may not (each refused with the command's own message).
+TEST(Script, NumbersReadAsWrittenByHand) {
+    struct Case {
+        std::string line;
+        double advancesMs;    // virtual time the line runs, when accepted
+        std::string refusal;  // empty: accepted
+    } cases[] = {
+        {"wait 150", 150, ""},
+        {"wait 1.5e2", 150, ""},
+        {"wait +100", 100, ""},
+        {"wait 0x64", 100, ""},
+        {"wait \" 100\"", 100, ""},  // a quoted word with a space before the digits
+        {"frames 3", 50, ""},
+        {"frames +3", 50, ""},
+        {"wait 100ms", 0, "wait needs milliseconds"},
+        {"wait -5", 0, "wait needs milliseconds"},
+        {"wait +-5", 0, "wait needs milliseconds"},
+        {"wait --5", 0, "wait needs milliseconds"},
+        {"wait 0x-5", 0, "wait needs milliseconds"},
+        {"wait inf", 0, "wait needs milliseconds"},
+        {"wait 1e400", 0, "wait needs milliseconds"},
+        {"wait 1e-320", 0, "wait needs milliseconds"},  // below the normal doubles: out of range
+        {"wait \"100 \"", 0, "wait needs milliseconds"},
+        {"frames 2.5", 0, "frames needs a count"},
+        {"frames 0x3", 0, "frames needs a count"},
+        {"frames 2147483648", 0, "frames needs a count"},
+        {"tap 640 y", 0, "tap needs X Y"},
+        {"touch began 1 2 two", 0, "touch id must be a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        TestEngine t;
+        double before = t.script->virtualNow();
+        std::string error;
+        bool ok = t.script->run(c.line, error);
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(ok) << error;
+            EXPECT_NEAR(t.script->virtualNow() - before, c.advancesMs, 1e-6);
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(error, c.refusal);
+            EXPECT_EQ(t.script->virtualNow(), before);
+        }
     }
 }
 

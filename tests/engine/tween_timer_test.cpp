@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "support/TestEngine.h"
 
@@ -109,4 +112,36 @@ TEST(Timers, ATimerCancelledByAnotherDueInTheSameFrameDoesNotRun) {
     second = t->timers().after(6, [&] { ran = true; });
     t.frames(1);
     EXPECT_FALSE(ran);
+}
+
+// A timer or tween completion that fails is reported like any other handler:
+// the rest of the frame runs, and later timers and tweens still run.
+TEST(TimersAndTweens, AFailingHandlerIsARuntimeErrorNotTheEndOfTheGame) {
+    TestEngine t;
+    auto o = t->display().makeRect(0, 0, 10, 10);
+    std::vector<std::string> ran;
+    t->timers().after(5, [&] { throw std::out_of_range("timer went wrong"); });
+    t->timers().after(6, [&] { ran.push_back("timer after it"); });
+    TweenParams p;
+    p.time = 10;
+    p.alpha = 0.5;
+    p.onComplete = [&] { throw std::runtime_error("tween went wrong"); };
+    t->tweens().to(o, p);
+    TweenParams q = p;
+    q.onComplete = [&] { ran.push_back("tween after it"); };
+    t->tweens().to(o, q);
+    t->addFrameListener([&](const FrameEvent&) { ran.push_back("frame"); });
+    t.frames(1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"timer after it", "tween after it", "frame"}));
+    auto alert = t->alerts().dump();
+    ASSERT_FALSE(alert.is_null());
+    EXPECT_EQ(alert["title"], "Runtime error");
+    EXPECT_EQ(alert["message"], "timer went wrong");
+    auto log = t->dump()["log"];
+    EXPECT_EQ(log, (nlohmann::json{"runtime error: timer went wrong", "runtime error: tween went wrong"}));
+    t.run("alert 1");
+    t->timers().after(0, [&] { ran.push_back("next timer"); });
+    t.frames(1);
+    EXPECT_EQ(ran.back(), "frame");
+    EXPECT_EQ(ran[ran.size() - 2], "next timer");
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "levels/TrackLayers.h"
 #include "race/PlayerCar.h"
 #include "track_fixture.h"
 
@@ -21,20 +22,22 @@ TEST_F(TrackTest, LayersComeInTheirOrderByNumberAndByName) {
     ASSERT_TRUE(track);
     EXPECT_EQ(track->name(), "circuit");
     ASSERT_EQ(track->layerCount(), 6u);
-    const char* expected[] = {"relative", "road", "objects", "enemy", "path", "player"};
-    for (int n = 1; n <= 6; ++n) {
-        levels::Layer* l = track->layer(n);
-        ASSERT_TRUE(l) << n;
-        EXPECT_EQ(l->name, expected[n - 1]);
+    using levels::TrackLayer;
+    const std::pair<TrackLayer, const char*> expected[] = {
+        {TrackLayer::Relative, "relative"}, {TrackLayer::Road, "road"}, {TrackLayer::Objects, "objects"},
+        {TrackLayer::Enemy, "enemy"},       {TrackLayer::Path, "path"}, {TrackLayer::Player, "player"},
+    };
+    for (auto [which, name] : expected) {
+        levels::Layer* l = track->layer(which);
+        ASSERT_TRUE(l) << name;
+        EXPECT_EQ(l->name, name);
         EXPECT_EQ(track->layer(l->name), l);
         for (auto* o : l->objects) EXPECT_EQ(o->layerName, l->name) << o->name;
     }
-    EXPECT_EQ(track->layer(0), nullptr);
-    EXPECT_EQ(track->layer(7), nullptr);
     EXPECT_EQ(track->layer("trees"), nullptr);
-    EXPECT_TRUE(track->layer(1)->objects.empty());
+    EXPECT_TRUE(track->layer(TrackLayer::Relative)->objects.empty());
     EXPECT_EQ(names(*track->layer("path")), (std::vector<std::string>{"p1", "p2", "p3", "p4"}));
-    EXPECT_EQ(names(*track->layer(6)), (std::vector<std::string>{"player_coord"}));
+    EXPECT_EQ(names(*track->layer(TrackLayer::Player)), (std::vector<std::string>{"player_coord"}));
 }
 
 TEST_F(TrackTest, FindObjectGivesTheFirstOfANameOrNothing) {
@@ -59,8 +62,8 @@ TEST_F(TrackTest, ObjectsAreDrawnInRecordOrderAcrossLayersAndComeToTheFront) {
     auto track = load();
     ASSERT_TRUE(track);
     std::vector<plat::DisplayObject*> expected{before.get()};
-    for (int n = 1; n <= 6; ++n)
-        for (auto* o : track->layer(n)->objects) expected.push_back(o->display.get());
+    for (levels::TrackLayer l : levels::kLayers)
+        for (auto* o : track->layer(l)->objects) expected.push_back(o->display.get());
     std::vector<plat::DisplayObject*> drawn;
     for (auto& c : display().root().children())
         if (std::find(expected.begin(), expected.end(), c.get()) != expected.end()) drawn.push_back(c.get());
@@ -156,7 +159,8 @@ TEST_F(TrackTest, PathPointsMeetOnlyTheOpponentAndTheCarsCollide) {
     ASSERT_TRUE(track);
     // The race's own body for the player's car: the car1b outline, no filter.
     auto car = display().makeRect(0, 0, 64, 128);
-    ASSERT_TRUE(physics().addBody(*car, apex::race::playerCarBody()));
+    std::string error;
+    ASSERT_TRUE(physics().addBody(*car, apex::race::playerCarBody(), error)) << error;
 
     std::vector<std::string> heard;
     car->addCollisionListener([&](const plat::CollisionEvent& e) {
@@ -251,8 +255,9 @@ TEST_F(TrackTest, LoaderWithoutAFolderUsesTheOneSetForItsEngine) {
     levels::LevelLoader::setTracksFolder(t->settings(), fixtureDir());
     levels::LevelLoader plain(*t, "", fixtureImages());
     EXPECT_EQ(plain.trackPath("circuit"), fixtureDir() + "/circuit.json");
-    auto track = plain.loadTrack("circuit");
-    EXPECT_TRUE(track);
+    std::string error;
+    auto track = plain.loadTrack("circuit", error);
+    EXPECT_TRUE(track) << error;
 }
 
 }  // namespace

@@ -61,6 +61,44 @@ const Damage kDamages[] = {
     {"outline squashed by its scale", [](json& t) { objectAt(t, 3, 0)["xScale"] = 0.0001; }, nullptr,
      "layers[3].objects[0]: shape 1 of asset \"car5_png\"", "at this size"},
     {"gravity as a number", [](json& t) { t["gravity"] = 0; }, nullptr, "gravity", "expected a list, found a number"},
+    // Numbers the checks used to pass, and that stopped the game in the
+    // parser or in Box2D's assertions once they were floats.
+    {"number beyond a double", nullptr, "{\"name\": \"circuit\", \"backgroundGrey\": 1e400}", "not valid JSON",
+     "1e400"},
+    {"dynamic object beyond a float", [](json& t) { objectAt(t, 3, 0)["x"] = 1e308; }, nullptr,
+     "layers[3].objects[0].x", "number out of range"},
+    {"rotation beyond a float", [](json& t) { objectAt(t, 3, 0)["rotation"] = 1e308; }, nullptr,
+     "layers[3].objects[0].rotation", "number out of range"},
+    {"scale beyond a float", [](json& t) { objectAt(t, 3, 0)["xScale"] = 1e300; }, nullptr,
+     "layers[3].objects[0].xScale", "number out of range"},
+    {"object far off the track", [](json& t) { objectAt(t, 2, 0)["y"] = -2e6; }, nullptr, "layers[2].objects[0].y",
+     "from -1000000 to 1000000"},
+    {"scale past any track", [](json& t) { objectAt(t, 2, 0)["yScale"] = 5000; }, nullptr,
+     "layers[2].objects[0].yScale", "at most 1000"},
+    {"drawn larger than any track",
+     [](json& t) {
+         objectAt(t, 5, 0)["width"] = 90000;
+         objectAt(t, 5, 0)["xScale"] = 500;
+     },
+     nullptr, "layers[5].objects[0]: drawn at 45000000 x 160", "larger than 1000000"},
+    {"density beyond a float", [](json& t) { t["assets"]["car5_png"]["physics"]["shapes"][0]["density"] = 1e300; },
+     nullptr, "assets.car5_png.physics.shapes[0].density", "number out of range"},
+    {"negative friction", [](json& t) { objectAt(t, 2, 8)["physics"]["shapes"][0]["friction"] = -1; }, nullptr,
+     "layers[2].objects[8].physics.shapes[0].friction", "must not be negative"},
+    {"outline nearly on one line as floats",
+     [](json& t) {
+         objectAt(t, 2, 8)["physics"]["shapes"][0]["points"] =
+             json::parse("[[-90000,-90000],[0.004,-0.004],[90000,90000],[-90000,90000]]");
+     },
+     nullptr, "layers[2].objects[8].physics.shapes[0].points", "too nearly on one line"},
+    {"dynamic body far off its centre for its size",
+     [](json& t) {
+         json& physics = objectAt(t, 2, 8)["physics"];
+         physics["bodyType"] = "dynamic";
+         physics["shapes"] = json::array({physics["shapes"][0]});
+         physics["shapes"][0]["points"] = json::parse("[[1000,1000],[1000.5,1000],[1000.5,1000.5],[1000,1000.5]]");
+     },
+     nullptr, "layers[2].objects[8]: body at this size", "too far from the object's centre"},
 };
 
 class DamagedFile : public TrackTest, public ::testing::WithParamInterface<Damage> {};
@@ -80,12 +118,12 @@ TEST_P(DamagedFile, FailsWithOneLineAndLeavesNothingBehind) {
     levels::LevelLoader damaged(*t, dir, fixtureImages());
     display().background = {0.1, 0.2, 0.3, 1};
     physics().setIterations(2, 5);
-    const long objects = plat::Display::liveObjects();
+    const long objects = display().liveObjects();
     const std::size_t bodies = physics().bodyCount();
     consoleLines();  // start with an empty console
 
     std::string error;
-    auto track = damaged.loadTrack("damaged", &error);
+    auto track = damaged.loadTrack("damaged", error);
     EXPECT_EQ(track, nullptr);
     auto lines = consoleLines();
     ASSERT_EQ(lines.size(), 1u);
@@ -95,7 +133,7 @@ TEST_P(DamagedFile, FailsWithOneLineAndLeavesNothingBehind) {
     EXPECT_NE(line.find(d.place), std::string::npos) << line;
     EXPECT_NE(line.find(d.problem), std::string::npos) << line;
 
-    EXPECT_EQ(plat::Display::liveObjects(), objects);
+    EXPECT_EQ(display().liveObjects(), objects);
     EXPECT_EQ(physics().bodyCount(), bodies);
     EXPECT_EQ(display().background.g, 0.2);
     EXPECT_EQ(physics().positionIterations(), 2);
@@ -110,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedFile, ::testing::ValuesIn(kDamages), test
 TEST_F(TrackTest, TrackWithoutAFileFailsWithOneLine) {
     consoleLines();
     std::string error;
-    EXPECT_EQ(loader.loadTrack("level9", &error), nullptr);
+    EXPECT_EQ(loader.loadTrack("level9", error), nullptr);
     auto lines = consoleLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("level9.json"), std::string::npos) << lines[0];

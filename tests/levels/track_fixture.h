@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "levels/LevelLoader.h"
+#include "platform/PhysicsBox2D.h"
 #include "support/TestEngine.h"
 
 namespace levels_test {
@@ -32,7 +33,7 @@ struct TrackTest : ::testing::Test {
 
     std::unique_ptr<levels::LoadedTrack> load(const std::string& name = "circuit") {
         std::string error;
-        auto track = loader.loadTrack(name, &error);
+        auto track = loader.loadTrack(name, error);
         EXPECT_TRUE(track) << error;
         return track;
     }
@@ -51,9 +52,10 @@ inline std::vector<b2Fixture*> fixturesOf(const plat::DisplayObject& o) {
 inline std::vector<std::pair<double, double>> cornersOf(const plat::DisplayObject& o, std::size_t i) {
     std::vector<std::pair<double, double>> out;
     auto* p = static_cast<const b2PolygonShape*>(&o.body()->localShape(i));
-    for (int i = 0; i < p->m_count; ++i)
-        out.emplace_back(p->m_vertices[i].x * plat::Physics::kUnitsPerMetre,
-                         p->m_vertices[i].y * plat::Physics::kUnitsPerMetre);
+    out.reserve(p->m_count);
+    for (int k = 0; k < p->m_count; ++k)
+        out.emplace_back(p->m_vertices[k].x * plat::Physics::kUnitsPerMetre,
+                         p->m_vertices[k].y * plat::Physics::kUnitsPerMetre);
     return out;
 }
 

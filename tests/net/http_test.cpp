@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/Net.h"
+#include "stub_resolver.h"
 
 namespace {
 
@@ -205,6 +206,9 @@ TEST_F(HttpTest, FailuresAreTransportErrors) {
     const Case cases[] = {
         {"connection refused", "http://127.0.0.1:" + std::to_string(refusing.port) + "/", 5000, 1 << 20},
         {"server never answers", server.url("/never"), 300, 1 << 20},
+        {"name looked up first, then the server never answers",
+         "http://" + std::string(stub_resolver::kSlowHost) + ":" + std::to_string(server.port) + "/never", 300,
+         1 << 20},
         {"body over the limit, length announced", server.url("/big"), 5000, 1000},
         {"body over the limit, chunked", server.url("/big-chunked"), 5000, 1000},
     };
@@ -295,3 +299,106 @@ TEST(HttpLifetime, DestroyingWithRequestsInFlightRunsNoCallback) {
 }
 
 }  // namespace
+
+namespace {
+
+// Releases the hanging resolver after a long while, so that a client that
+// waits for it comes back in the end and the test can fail instead of hang.
+class Fuse {
+public:
+    explicit Fuse(std::chrono::seconds after) {
+        thread_ = std::thread([this, after] {
+            std::unique_lock<std::mutex> lock(m_);
+            if (!cv_.wait_for(lock, after, [this] { return done_; })) blown_ = true;
+            stub_resolver::release();
+        });
+    }
+    ~Fuse() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    bool blown() {
+        std::lock_guard<std::mutex> lock(m_);
+        return blown_;
+    }
+
+private:
+    std::thread thread_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false, blown_ = false;
+};
+
+}  // namespace
+
+// The frame loop polls on while a host name never resolves, and the request
+// ends on its own time-outs, long before the look-up would.
+TEST_F(HttpTest, ANameThatNeverResolvesHoldsNoFrameAndTheTimeOutsHold) {
+    struct Case {
+        const char* what;
+        long connectMs, totalMs;
+    };
+    const Case cases[] = {{"connect time-out", 300, 5000}, {"whole-exchange time-out", 5000, 300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        stub_resolver::reset();
+        Fuse fuse(8s);
+        auto req =
+            post("http://" + std::string(stub_resolver::kHangingHost) + ":" + std::to_string(server.port) + "/answer");
+        req.connectTimeoutMs = c.connectMs;
+        req.totalTimeoutMs = c.totalMs;
+        Result r;
+        http.send(req, into(r));
+        long frames = 0;
+        while (!r.called && !fuse.blown()) {
+            http.poll();
+            ++frames;
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_TRUE(r.called);
+        EXPECT_FALSE(fuse.blown()) << "the client waited for the resolver";
+        EXPECT_GE(stub_resolver::waiting(), 1) << "the answer came while the look-up still hung";
+        EXPECT_GT(frames, 10);
+        EXPECT_TRUE(r.response.transportError);
+        EXPECT_NE(r.response.error.find("timed out"), std::string::npos) << r.response.error;
+        EXPECT_EQ(http.pending(), 0);
+    }
+    stub_resolver::reset();
+}
+
+TEST_F(HttpTest, LookedUpNamesReachTheServer) {
+    Result slow, local;
+    http.send(post("http://" + std::string(stub_resolver::kSlowHost) + ":" + std::to_string(server.port) + "/answer",
+                   "via=slow"),
+              into(slow));
+    http.send(post("http://localhost:" + std::to_string(server.port) + "/fail"), into(local));
+    EXPECT_EQ(http.pending(), 2);
+    ASSERT_TRUE(http.waitIdle(5000));
+    EXPECT_EQ(slow.response.status, 201) << slow.response.error;
+    EXPECT_EQ(server.lastBody(), "via=slow");
+    EXPECT_EQ(local.response.status, 500) << local.response.error;
+    Result unknown;
+    http.send(post("http://no..such.host.invalid/"), into(unknown));
+    ASSERT_TRUE(http.waitIdle(5000));
+    EXPECT_TRUE(unknown.response.transportError);
+    EXPECT_FALSE(unknown.response.error.empty());
+}
+
+TEST(HttpLifetime, DestroyedWhileANameHangsWithoutWaitingForIt) {
+    stub_resolver::reset();
+    Fuse fuse(8s);
+    bool called = false;
+    {
+        plat::Http http;
+        http.send(post("http://" + std::string(stub_resolver::kHangingHost) + "/"),
+                  [&](const plat::HttpResponse&) { called = true; });
+        http.poll();
+    }
+    EXPECT_FALSE(fuse.blown());
+    EXPECT_FALSE(called);
+    stub_resolver::reset();
+}

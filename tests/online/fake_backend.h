@@ -2,6 +2,7 @@
 // update as told, and keeps every request it got.
 #pragma once
 
+#include "online/TarnixManager.h"
 #include "support/Ports.h"
 
 #include <gtest/gtest.h>
@@ -122,7 +123,7 @@ public:
         std::lock_guard<std::mutex> lock(m_);
         answers_[kind] = std::move(fn);
     }
-    void answer(const std::string& kind, Answer fixed) {
+    void answer(const std::string& kind, const Answer& fixed) {
         answer(kind, [fixed](const Received&) { return fixed; });
     }
 
@@ -141,7 +142,7 @@ public:
     int port = 0;
 
 private:
-    void route(const std::string& pattern, std::string kind) {
+    void route(const std::string& pattern, const std::string& kind) {
         svr_.Post(pattern, [this, kind](const httplib::Request& req, httplib::Response& res) {
             Received r;
             r.kind = kind;
@@ -179,10 +180,13 @@ private:
 
 using testing_support::RefusingPort;
 
-// No console line shows a whole push token or the backend's session cookie.
+// No console line (or record of the dump) shows a whole push token or the
+// backend's session cookie, as they are or form-encoded.
 inline void expectNoSecretsIn(const std::vector<std::string>& console, const std::string& token) {
+    const std::string encoded = apex::formBody({{"t", token}}).substr(2);
     for (const auto& line : console) {
         EXPECT_EQ(line.find(token), std::string::npos) << line;
+        EXPECT_EQ(line.find(encoded), std::string::npos) << line;
         EXPECT_EQ(line.find(FakeBackend::kCookieValue), std::string::npos) << line;
     }
 }

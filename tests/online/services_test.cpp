@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "online/Secrets.h"
 #include "online/ServiceStartup.h"
 #include "support/TestGame.h"
 #include "tests/online/fake_backend.h"
@@ -41,7 +42,7 @@ protected:
     online_test::RefusingPort refusing;
     ListeningPort listening;
     std::unique_ptr<testing_support::TestGame> game;
-    std::shared_ptr<apex::OnlineServices> services;
+    apex::OnlineServices* services = nullptr;  // the game's own
     std::vector<std::string> log;
     std::vector<json> sent, adCalls, pushCalls, netCalls;
 
@@ -54,7 +55,7 @@ protected:
         for (auto& [k, v] : l.settings) o.settings[k] = v;
         game = std::make_unique<testing_support::TestGame>(o, nullptr, false);
         if (!l.storedProfile.empty()) std::ofstream(game->t.dir.path() + "/UserProfile.txt") << l.storedProfile;
-        services = apex::installOnlineServices(**game);
+        services = &apex::installOnlineServices(**game);
         (*game)->start();
         collect();
     }
@@ -90,8 +91,12 @@ protected:
     }
 
     void TearDown() override {
-        // Whatever happened, the console never shows a whole token or cookie.
+        // Whatever happened, the console never shows a whole token or cookie,
+        // nor does the dump's record of the requests sent.
         expectNoSecretsIn(log, kToken);
+        std::vector<std::string> records;
+        for (const auto& r : sent) records.push_back(r.dump());
+        expectNoSecretsIn(records, kToken);
     }
 };
 
@@ -99,16 +104,16 @@ TEST_F(ServicesTest, OfflineLaunchStartsTheBackendClientAfterTenSeconds) {
     launch({.online = false, .backendUp = false});
     EXPECT_TRUE(logged("Internet access is not available"));
     EXPECT_FALSE(logged("Internet access is available"));
-    EXPECT_FALSE(g().config.waitForInterstitial);
+    EXPECT_FALSE(g().adverts.waitingForInterstitial());
 
     wait(9900);
-    EXPECT_FALSE(g().tarnixInitialized);
+    EXPECT_FALSE(services->backendClientStarted());
     EXPECT_TRUE(sent.empty());
     EXPECT_FALSE(logged("myEvent called"));
 
     wait(200);
     EXPECT_TRUE(logged("myEvent called"));
-    EXPECT_TRUE(g().tarnixInitialized);
+    EXPECT_TRUE(services->backendClientStarted());
     run("net");
     EXPECT_EQ(requestUrls(),
               std::vector<std::string>{refusing.baseUrl() + "apps/" + g().config.backendGameId + "/user"});
@@ -132,7 +137,7 @@ TEST_F(ServicesTest, TitleScreenWaitsOnlyOnlineOnADevice) {
         SCOPED_TRACE(std::string(c.online ? "online" : "offline") + (c.simulator ? ", simulator" : ", device"));
         log.clear();
         launch({.online = c.online, .simulator = c.simulator});
-        EXPECT_EQ(g().config.waitForInterstitial, c.waiting);
+        EXPECT_EQ(g().adverts.waitingForInterstitial(), c.waiting);
         EXPECT_EQ(count(c.line), 1);
     }
 }
@@ -155,13 +160,13 @@ TEST_F(ServicesTest, NoAdvertProviderIsSetUpWhenSwitchedOff) {
     launch({.settings = {{"adsVungle", "false"}, {"adsAdmob", "false"}}});
     EXPECT_TRUE(adCalls.empty());
     run("ads ready vungle");
-    EXPECT_FALSE(g().vungleAvailable);
+    EXPECT_FALSE(g().adverts.rewardedVideoAvailable());
     EXPECT_EQ(pushCalls.size(), 3u) << "push registration does not depend on adverts";
 }
 
 TEST_F(ServicesTest, RewardedVideoAvailabilityFollowsItsEvents) {
     launch({.settings = {{"adsVungle", "true"}}});
-    EXPECT_FALSE(g().vungleAvailable);
+    EXPECT_FALSE(g().adverts.rewardedVideoAvailable());
     struct Step {
         const char* type;
         bool isError;
@@ -174,10 +179,32 @@ TEST_F(ServicesTest, RewardedVideoAvailabilityFollowsItsEvents) {
     for (const auto& s : steps) {
         SCOPED_TRACE(std::string(s.type) + (s.isError ? " with error" : ""));
         services->onAdEvent(plat::AdEvent{"vungle", s.type, s.isError});
-        EXPECT_EQ(g().vungleAvailable, s.availableAfter);
+        EXPECT_EQ(g().adverts.rewardedVideoAvailable(), s.availableAfter);
     }
     run("ads ready vungle");
-    EXPECT_TRUE(g().vungleAvailable) << "the provider's own event reaches the listener";
+    EXPECT_TRUE(g().adverts.rewardedVideoAvailable()) << "the provider's own event reaches the listener";
+}
+
+// In the window nobody says when an advert is ready: the game's providers
+// cache theirs by themselves, the interstitial soon after its load and the
+// rewarded video soon after its provider starts.
+TEST(WindowAdverts, TheGamesProvidersBecomeReadyByThemselves) {
+    testing_support::TempDir dir;
+    plat::EngineOptions o = testing_support::TestGame::offlineOptions();
+    o.dataDir = dir.path();
+    o.assetRoot = APEX_SOURCE_DIR;
+    o.echoLog = false;
+    o.headless = false;
+    o.settings["adsVungle"] = "true";
+    plat::Engine engine(o);
+    apex::Game game(engine);
+    game.registerScreens = testing_support::TestGame::standIns;
+    apex::installOnlineServices(game);
+    game.start();
+    EXPECT_FALSE(game.adverts.rewardedVideoAvailable());
+    for (double t = 0; t <= 2000; t += 100) engine.runFrame(t);
+    EXPECT_TRUE(game.adverts.rewardedVideoAvailable());
+    EXPECT_TRUE(engine.ads().isLoaded("interstitial"));
 }
 
 TEST_F(ServicesTest, IdsWithATokenStartTheBackendClientAtOnce) {
@@ -185,7 +212,7 @@ TEST_F(ServicesTest, IdsWithATokenStartTheBackendClientAtOnce) {
     run("push ids push-player-7 " + kToken);
     EXPECT_TRUE(logged("PLAYER_ID:push-player-7"));
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](auto& l) { return l.rfind("PUSH_TOKEN:", 0) == 0; }));
-    EXPECT_TRUE(g().tarnixInitialized);
+    EXPECT_TRUE(services->backendClientStarted());
     EXPECT_EQ(storedProfile()["pushId"], "push-player-7");
     EXPECT_EQ(storedProfile()["pushRegId"], kToken);
     run("net");
@@ -207,11 +234,11 @@ TEST_F(ServicesTest, TokenCanComeWithALaterIdsCall) {
     launch();
     run("push ids push-player-7");
     EXPECT_TRUE(logged("PLAYER_ID:push-player-7"));
-    EXPECT_FALSE(g().tarnixInitialized);
+    EXPECT_FALSE(services->backendClientStarted());
     EXPECT_TRUE(sent.empty());
     wait(3000);
     run("push ids push-player-7 " + kToken);
-    EXPECT_TRUE(g().tarnixInitialized);
+    EXPECT_TRUE(services->backendClientStarted());
     EXPECT_EQ(storedProfile()["pushRegId"], kToken);
     run("net");
     EXPECT_EQ(backend.kinds(), (std::vector<std::string>{"create", "login"}));
@@ -302,6 +329,15 @@ TEST_F(ServicesTest, SignInBringsTheAliasToTheProfileAndTheBackend) {
     EXPECT_EQ(field(update.fields, "gameId"), g().config.backendGameId);
     EXPECT_EQ(update.cookie, FakeBackend::kCookie);
     EXPECT_EQ(storedProfile()["id"], "6a1b2c3d4e5f60718293a4b5");
+
+    // The dump's record holds them masked, as the console would show them.
+    auto record = std::find_if(sent.begin(), sent.end(),
+                               [&](const json& r) { return r["url"] == services->tarnix().updateUrl(); });
+    ASSERT_NE(record, sent.end());
+    EXPECT_EQ((*record)["headers"]["Cookie"], apex::maskSecret(FakeBackend::kCookie));
+    EXPECT_EQ(field(online_test::decodeForm((*record)["body"].get<std::string>()), "pushRegId"),
+              apex::maskSecret(kToken));
+    EXPECT_EQ(field(online_test::decodeForm((*record)["body"].get<std::string>()), "userName"), "Zo\xc3\xab & Co");
 }
 
 TEST_F(ServicesTest, SignInOfTheStoredPlayerChangesNothing) {

@@ -301,3 +301,60 @@ TEST_F(TarnixTest, AnswersArriveOnlyWhenTheGamePolls) {
 }
 
 }  // namespace
+
+namespace {
+
+// The console line of the one answer the client got.
+std::string responseLine(const std::vector<std::string>& log) {
+    auto it = std::find_if(log.begin(), log.end(), [](auto& l) { return l.rfind("RESPONSE: ", 0) == 0; });
+    return it == log.end() ? "" : *it;
+}
+
+}  // namespace
+
+TEST_F(TarnixTest, AnswerCannotSteerTheTerminal) {
+    struct Case {
+        const char* what;
+        std::string body, shown;
+    };
+    const Case cases[] = {
+        {"colour and cursor escapes", "{\"status\":\"\x1b[31mno\x1b[2J\x1b]0;title\x07\"}",
+         "{\"status\":\"\\x1B[31mno\\x1B[2J\\x1B]0;title\\x07\"}"},
+        {"line breaks and tabs", "{\"status\":\"no\"}\r\nforged line\tx", "{\"status\":\"no\"}\\r\\nforged line\\tx"},
+        {"NUL, DEL and the C1 escape",
+         std::string("a\0b\x7f", 4) + "c\xc2\x9b"
+                                      "31m",
+         "a\\x00b\\x7Fc\\u009B31m"},
+        {"plain text and UTF-8 as they are", "{\"status\":\"Zo\xc3\xab \\u00e9\"}",
+         "{\"status\":\"Zo\xc3\xab \\u00e9\"}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend.answer("create", Answer{c.body});
+        log.clear();
+        tarnix->createAnonymousProfile();
+        settle();
+        EXPECT_EQ(responseLine(log), "RESPONSE: " + c.shown);
+    }
+}
+
+TEST_F(TarnixTest, TokenInTheAnswerIsMaskedWhereverTheCutFalls) {
+    profile.setPushRegId(kToken);
+    // The token escaped as JSON may write it, and placed across the cut.
+    std::string escaped = json(kToken).dump();
+    escaped = escaped.substr(1, escaped.size() - 2);
+    escaped.replace(escaped.find(':'), 1, "\\u003a");
+    for (std::size_t at : {std::size_t(0), std::size_t(1990), std::size_t(1999)}) {
+        SCOPED_TRACE(at);
+        std::string body = R"({"status":"no","pad":")" + std::string(at, 'x') + escaped + R"(","tail":")" +
+                           std::string(5000, 'y') + "\"}";
+        backend.answer("create", Answer{body});
+        log.clear();
+        tarnix->createAnonymousProfile();
+        settle();
+        std::string line = responseLine(log);
+        EXPECT_EQ(line.find(kToken.substr(4, 10)), std::string::npos) << "no piece of the token, escaped or not";
+        EXPECT_EQ(line.find(escaped.substr(4, 10)), std::string::npos);
+        EXPECT_LT(line.size(), 2100u);
+    }
+}

@@ -5,6 +5,7 @@
 #include <box2d/box2d.h>
 
 #include "physics_world.h"
+#include "platform/PhysicsBox2D.h"
 #include "support/ParamNames.h"
 
 using namespace physics_test;
@@ -32,7 +33,7 @@ class Outlines : public ::testing::TestWithParam<OutlineCase> {};
 TEST_P(Outlines, AreCheckedBeforeAnyBodyIsMade) {
     const OutlineCase& c = GetParam();
     std::string why;
-    EXPECT_EQ(Physics::checkFixture(c.fixture, &why), c.accepted) << why;
+    EXPECT_EQ(Physics::checkFixture(c.fixture, why), c.accepted) << why;
     if (!c.accepted) {
         EXPECT_FALSE(why.empty());
     }
@@ -40,11 +41,11 @@ TEST_P(Outlines, AreCheckedBeforeAnyBodyIsMade) {
     // A refused outline leaves the object as it was, with the body it had.
     World w;
     auto o = w.display.makeRect(100, 100, 10, 10);
-    ASSERT_TRUE(w.physics.addBody(*o, body(box(10, 10), true)));
+    std::string error;
+    ASSERT_TRUE(w.physics.addBody(*o, body(box(10, 10), true), error)) << error;
     BodyDef def = body(box(20, 20), false);
     def.fixtures.push_back(c.fixture);
-    std::string error;
-    EXPECT_EQ(w.physics.addBody(*o, def, &error), c.accepted);
+    EXPECT_EQ(w.physics.addBody(*o, def, error), c.accepted);
     EXPECT_EQ(w.physics.bodyCount(), 1u);
     ASSERT_TRUE(o->hasBody());
     EXPECT_EQ(o->body()->body->GetType(), c.accepted ? b2_staticBody : b2_dynamicBody);
@@ -79,11 +80,11 @@ TEST(Bodies, RefusedDefinitionsAddNothing) {
     World w;
     auto o = w.display.makeRect(0, 0, 10, 10);
     std::string error;
-    EXPECT_FALSE(w.physics.addBody(*o, BodyDef{}, &error));  // no shapes
+    EXPECT_FALSE(w.physics.addBody(*o, BodyDef{}, error));  // no shapes
     EXPECT_FALSE(error.empty());
     o->destroy();
     error.clear();
-    EXPECT_FALSE(w.physics.addBody(*o, body(box(10, 10), true), &error));  // nobody would remove it
+    EXPECT_FALSE(w.physics.addBody(*o, body(box(10, 10), true), error));  // nobody would remove it
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(o->hasBody());
     EXPECT_EQ(w.physics.bodyCount(), 0u);
@@ -99,7 +100,8 @@ TEST(Bodies, FlagsApplyToTheWholeBodyAndUnfilteredMeansTheDefaultFilter) {
     def.fixedRotation = true;
     def.sleepingAllowed = false;
     def.bullet = true;
-    ASSERT_TRUE(w.physics.addBody(*o, def));
+    std::string error;
+    ASSERT_TRUE(w.physics.addBody(*o, def, error)) << error;
     b2Body* b = o->body()->body;
     int fixtures = 0;
     for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
@@ -159,7 +161,8 @@ TEST(Bodies, ObjectOutlivingTheWorldLosesItsBodySafely) {
     auto o = std::make_shared<plat::DisplayObject>(plat::DisplayObject::Kind::Rect);
     {
         Physics physics;
-        ASSERT_TRUE(physics.addBody(*o, body(box(10, 10), true)));
+        std::string error;
+        ASSERT_TRUE(physics.addBody(*o, body(box(10, 10), true), error)) << error;
         EXPECT_TRUE(o->hasBody());
     }
     EXPECT_FALSE(o->hasBody());
@@ -173,17 +176,56 @@ TEST(Bodies, ObjectMovedInAWorldThatIsGoneStartsCleanInTheNext) {
     World w;
     auto gate = w.display.makeRect(0, 0, 10, 10);
     gate->name = "gate";
+    std::string error;
     {
         Physics gone;
-        ASSERT_TRUE(gone.addBody(*gate, body(box(40, 40), false, true)));
+        ASSERT_TRUE(gone.addBody(*gate, body(box(40, 40), false, true), error)) << error;
         gate->translate(3, 0);
     }
-    ASSERT_TRUE(w.physics.addBody(*gate, body(box(40, 40), false, true)));
+    ASSERT_TRUE(w.physics.addBody(*gate, body(box(40, 40), false, true), error)) << error;
     w.listen(gate);
     auto probe = w.add("probe", 300, 0, body(box(4, 4), true));
     gate->translate(297, 0);  // onto the probe
     w.physics.step();
     EXPECT_EQ(w.take(), both("began", "gate", "probe"));
+}
+
+// The road map of the autopilot: shapes copied from bodies and placed where
+// the caller says, not where the objects stand, and kept when the bodies go.
+TEST(PlacedShapes, StandWhereTheyArePutAndOutliveTheirBodies) {
+    World w;
+    auto plank = w.add("plank", 100, 100, body(box(40, 20), false));
+    auto ball = w.add("ball", 0, 0, body(circle(10), true));
+    auto bare = w.display.makeRect(0, 0, 50, 50);
+    plat::PlacedShapes shapes;
+    shapes.add(*plank, 500, 300, 90);  // turned a quarter: 20 wide, 40 high
+    shapes.add(*bare, 0, 0, 0);        // no body, no shapes
+    shapes.add(*ball, -200, 0, 0);
+    ASSERT_EQ(shapes.size(), 2u);
+    plank->destroy();
+    ball->setPosition(900, 900);
+
+    struct Probe {
+        double x, y;
+        bool inside;
+    };
+    for (const Probe& p : {Probe{500, 318, true}, Probe{508, 300, true}, Probe{513, 300, false}, Probe{500, 323, false},
+                           Probe{100, 100, false}, Probe{-200, 9, true}, Probe{-209, 0, true}, Probe{-200, 11, false},
+                           Probe{900, 900, false}}) {
+        bool inside = false;
+        for (std::size_t i = 0; i < shapes.size(); ++i) inside = inside || shapes.contains(i, p.x, p.y);
+        EXPECT_EQ(inside, p.inside) << p.x << "," << p.y;
+    }
+    // Boxes hold their shape with a skin of under a unit.
+    const plat::PlacedShapes::Box b = shapes.bounds(0), all = shapes.bounds();
+    EXPECT_LE(b.left, 490);
+    EXPECT_GT(b.left, 489);
+    EXPECT_GE(b.bottom, 320);
+    EXPECT_LT(b.bottom, 321);
+    EXPECT_LE(all.left, -210);
+    EXPECT_GE(all.right, 510);
+    EXPECT_LE(all.top, -10);
+    EXPECT_GE(all.bottom, 320);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <box2d/box2d.h>
 
 #include "physics_world.h"
+#include "platform/PhysicsBox2D.h"
 #include "support/ParamNames.h"
 
 using namespace physics_test;

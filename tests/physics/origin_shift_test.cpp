@@ -104,6 +104,7 @@ TEST(OriginShift, ScriptedDriveReportsTheSameContactsAsMovingEveryBody) {
 TEST(OriginShift, BodiesThatStayPutWhileTheRestShiftsDoNotMove) {
     World w;
     std::vector<plat::Obj> track;
+    track.reserve(10);
     for (int i = 0; i < 10; ++i)
         track.push_back(w.add("t" + std::to_string(i), 100.0 * i, 0, body(box(10, 10), false)));
     auto still = w.add("still", 500, 300, body(box(40, 40), false, true));
@@ -147,6 +148,7 @@ TEST(OriginShift, BodyMovedAgainAfterTheSharedShiftFollowsItsObject) {
         SCOPED_TRACE(c.name);
         World w;
         std::vector<plat::Obj> track;
+        track.reserve(11);
         for (int i = 0; i < 10; ++i)
             track.push_back(w.add("t" + std::to_string(i), 100.0 * i, 0, body(box(10, 10), false)));
         auto gate = w.add("gate", 500, 300, body(box(200, 20), false, true));

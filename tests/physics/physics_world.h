@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "levels/CarOutlines.h"
 #include "platform/Display.h"
 #include "platform/Physics.h"
 
@@ -38,7 +39,9 @@ inline plat::FixtureDef filtered(plat::FixtureDef f, std::uint16_t category, std
 // The opponent's outline from the track catalogue: its centre of mass lies
 // off the object's centre.
 inline plat::FixtureDef carOutline() {
-    return polygon({{-1, -64}, {17, -59}, {28, -43}, {26, 46}, {2, 56}, {-25, 47}, {-31, -43}, {-20, -59}});
+    std::vector<std::pair<double, double>> points;
+    for (const auto& p : levels::kOpponentCarOutline) points.emplace_back(p[0], p[1]);
+    return polygon(std::move(points));
 }
 
 inline plat::BodyDef body(plat::FixtureDef f, bool dynamic, bool sensor = false) {
@@ -66,7 +69,7 @@ struct World {
         o->name = name;
         o->setRotation(rotation);
         std::string error;
-        EXPECT_TRUE(physics.addBody(*o, def, &error)) << name << ": " << error;
+        EXPECT_TRUE(physics.addBody(*o, def, error)) << name << ": " << error;
         listen(o);
         return o;
     }

@@ -89,7 +89,8 @@ struct Drive {
         if (i == 200) w.physics.removeBody(*gate);
         if (i == 260) {
             plat::BodyDef def = body(box(200, 20), false, true);
-            EXPECT_TRUE(w.physics.addBody(*gate, def));  // after this frame's shift
+            std::string why;
+            EXPECT_TRUE(w.physics.addBody(*gate, def, why)) << why;  // after this frame's shift
         }
         if (i == 300) {
             late = w.add("late", 640, 360, body(filtered(box(100, 100), 4, 3), false, true));

@@ -3,8 +3,7 @@
 // the opponent driving itself, on the virtual clock. Both cars must come home
 // after their two laps; each race's times are printed and recorded.
 //
-// A track whose file is not in levels/ yet is skipped; once it is there, every
-// race on it must finish.
+// All five ship with the game: a track whose file is missing from levels/ fails.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -112,7 +111,7 @@ class RaceAllTracks : public ::testing::TestWithParam<int> {};
 TEST_P(RaceAllTracks, BothCarsFinishTwoLapsOnEveryTier) {
     const int track = GetParam();
     const std::string file = levelsFolder() + "/level" + std::to_string(track) + ".json";
-    if (!std::filesystem::exists(file)) GTEST_SKIP() << file << " is not there yet";
+    ASSERT_TRUE(std::filesystem::exists(file)) << file << " ships with the game but is missing";
 
     struct Case {
         int tier, car;
@@ -139,8 +138,8 @@ TEST_P(RaceAllTracks, BothCarsFinishTwoLapsOnEveryTier) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealTracks, RaceAllTracks, ::testing::Range(1, 6),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "track" + std::to_string(info.param);
+                         [](const ::testing::TestParamInfo<int>& track) {
+                             return "track" + std::to_string(track.param);
                          });
 
 }  // namespace

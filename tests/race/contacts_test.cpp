@@ -1,6 +1,7 @@
 // Contacts: road counting for both cars, the obstacle flag, the blockade and
 // the laps; then the four ways a race ends, its rewards and the rating prompt.
 #include "race/Contacts.h"
+#include "race/Tuning.h"
 #include "race_game.h"
 
 using namespace race_test;
@@ -98,7 +99,7 @@ TEST(RaceContacts, RealContactsOnAndOffTheRoad) {
     EXPECT_EQ(r.st.carRoadContacts, 1);  // the start stands on one piece
     EXPECT_TRUE(r.st.carOnRoad);
     // Put the car on the grass inside the circuit, then back.
-    rg.game().gameState = "paused";
+    rg.setState(apex::race::RacePhase::Paused);
     r.playerCar->translate(350, 0);
     rg.steps(3, 16);
     EXPECT_EQ(r.st.carRoadContacts, 0);
@@ -150,16 +151,101 @@ TEST(RaceContacts, TheBlockadeStopsACarReversingFromTheGrid) {
     EXPECT_LT(y, 2518 - 64 + 20) << "x " << x;
 }
 
+namespace {
+
+// One contact of a car with a line, the car placed 150 before it (side -1) or
+// beyond it (side 1) along the way the race runs, turned by `turn` degrees
+// from that way, at `speed` along its heading.
+struct LineEvent {
+    const char* line;  // "finish" or "unlock"
+    ContactPhase phase;
+    int side;
+    double turn, speed;
+};
+
+void lineEvent(RaceGame& rg, bool opponent, const LineEvent& e) {
+    Race& r = rg.race();
+    bool finish = std::string(e.line) == "finish";
+    const auto& line = finish ? r.finishLine : r.unlock;
+    const auto d = finish ? r.finishDirection : r.unlockDirection;
+    plat::DisplayObject& car = opponent ? *r.opponentCar : *r.playerCar;
+    car.setPosition(line->x() + e.side * 150 * d.x, line->y() + e.side * 150 * d.y);
+    car.setRotation(std::fmod(apex::race::bearing(d.x, d.y) + e.turn + 360, 360));
+    (opponent ? r.st.opponentSpeed : r.st.carSpeed) = e.speed;
+    auto* other = rg.object("objects", e.line);
+    if (opponent)
+        apex::race::onOpponentContact(r, e.phase, other);
+    else
+        apex::race::onPlayerContact(r, e.phase, other);
+}
+
+}  // namespace
+
+// A finish crossing counts only over the line in the driving direction, and
+// only with the unlock line crossed the same way since the last one that
+// counted (the first lap from the grid too). The same rule for both cars.
+TEST(RaceLaps, ACrossingCountsOnlyForwardAndAfterTheUnlockLine) {
+    const LineEvent unlockOver = {"unlock", B, -1, 0, 100};
+    const LineEvent finishOver = {"finish", B, -1, 0, 100};
+    const LineEvent finishLeft = {"finish", E, 1, 0, 100};
+    const LineEvent backOverFinish = {"finish", B, 1, 0, -50};
+    const LineEvent backOffFinish = {"finish", E, -1, 0, -50};
+    struct Case {
+        const char* name;
+        std::vector<LineEvent> events;
+        int lap;
+    } cases[] = {
+        {"from the grid, the unlock line not yet crossed", {finishOver, finishLeft}, 1},
+        {"the unlock line, then the finish", {unlockOver, finishOver, finishLeft}, 2},
+        {"reversing back over the finish", {unlockOver, finishOver, finishLeft, backOverFinish, backOffFinish}, 2},
+        {"and forward over it again",
+         {unlockOver, finishOver, finishLeft, backOverFinish, backOffFinish, finishOver, finishLeft},
+         2},
+        {"turned round, driving over it from beyond", {unlockOver, {"finish", B, 1, 180, 100}}, 1},
+        {"turned round, reversing over it the right way", {unlockOver, {"finish", B, -1, 180, -60}}, 2},
+        {"the unlock line reversed over", {{"unlock", B, 1, 0, -50}, finishOver}, 1},
+        {"onto the line at rest, then off beyond it", {unlockOver, {"finish", B, -1, 0, 0}, finishLeft}, 2},
+        {"onto the line at rest, then back", {unlockOver, {"finish", B, -1, 0, 0}, {"finish", E, -1, 0, 0}}, 1},
+        {"onto the unlock line at rest, then off beyond it",
+         {{"unlock", B, -1, 0, 0}, {"unlock", E, 1, 0, 60}, finishOver},
+         2},
+        {"two laps", {unlockOver, finishOver, finishLeft, unlockOver, finishOver}, 3},
+    };
+    for (bool opponent : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(opponent ? "opponent: " : "player: ") + c.name);
+            RaceGame rg;
+            rg.enterAndStart();
+            for (const LineEvent& e : c.events) lineEvent(rg, opponent, e);
+            EXPECT_EQ(opponent ? rg.st().opponentLap : rg.st().playerLap, c.lap);
+            EXPECT_EQ(opponent ? rg.st().opponentWon : rg.st().playerFinished, c.lap == 3);
+        }
+    }
+}
+
+// A crossing that does not count changes nothing: the finish line is not
+// shown, no lap, no end of the race.
+TEST(RaceLaps, ACrossingThatDoesNotCountChangesNothing) {
+    RaceGame rg;
+    rg.enterAndStart();
+    lineEvent(rg, false, {"finish", B, -1, 0, 100});  // from the grid
+    lineEvent(rg, false, {"unlock", B, 1, 0, -50});   // backwards
+    lineEvent(rg, false, {"finish", B, -1, 0, 100});
+    rg.st().carSpeed = 0;
+    rg.steps(106, 100);
+    ASSERT_EQ(rg.engine().scenes().currentName(), "play") << "the race did not end";
+    EXPECT_EQ(rg.st().playerLap, 1);
+    EXPECT_DOUBLE_EQ(rg.race().finishLine->alpha, 0.01) << "not shown";
+    EXPECT_FALSE(rg.st().playerFinished);
+}
+
 TEST(RaceLaps, CrossingsCountForBothCars) {
     RaceGame rg;
     rg.enterAndStart();
     Race& r = rg.race();
-    auto* finish = rg.object("objects", "finish");
-    apex::race::onPlayerContact(r, B, finish);
+    rg.countedCrossing();
     EXPECT_EQ(r.st.playerLap, 2);
-    apex::race::onPlayerContact(r, E, finish);  // the end of a crossing counts nothing
-    EXPECT_EQ(r.st.playerLap, 2);
-    apex::race::onOpponentContact(r, B, finish);
+    rg.countedCrossing(true);
     EXPECT_EQ(r.st.opponentLap, 2);
     // The finish line shows 10 s after the first crossing, fully 500 ms later, and stays.
     rg.step(9990);
@@ -168,6 +254,41 @@ TEST(RaceLaps, CrossingsCountForBothCars) {
     EXPECT_NEAR(r.finishLine->alpha, 0.01 + 0.99 * 0.5, 0.03);
     rg.step(300);
     EXPECT_EQ(r.finishLine->alpha, 1);
+}
+
+// Track 5 as a player finds it: over the finish line, on for a second, back
+// over it in reverse. That used to end the race as a win after half a lap.
+TEST(RaceLaps, ReversingBackOverTheFinishWinsNothing) {
+    RaceGame rg;
+    levels::LevelLoader::setTracksFolder(rg.engine().settings(), std::string(APEX_SOURCE_DIR) + "/levels");
+    rg.select(5, 1, 11);
+    rg.enterAndStart();
+    Race& r = rg.race();
+    // On the racing line at p23, the last point, facing p1 across the unlock line and the finish.
+    auto* p23 = rg.object("path", "p23");
+    auto* p1 = rg.object("path", "p1");
+    r.playerCar->setPosition(p23->x(), p23->y());
+    r.playerCar->setRotation(apex::race::bearing(p1->x() - p23->x(), p1->y() - p23->y()));
+    rg.run("key up down");
+    for (int i = 0; i < 300 && r.st.playerLap < 2; ++i) rg.step(1000.0 / 60);
+    ASSERT_EQ(r.st.playerLap, 2);
+    rg.steps(60, 1000.0 / 60);  // on for a second
+    rg.run("key up up");
+    rg.run("key down down");
+    // The race runs north over track 5's finish line.
+    auto beyond = [&] { return r.finishLine->y() - r.playerCar->y(); };
+    for (int i = 0; i < 900 && beyond() > -250; ++i) rg.step(1000.0 / 60);
+    ASSERT_LT(beyond(), -250) << "the car is back before the finish line";
+    EXPECT_EQ(r.st.playerLap, 2);
+    EXPECT_FALSE(r.st.playerFinished);
+    // And forward over it once more, without the unlock line in between.
+    rg.run("key down up");
+    rg.run("key up down");
+    for (int i = 0; i < 600 && beyond() < 300; ++i) rg.step(1000.0 / 60);
+    ASSERT_GT(beyond(), 300);
+    EXPECT_EQ(r.st.playerLap, 2);
+    EXPECT_FALSE(r.st.playerFinished);
+    EXPECT_TRUE(rg.text("you win!").is_null());
 }
 
 // ---- The end of the race ---------------------------------------------------------
@@ -272,15 +393,14 @@ TEST(RaceEnd, FourEndingsAndTheirRewards) {
         rg.record().coins = 100;
         rg.enterAndStart();
         Race& race = rg.race();
-        auto* finish = rg.object("objects", "finish");
         if (c.opponentFirst) {
-            apex::race::onOpponentContact(race, B, finish);
-            apex::race::onOpponentContact(race, B, finish);
+            rg.countedCrossing(true);
+            rg.countedCrossing(true);
             EXPECT_TRUE(race.st.opponentWon);
         }
-        apex::race::onPlayerContact(race, B, finish);
+        rg.countedCrossing();
         race.st.raceTime = c.raceTime;
-        apex::race::onPlayerContact(race, B, finish);
+        rg.countedCrossing();
         EXPECT_TRUE(race.st.playerFinished);
         EXPECT_EQ(rg.record().best[c.track], c.best);
         EXPECT_EQ(rg.record().coins, 100 + c.coins);
@@ -298,7 +418,7 @@ TEST(RaceEnd, FourEndingsAndTheirRewards) {
         }
         // A later crossing changes nothing.
         long long coins = rg.record().coins;
-        apex::race::onPlayerContact(race, B, finish);
+        rg.countedCrossing();
         EXPECT_EQ(rg.record().coins, coins);
     }
 }
@@ -306,16 +426,15 @@ TEST(RaceEnd, FourEndingsAndTheirRewards) {
 TEST(RaceEnd, ResultTextsStandAtTheirPlaces) {
     RaceGame rg;
     rg.enterAndStart();
-    Race& race = rg.race();
-    auto* finish = rg.object("objects", "finish");
-    apex::race::onOpponentContact(race, B, finish);
-    apex::race::onOpponentContact(race, B, finish);
+    rg.countedCrossing(true);
+    rg.countedCrossing(true);
     rg.record().unlockedRaces[2] = 0;
     const auto& s = rg.game().screen;
     struct Case {
         std::string text;
         double y, scale;
-    } cases[] = {{"your opponent wins...", s.centerY - 200, 0.8}};
+    } cases[] = {
+        {"your opponent wins...", s.centerY - apex::race::kOpponentWinsAboveCentre, apex::race::kOpponentWinsScale}};
     for (auto& c : cases) {
         json t = rg.text(c.text);
         ASSERT_FALSE(t.is_null()) << c.text;
@@ -328,12 +447,12 @@ TEST(RaceEnd, ResultTextsStandAtTheirPlaces) {
     RaceGame win;
     win.record().unlockedRaces[2] = 0;
     win.enterAndStart();
-    auto* f2 = win.object("objects", "finish");
-    apex::race::onPlayerContact(win.race(), B, f2);
-    apex::race::onPlayerContact(win.race(), B, f2);
-    Case won[] = {{"new best score! coins +1000", s.centerY + 150, 0.7},
-                  {"unlocked new race! coins +5500", s.centerY - 150, 0.7},
-                  {"you win!", s.centerY, 1}};
+    win.countedCrossing();
+    win.countedCrossing();
+    Case won[] = {
+        {"new best score! coins +1000", s.centerY + apex::race::kBestBelowCentre, apex::race::kRewardScale},
+        {"unlocked new race! coins +5500", s.centerY - apex::race::kUnlockedAboveCentre, apex::race::kRewardScale},
+        {"you win!", s.centerY, apex::race::kWinScale}};
     for (auto& c : won) {
         json t = win.text(c.text);
         ASSERT_FALSE(t.is_null()) << c.text;
@@ -348,9 +467,8 @@ TEST(RaceEnd, FadeAndReturnToTracksAfter3500) {
     RaceGame rg;
     rg.enterAndStart();
     Race& race = rg.race();
-    auto* finish = rg.object("objects", "finish");
-    apex::race::onPlayerContact(race, B, finish);
-    apex::race::onPlayerContact(race, B, finish);
+    rg.countedCrossing();
+    rg.countedCrossing();
     double time = race.st.raceTime, rate = rg.record().ratingTimeMs;
     rg.step(1000);
     EXPECT_DOUBLE_EQ(rg.game().fader->alpha, 1);
@@ -386,12 +504,10 @@ TEST(RaceEnd, RatingPromptAndBothAnswers) {
         SCOPED_TRACE(c.ratingTimeMs);
         RaceGame rg;
         rg.enterAndStart();
-        Race& race = rg.race();
-        auto* finish = rg.object("objects", "finish");
-        apex::race::onOpponentContact(race, B, finish);  // won or lost alike
-        apex::race::onPlayerContact(race, B, finish);
+        rg.countedCrossing(true);  // won or lost alike
+        rg.countedCrossing();
         rg.record().ratingTimeMs = c.ratingTimeMs;
-        apex::race::onPlayerContact(race, B, finish);
+        rg.countedCrossing();
         json a = rg.alert();
         if (c.answer == 0) {
             EXPECT_TRUE(a.is_null());

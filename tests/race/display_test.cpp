@@ -1,6 +1,7 @@
 // The race display: the read-outs and their number forms, the engine volume,
 // the skid marks and ratingTimeMs.
 #include "race/RaceDisplay.h"
+#include "race/Tuning.h"
 #include "race_game.h"
 
 using namespace race_test;
@@ -15,7 +16,7 @@ TEST(RaceDisplay, ReadOutTexts) {
         {-70.5, 83456, "v: 57 km/h", "time: 83.4"}, {100, 83499, "v: 80 km/h", "time: 83.4"},
         {1.2, 99, "v: 0 km/h", "time: 0"},          {-0.1, 100, "v: 1 km/h", "time: 0.1"},
     };
-    for (auto c : cases) {
+    for (const auto& c : cases) {
         EXPECT_EQ(apex::race::speedText(c.speed), c.speedText) << c.speed;
         EXPECT_EQ(apex::race::timeText(c.raceTime), c.timeText) << c.raceTime;
     }
@@ -26,7 +27,7 @@ TEST(RaceDisplay, ReadOutsAreRedrawnEvery100msInEveryState) {
     rg.enterAndStart();
     Race& r = rg.race();
     const auto& s = rg.game().screen;
-    rg.game().gameState = "paused";
+    rg.setState(apex::race::RacePhase::Paused);
     r.st.carSpeed = -10.5;
     r.st.raceTime = 12345;
     r.st.readoutTimer = 0;
@@ -37,14 +38,14 @@ TEST(RaceDisplay, ReadOutsAreRedrawnEvery100msInEveryState) {
     json time = rg.text("time: 12.3");
     ASSERT_FALSE(speed.is_null());
     ASSERT_FALSE(time.is_null());
-    EXPECT_EQ(speed["x"], s.screenLeft + 30);
-    EXPECT_EQ(speed["y"], s.screenTop + 60);
-    EXPECT_EQ(speed["scale"], 0.8);
+    EXPECT_EQ(speed["x"], s.screenLeft + apex::race::kSpeedFromLeft);
+    EXPECT_EQ(speed["y"], s.screenTop + apex::race::kReadoutFromTop);
+    EXPECT_EQ(speed["scale"], apex::race::kReadoutScale);
     EXPECT_EQ(speed["align"], "left");
     EXPECT_EQ(speed["style"], 0);
     EXPECT_EQ(speed["alpha"], 1);
-    EXPECT_EQ(time["x"], s.screenRight - 450);
-    EXPECT_EQ(time["y"], s.screenTop + 60);
+    EXPECT_EQ(time["x"], s.screenRight - apex::race::kTimeFromRight);
+    EXPECT_EQ(time["y"], s.screenTop + apex::race::kReadoutFromTop);
     EXPECT_EQ(r.st.readoutTimer, 0);
     // While paused the time stands still.
     rg.steps(5, 50);
@@ -81,7 +82,7 @@ TEST(RaceDisplay, EngineVolumeFollowsThePedalWithinItsBounds) {
     EXPECT_GT(low, 0.6 - 0.003 * 16);
     // Paused: the channel keeps its volume.
     double kept = channel5();
-    rg.game().gameState = "paused";
+    rg.setState(apex::race::RacePhase::Paused);
     rg.run("key up down");
     rg.steps(10, 16);
     EXPECT_DOUBLE_EQ(channel5(), kept);
@@ -106,7 +107,7 @@ TEST(RaceDisplay, SkidMarksEvery50msFadeAndGoAfter600) {
     rg.step(1);
     plat::Obj mark = r.worldGroup->children().back();
     ASSERT_NE(mark, last);
-    EXPECT_EQ(mark->height, 20);
+    EXPECT_EQ(mark->height, apex::race::kMarkHeight);
     EXPECT_EQ(mark->rotation(), r.playerCar->rotation());
     EXPECT_DOUBLE_EQ(mark->x() + r.worldGroup->x(), r.playerCar->x());
     EXPECT_DOUBLE_EQ(mark->y() + r.worldGroup->y(), r.playerCar->y());
@@ -134,7 +135,7 @@ TEST(RaceDisplay, RatetimeGrowsOnlyWhilePlayingBeforeTheFinish) {
     rg.steps(10, 20);
     EXPECT_EQ(rg.record().ratingTimeMs, start + 200);
     EXPECT_EQ(rg.st().raceTime, start - 1000 + 200);
-    rg.game().gameState = "paused";
+    rg.setState(apex::race::RacePhase::Paused);
     rg.steps(10, 20);
     EXPECT_EQ(rg.record().ratingTimeMs, start + 200);
 }

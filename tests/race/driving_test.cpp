@@ -4,7 +4,9 @@
 
 #include "race/Keyboard.h"
 #include "race/Opponent.h"
+#include "race/Tuning.h"
 #include "race_game.h"
+#include "shell/Feedback.h"
 
 using namespace race_test;
 using apex::race::Control;
@@ -98,8 +100,9 @@ TEST(RaceDriving, NothingMovesWhileWaitingOrPaused) {
     RaceGame rg;
     rg.enter();
     Race& r = rg.race();
-    for (const char* state : {"waiting", "paused"}) {
-        rg.game().gameState = state;
+    for (auto phase : {apex::race::RacePhase::Waiting, apex::race::RacePhase::Paused}) {
+        const char* state = apex::race::toString(phase);
+        rg.setState(phase);
         r.st.carSpeed = 100;
         r.st.opponentSpeed = 100;
         r.st.accelHeld = true;
@@ -197,14 +200,19 @@ TEST(RaceControls, HitAreasAreSizedFromTheirImages) {
     rg.enter();
     const auto& c = rg.race().controls;
     const auto& s = rg.game().screen;
+    namespace t = apex::race;
     struct Case {
         plat::Obj image, area;
         double cx, cy, rotation, wFactor;
     } cases[] = {
-        {c.acc, c.accelArea, s.screenRight - 150, s.screenBottom - 100, 0, 4},
-        {c.brakeArrow, c.brake, s.screenRight - 150, s.screenBottom - 300, 90, 2.5},
-        {c.leftArrow, c.leftArea, s.screenLeft + 150, s.screenBottom - 100, 180, 2.5},
-        {c.rightArrow, c.rightArea, s.screenLeft + 440, s.screenBottom - 100, 0, 2.5},
+        {c.acc, c.accelArea, s.screenRight - t::kPedalsFromRight, s.screenBottom - t::kAcceleratorFromBottom, 0,
+         t::kAcceleratorAreaWidth},
+        {c.brakeArrow, c.brake, s.screenRight - t::kPedalsFromRight, s.screenBottom - t::kBrakeFromBottom, 90,
+         t::kArrowAreaWidth},
+        {c.leftArrow, c.leftArea, s.screenLeft + t::kLeftArrowFromLeft, s.screenBottom - t::kArrowsFromBottom, 180,
+         t::kArrowAreaWidth},
+        {c.rightArrow, c.rightArea, s.screenLeft + t::kRightArrowFromLeft, s.screenBottom - t::kArrowsFromBottom, 0,
+         t::kArrowAreaWidth},
     };
     for (auto& k : cases) {
         EXPECT_EQ(k.image->x(), k.cx);
@@ -213,8 +221,8 @@ TEST(RaceControls, HitAreasAreSizedFromTheirImages) {
         EXPECT_EQ(k.area->x(), k.cx);
         EXPECT_EQ(k.area->y(), k.cy);
         EXPECT_DOUBLE_EQ(k.area->width, k.wFactor * k.image->width);
-        EXPECT_DOUBLE_EQ(k.area->height, 2 * k.image->height);
-        EXPECT_DOUBLE_EQ(k.area->alpha, 0.01);
+        EXPECT_DOUBLE_EQ(k.area->height, t::kAreaHeight * k.image->height);
+        EXPECT_DOUBLE_EQ(k.area->alpha, apex::kHitAreaAlpha);
     }
 }
 
@@ -247,7 +255,24 @@ TEST(RaceControls, KeysActLikeTouchesInTheInnerZone) {
         EXPECT_EQ(flags(rg.st()), s.after) << s.line;
     }
     // Keys are left to the other listeners: the back key still pauses.
-    rg.game().gameState = "playing";
+    rg.setState(apex::race::RacePhase::Playing);
     rg.run("key back up");
     EXPECT_EQ(rg.state(), "paused");
+}
+
+TEST(RaceControls, TouchControlsSetToNeverAreNotDrawnAndTakeNoTouches) {
+    for (const char* mode : {"auto", "always", "never"}) {
+        SCOPED_TRACE(mode);
+        RaceGame rg(std::map<std::string, std::string>{{"touchControls", mode}});
+        rg.enter();
+        const auto& c = rg.race().controls;
+        const bool drawn = std::string(mode) != "never";
+        for (const plat::Obj& o : {c.acc, c.brakeArrow, c.leftArrow, c.rightArrow}) EXPECT_EQ(o->visible, drawn);
+        rg.run("touch began " + at(c.accelArea, 0, 0) + " 1");
+        rg.run("touch began " + at(c.leftArea, 0, 0) + " 2");
+        EXPECT_EQ(flags(rg.st()), (Flags{drawn, N, drawn, N}));
+        // The keyboard drives either way.
+        rg.run("key d down");
+        EXPECT_TRUE(rg.st().rightHeld);
+    }
 }

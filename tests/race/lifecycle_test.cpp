@@ -10,11 +10,11 @@ using namespace race_test;
 TEST(RaceLifecycle, TwoRacesInARowStartClean) {
     RaceGame rg;
     rg.select(1, 1, 1);
-    long objectsBefore = plat::Display::liveObjects();
+    long objectsBefore = rg.engine().display().liveObjects();
     std::size_t bodiesBefore = rg.engine().physics().bodyCount();
     rg.enterAndStart();
     json firstStart = rg.race().dump();
-    long objectsInRace = plat::Display::liveObjects();
+    long objectsInRace = rg.engine().display().liveObjects();
     std::size_t bodiesInRace = rg.engine().physics().bodyCount();
 
     // Drive, open the blockade, cross the line, touch things; then quit.
@@ -22,11 +22,11 @@ TEST(RaceLifecycle, TwoRacesInARowStartClean) {
     rg.run("key up down");
     rg.steps(60, 1000.0 / 60);
     apex::race::onPlayerContact(r, plat::ContactPhase::Began, rg.object("objects", "unlock"));
-    apex::race::onPlayerContact(r, plat::ContactPhase::Began, rg.object("objects", "finish"));
+    rg.countedCrossing();
     rg.object("road", "img_1")->tag = levels::ObjectTag::Obstacle;
     rg.steps(10, 16);
     ASSERT_FALSE(r.blockade->hasBody());
-    rg.game().gameState = "playing";
+    rg.setState(apex::race::RacePhase::Playing);
     rg.run("key back up");
     rg.run("alert 2");  // QUIT
     ASSERT_EQ(rg.engine().scenes().currentName(), "tracks");
@@ -41,7 +41,7 @@ TEST(RaceLifecycle, TwoRacesInARowStartClean) {
     EXPECT_TRUE(rg.race().blockade->hasBody());
     EXPECT_EQ(rg.object("road", "img_1")->tag, levels::ObjectTag::Road);
     EXPECT_EQ(rg.engine().physics().bodyCount(), bodiesInRace);
-    EXPECT_LE(std::abs(plat::Display::liveObjects() - objectsInRace), 40);  // glyphs and marks come and go
+    EXPECT_LE(std::abs(rg.engine().display().liveObjects() - objectsInRace), 40);  // glyphs and marks come and go
     // Every race variable as at the first start, time stamps apart.
     for (const char* k : {"carSpeed", "playerLap", "opponentLap", "nextPoint", "carRoadContacts", "carOnRoad",
                           "carOnObstacle", "playerFinished", "opponentWon", "accelHeld", "engineVolume", "raceTime",
@@ -51,16 +51,14 @@ TEST(RaceLifecycle, TwoRacesInARowStartClean) {
 }
 
 TEST(RaceLifecycle, QuitAfterTheFinishChangesSceneOnce) {
+    int tracksShown = 0;  // outlives the game, which notes its screens' end
     RaceGame rg;
-    int tracksShown = 0;
     rg.engine().scenes().onLifecycle = [&](const std::string& what) {
         if (what == "tracks:afterShow") ++tracksShown;
     };
     rg.enterAndStart();
-    Race& r = rg.race();
-    auto* finish = rg.object("objects", "finish");
-    apex::race::onPlayerContact(r, plat::ContactPhase::Began, finish);
-    apex::race::onPlayerContact(r, plat::ContactPhase::Began, finish);
+    rg.countedCrossing();
+    rg.countedCrossing();
     // The pause dialog still opens after the finish; quit at once.
     auto& s = rg.game().screen;
     rg.run("tap " + std::to_string(s.centerX) + " " + std::to_string(s.screenTop + 10));

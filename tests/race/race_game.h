@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 
+#include "race/Contacts.h"
+#include "race/Opponent.h"
 #include "race/RaceScene.h"
 #include "race/Registration.h"
 #include "shell/Game.h"
@@ -53,9 +55,11 @@ struct RaceGame {
     testing_support::TestGame g;
     double now = 0;  // time stamp of the last frame run by step()
 
-    explicit RaceGame(std::map<std::string, std::string> settings = {}, Pilot pilot = Pilot::Test)
+    explicit RaceGame(std::map<std::string, std::string> settings = {}, Pilot pilot = Pilot::Test,
+                      apex::GameOptions gameOptions = {})
         : g(options(std::move(settings)), screens, false) {
         writeTracks([](int, json&) {});
+        g.game->options = gameOptions;
         g.game->options.autopilot = pilot == Pilot::Run;
         g.game->start();
         g.game->options.autopilot = pilot != Pilot::Test;
@@ -66,7 +70,7 @@ struct RaceGame {
         g.game->fader->alpha = 0;
     }
 
-    static plat::EngineOptions options(std::map<std::string, std::string> settings) {
+    static plat::EngineOptions options(const std::map<std::string, std::string>& settings) {
         plat::EngineOptions o = testing_support::TestGame::offlineOptions();
         for (auto& [k, v] : settings) o.settings[k] = v;
         return o;
@@ -110,7 +114,9 @@ struct RaceGame {
     apex::race::PlayScene* scene() { return dynamic_cast<apex::race::PlayScene*>(engine().scenes().find("play")); }
     Race& race() { return scene()->race(); }
     RaceState& st() { return race().st; }
-    std::string state() { return game().gameState; }
+    // The race's phase as the dump names it; set as the race's own rules would.
+    std::string state() { return apex::race::toString(race().phase()); }
+    void setState(apex::race::RacePhase phase) { race().setPhase(phase); }
     // An input line of the script (touch, tap, key, alert); frames run by step().
     void run(const std::string& line) { g.t.run(line); }
 
@@ -141,6 +147,32 @@ struct RaceGame {
         auto& r = race();
         return {r.playerCar->x() - (r.worldGroup->x() - game().screen.centerX),
                 r.playerCar->y() - (r.worldGroup->y() - game().screen.centerY)};
+    }
+
+    // A crossing of the finish line that counts, by the player's car or the
+    // opponent's: the car comes to the line from before it, driving on, with
+    // the unlock line crossed since its last counted crossing. The car stands
+    // where it stood before afterwards, at its old speed.
+    void countedCrossing(bool opponent = false) {
+        Race& r = race();
+        plat::DisplayObject& car = opponent ? *r.opponentCar : *r.playerCar;
+        double& speed = opponent ? st().opponentSpeed : st().carSpeed;
+        (opponent ? st().opponentCrossings : st().playerCrossings).passedUnlock = true;
+        const double x = car.x(), y = car.y(), rotation = car.rotation(), v = speed;
+        const auto d = r.finishDirection;
+        car.setPosition(r.finishLine->x() - 150 * d.x, r.finishLine->y() - 150 * d.y);
+        car.setRotation(apex::race::bearing(d.x, d.y));
+        speed = 100;
+        auto* finish = object("objects", "finish");
+        for (auto phase : {plat::ContactPhase::Began, plat::ContactPhase::Ended}) {
+            if (opponent)
+                apex::race::onOpponentContact(r, phase, finish);
+            else
+                apex::race::onPlayerContact(r, phase, finish);
+        }
+        car.setPosition(x, y);
+        car.setRotation(rotation);
+        speed = v;
     }
 
     json texts() { return game().text.dump(); }

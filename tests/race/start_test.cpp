@@ -1,6 +1,8 @@
 // A race as it starts: the start values by race index and car, the objects
 // the race sets up, the frame clock's first delta, the countdown and the pause.
+#include "race/Tuning.h"
 #include "race_game.h"
+#include "shell/Feedback.h"
 
 using namespace race_test;
 
@@ -64,25 +66,27 @@ TEST(RaceStart, TheTrackIsSetUpForTheRace) {
     EXPECT_EQ(r.blockade->alpha, 0);
     EXPECT_EQ(r.unlock->alpha, 0);
     EXPECT_TRUE(r.blockade->hasBody());
-    EXPECT_DOUBLE_EQ(r.finishLine->alpha, 0.01);
-    EXPECT_DOUBLE_EQ(r.pauseArea->alpha, 0.01);
-    EXPECT_EQ(r.pauseArea->width, 300);
+    EXPECT_DOUBLE_EQ(r.finishLine->alpha, apex::race::kFinishLineHiddenAlpha);
+    EXPECT_DOUBLE_EQ(r.pauseArea->alpha, apex::kHitAreaAlpha);
+    EXPECT_EQ(r.pauseArea->width, apex::race::kPauseAreaWidth);
     EXPECT_EQ(r.pauseArea->y(), rg.game().screen.screenTop);
-    // The car: the chosen car's picture at 64 × 128 on the start marker, heading up.
-    EXPECT_EQ(r.playerCar->width, 64);
-    EXPECT_EQ(r.playerCar->height, 128);
+    // The car: the chosen car's picture at its size on the start marker, heading up.
+    EXPECT_EQ(r.playerCar->width, apex::race::kCarWidth);
+    EXPECT_EQ(r.playerCar->height, apex::race::kCarHeight);
     EXPECT_EQ(r.playerCar->x(), r.startMarker->x());
     EXPECT_EQ(r.playerCar->y(), r.startMarker->y());
     EXPECT_EQ(r.playerCar->rotation(), 0);
     if (r.playerCar->texture) {
         EXPECT_EQ(r.playerCar->texture->path, "Images/car13.png");
     }
-    // The ground: 20480 square, 32 × 32 tiles of the track's picture.
-    EXPECT_EQ(r.groundFill->width, 20480);
-    EXPECT_EQ(r.groundFill->fillScaleX, 0.03125);
+    // The ground: a square of 32 × 32 tiles of the track's picture.
+    EXPECT_EQ(r.groundFill->width, apex::race::kGroundSize);
+    EXPECT_EQ(r.groundFill->fillScaleX, apex::race::kGroundTextureScale);
     EXPECT_TRUE(r.groundFill->fillRepeat);
     ASSERT_TRUE(r.groundFill->fillTexture);
     EXPECT_EQ(r.groundFill->fillTexture->path, "Images/bg1.png");
+    // Each tile at the picture's own size.
+    EXPECT_EQ(r.groundFill->width * r.groundFill->fillScaleX, r.groundFill->fillTexture->width);
     EXPECT_EQ(r.groundFill->parent(), r.worldGroup.get());
     // The physics world runs with the track's iterations.
     EXPECT_EQ(rg.engine().physics().positionIterations(), 8);
@@ -116,12 +120,12 @@ TEST(RaceStart, DrawOrderFromTheWorldUpToTheFader) {
 TEST(RaceStart, TheFirstFrameCarriesTheWholeTimeStamp) {
     RaceGame rg;
     rg.step(150000);  // 150 s on the menus before the race
-    rg.game().raceTimeSinceInterstitialMs = 0;
+    rg.game().adverts.interstitialShown();
     rg.enter();
     rg.steps(1, 16);  // the race's first frame
     const RaceState& s = rg.st();
     EXPECT_EQ(s.frameDelta, 150016);
-    EXPECT_EQ(rg.game().raceTimeSinceInterstitialMs, 150016);
+    EXPECT_EQ(rg.game().adverts.raceTimeSinceInterstitialMs(), 150016);
     EXPECT_EQ(s.raceTime, 0);
     EXPECT_EQ(s.countdownClock, 0);  // not armed yet
     EXPECT_EQ(rg.record().ratingTimeMs, 0);
@@ -193,9 +197,9 @@ TEST(RaceStart, NoCarMovesBeforeGoAndTheRaceStarts1500AfterArming) {
     EXPECT_NEAR(playingAt - armedAt, 1500, 10);
     auto t = rg.text("go!");
     ASSERT_FALSE(t.is_null());
-    EXPECT_EQ(t["scale"], 2);
+    EXPECT_EQ(t["scale"], apex::race::kCountdownScale);
     EXPECT_EQ(t["style"], 1);
-    EXPECT_EQ(t["y"], rg.game().screen.centerY - 200);
+    EXPECT_EQ(t["y"], rg.game().screen.centerY - apex::race::kCountdownAboveCentre);
     // The pedal held through the countdown acts in the first "playing" frame.
     rg.step(10);
     EXPECT_GT(rg.st().carSpeed, 0);
@@ -215,11 +219,12 @@ TEST(RacePause, TheBackKeyPausesInAnyStateAndResumeStartsAtOnce) {
     rg.run("key back up");
     EXPECT_EQ(rg.state(), "paused");
     EXPECT_EQ(rg.alert()["title"], "GAME PAUSED");
-    double clock = rg.st().countdownClock, raceTime = rg.st().raceTime, ads = rg.game().raceTimeSinceInterstitialMs;
+    double clock = rg.st().countdownClock, raceTime = rg.st().raceTime,
+           ads = rg.game().adverts.raceTimeSinceInterstitialMs();
     rg.steps(50, 10);
     EXPECT_EQ(rg.st().countdownClock, clock);  // the countdown does not run while paused
     EXPECT_EQ(rg.st().raceTime, raceTime);
-    EXPECT_EQ(rg.game().raceTimeSinceInterstitialMs, ads + 500);
+    EXPECT_EQ(rg.game().adverts.raceTimeSinceInterstitialMs(), ads + 500);
     rg.run("alert 1");  // RESUME
     EXPECT_EQ(rg.state(), "playing");
     EXPECT_FALSE(rg.st().countdownShown[3]);  // "go!" never comes
@@ -237,10 +242,105 @@ TEST(RacePause, ThePauseAreaWhilePlayingAndQuit) {
     json a = rg.alert();
     EXPECT_EQ(a["title"], "GAME PAUSED");
     EXPECT_EQ(a["message"], "Game is paused. Resume or quit?");
-    EXPECT_EQ(a["buttons"], json({"RESUME", "QUIT"}));
+    EXPECT_EQ(a["buttons"], json({"RESUME", "QUIT", "HELP"}));
     // A tap while paused goes to the dialog, not the race.
     rg.run("alert 2");  // QUIT
     EXPECT_EQ(rg.engine().scenes().currentName(), "tracks");
     EXPECT_FALSE(rg.engine().scenes().exists("play"));
-    EXPECT_TRUE(rg.game().raceDump == nullptr);
+    EXPECT_TRUE(rg.engine().dump()["race"].is_null());
+    EXPECT_EQ(rg.engine().dump()["globals"]["gameState"], "paused") << "the last race's phase stays";
+}
+
+// Closed without a button (Escape in the window, "alert dismiss" headless) the
+// dialog resumes the race exactly as RESUME does: no race left standing still
+// with no dialog on screen.
+TEST(RacePause, ClosingTheDialogWithoutAButtonResumes) {
+    for (const char* answer : {"1", "dismiss"}) {
+        SCOPED_TRACE(answer);
+        RaceGame rg;
+        rg.enterAndStart();
+        rg.run("key up down");
+        rg.steps(30, 10);
+        rg.run("key back up");
+        ASSERT_EQ(rg.state(), "paused");
+        double raceTime = rg.st().raceTime;
+        auto [x, y] = rg.carOnTrack();
+        rg.run(std::string("alert ") + answer);
+        EXPECT_TRUE(rg.alert().is_null());
+        EXPECT_EQ(rg.state(), "playing");
+        rg.steps(10, 10);
+        EXPECT_EQ(rg.st().raceTime, raceTime + 100);
+        EXPECT_NE(rg.carOnTrack(), std::make_pair(x, y)) << "the car drives on";
+    }
+}
+
+// The engine is silent while the race is paused and comes back at the volume
+// it had, whichever way the dialog is opened and closed; during the countdown
+// that is the volume start-up gave the channel.
+TEST(RacePause, TheEngineIsSilentWhilePaused) {
+    struct Case {
+        const char* name;
+        bool started;      // paused while playing (after the pedal) or in the countdown
+        bool byPauseArea;  // or the back key
+        const char* answer;
+    } cases[] = {
+        {"pause area, RESUME", true, true, "1"},
+        {"back key, closed without a button", true, false, "dismiss"},
+        {"in the countdown", false, false, "1"},
+        {"QUIT", true, false, "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaceGame rg;
+        auto channel5 = [&] { return rg.engine().audio().dump()["channels"]["5"]["volume"].get<double>(); };
+        if (c.started) {
+            rg.enterAndStart();
+            rg.run("key up down");
+            rg.steps(100, 16);
+        } else {
+            rg.enter();
+            rg.steps(10, 16);
+        }
+        const double before = channel5();
+        EXPECT_GT(before, 0.5);
+        const auto& s = rg.game().screen;
+        rg.run(c.byPauseArea ? "tap " + std::to_string(s.centerX) + " " + std::to_string(s.screenTop + 20)
+                             : std::string("key back up"));
+        ASSERT_EQ(rg.state(), "paused");
+        EXPECT_EQ(channel5(), 0);
+        rg.steps(20, 16);
+        EXPECT_EQ(channel5(), 0) << "no frame brings it back while paused";
+        rg.run(std::string("alert ") + c.answer);
+        EXPECT_DOUBLE_EQ(channel5(), before);
+    }
+}
+
+TEST(RacePause, HelpFromThePauseDialogKeepsTheRaceAndComesBackToTheDialog) {
+    for (const char* leave : {"key back up", "key return down", "tap 640 400"}) {
+        SCOPED_TRACE(leave);
+        RaceGame rg;
+        rg.enterAndStart();
+        rg.steps(30, 10);
+        double raceTime = rg.st().raceTime;
+        rg.run("key back up");
+        rg.run("alert 3");  // HELP
+        EXPECT_TRUE(rg.alert().is_null());
+        json race = rg.engine().dump()["race"];
+        ASSERT_TRUE(race.contains("help")) << "the help page over the race";
+        EXPECT_EQ(race["help"]["title"], "how to play");
+        EXPECT_EQ(rg.state(), "paused");
+        rg.steps(30, 10);
+        EXPECT_EQ(rg.st().raceTime, raceTime) << "the race waits under the help page";
+        rg.run(leave);
+        EXPECT_FALSE(rg.engine().dump()["race"].contains("help"));
+        EXPECT_EQ(rg.alert()["title"], "GAME PAUSED");
+        rg.run("alert 1");
+        EXPECT_EQ(rg.state(), "playing");
+        rg.steps(10, 10);
+        EXPECT_EQ(rg.st().raceTime, raceTime + 100);
+        // The program may end with the page open: the race and the game go
+        // without touching each other.
+        rg.run("key back up");
+        rg.run("alert 3");
+    }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/AlertView.h"
+#include "platform/Render.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -50,7 +51,7 @@ public:
     int width() const { return s_->w; }
     int height() const { return s_->h; }
     Rgb at(int x, int y) const {
-        auto* row = static_cast<const Uint8*>(s_->pixels) + y * s_->pitch;
+        auto* row = static_cast<const Uint8*>(s_->pixels) + std::ptrdiff_t{y} * s_->pitch;
         Uint32 p = reinterpret_cast<const Uint32*>(row)[x];
         return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
     }
@@ -66,7 +67,7 @@ std::string writePng(const std::string& dir, const std::string& name, int w, int
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             Rgb c = paint(x, y);
-            reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + std::ptrdiff_t{y} * s->pitch)[x] =
                 0xFF000000u | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | Uint32(c.b);
         }
     std::string path = dir + "/" + name;
@@ -81,7 +82,7 @@ std::string writeArgbPng(const std::string& dir, const std::string& name, int w,
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] = paint(x, y);
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + std::ptrdiff_t{y} * s->pitch)[x] = paint(x, y);
     std::string path = dir + "/" + name;
     IMG_SavePNG(s, path.c_str());
     SDL_FreeSurface(s);
@@ -107,9 +108,11 @@ std::unique_ptr<Picture> shot(TestEngine& t) {
 std::unique_ptr<Picture> frameAt(Engine& e, int w, int h) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
-    plat::renderFrame(e, r, w, h);
-    SDL_RenderFlush(r);
-    plat::releaseRenderer(e, r);
+    {
+        plat::FrameRenderer frames(e, r);
+        frames.draw(w, h);
+        SDL_RenderFlush(r);
+    }
     SDL_DestroyRenderer(r);
     auto p = std::make_unique<Picture>(s);
     SDL_FreeSurface(s);
@@ -252,7 +255,7 @@ const SceneCase kScenes[] = {
      [](Engine& e, const std::string& dir) {
          Obj r = e.display().makeRect(640, 360, 400, 200);
          std::string err;
-         r->fillTexture = e.display().textures().get(writeHalves(dir), &err);
+         r->fillTexture = e.display().textures().get(writeHalves(dir), err);
          ASSERT_TRUE(r->fillTexture) << err;
      },
      {{450, 360, kRed}, {620, 360, kRed}, {660, 360, kBlue}, {830, 360, kBlue}, {850, 360, kBackground}}},
@@ -260,8 +263,9 @@ const SceneCase kScenes[] = {
      [](Engine& e, const std::string& dir) {
          // The ground: 20480 units with 32 × 32 tiles of 640, centred on the rectangle.
          Obj g = e.display().makeRect(640, 360, 20480, 20480);
-         g->fillTexture = e.display().textures().get(writeHalves(dir));
-         ASSERT_TRUE(g->fillTexture);
+         std::string err;
+         g->fillTexture = e.display().textures().get(writeHalves(dir), err);
+         ASSERT_TRUE(g->fillTexture) << err;
          g->fillScaleX = g->fillScaleY = 1.0 / 32;
          g->fillRepeat = true;
      },
@@ -272,8 +276,9 @@ const SceneCase kScenes[] = {
          auto camera = e.display().makeGroup();
          camera->setPosition(-5 * 640 + 100, 3000);
          Obj g = e.display().makeRect(640, -2640, 20480, 20480, camera.get());
-         g->fillTexture = e.display().textures().get(writeHalves(dir));
-         ASSERT_TRUE(g->fillTexture);
+         std::string err;
+         g->fillTexture = e.display().textures().get(writeHalves(dir), err);
+         ASSERT_TRUE(g->fillTexture) << err;
          g->fillScaleX = g->fillScaleY = 1.0 / 32;
          g->fillRepeat = true;
      },
@@ -298,7 +303,7 @@ const SceneCase kScenes[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Render, SceneShots, ::testing::ValuesIn(kScenes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& scene) { return std::string(scene.param.name); });
 
 // An image with a transparent hole and see-through corners, every opaque
 // texel of its own colour (so that a texel out of place shows).
@@ -422,7 +427,7 @@ const PlacedImage kPlaced[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Render, PlacedImages, ::testing::ValuesIn(kPlaced),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& scene) { return std::string(scene.param.name); });
 
 // A renderer kept from frame to frame (as the window's is) draws what a new
 // one draws, whatever changed since the last frame: images turned, moved,
@@ -437,6 +442,7 @@ TEST(Render, AKeptRendererDrawsWhatANewOneDraws) {
     ASSERT_TRUE(a && b);
     SDL_Surface* kept = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(kept);
+    auto frames = std::make_unique<plat::FrameRenderer>(*t, r);
     const std::vector<std::function<void()>> changes = {
         [&] {
             a->setRotation(90);
@@ -453,7 +459,8 @@ TEST(Render, AKeptRendererDrawsWhatANewOneDraws) {
             b->alpha = 0.5;
         },
         [&] {
-            a->texture = t->display().textures().get(halves);
+            std::string err;
+            a->texture = t->display().textures().get(halves, err);
             a->width = 16;
             a->height = 8;
         },
@@ -469,7 +476,7 @@ TEST(Render, AKeptRendererDrawsWhatANewOneDraws) {
     };
     for (std::size_t k = 0; k < changes.size(); ++k) {
         changes[k]();
-        plat::renderFrame(*t, r, 1280, 720);
+        frames->draw(1280, 720);
         SDL_RenderFlush(r);
         Picture got(kept);
         auto want = frameAt(*t, 1280, 720);
@@ -484,7 +491,7 @@ TEST(Render, AKeptRendererDrawsWhatANewOneDraws) {
                 }
             }
     }
-    plat::releaseRenderer(*t, r);
+    frames.reset();
     SDL_DestroyRenderer(r);
     SDL_FreeSurface(kept);
 }
@@ -496,9 +503,10 @@ TEST(Render, GroundTilesLeaveNoGapsWhereverTheCameraStands) {
     grey(*t);
     auto camera = t->display().makeGroup();
     Obj g = t->display().makeRect(640, 360, 20480, 20480, camera.get());
+    std::string err;
     g->fillTexture =
-        t->display().textures().get(writePng(t.dir.path(), "green.png", 64, 64, [](int, int) { return kGreen; }));
-    ASSERT_TRUE(g->fillTexture);
+        t->display().textures().get(writePng(t.dir.path(), "green.png", 64, 64, [](int, int) { return kGreen; }), err);
+    ASSERT_TRUE(g->fillTexture) << err;
     g->fillScaleX = g->fillScaleY = 64.0 / 20480;
     g->fillRepeat = true;
     int gaps = 0;
@@ -553,7 +561,7 @@ const HiddenCase kHidden[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Render, HiddenObjects, ::testing::ValuesIn(kHidden),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& scene) { return std::string(scene.param.name); });
 
 TEST(Render, LaterChildrenDrawOnTop) {
     TestEngine t;
@@ -653,17 +661,21 @@ TEST(RenderOverlay, AlertDimsTheGameAndHighlightsTheFocusedButton) {
     Rgb dimmed = pic->at(20, 20);
     EXPECT_LT(dimmed.r, 140) << "the game behind is dimmed: " << dimmed;
     auto edgeOf = [&](const plat::Box& b) { return pic->at(int(b.x + 8), int(b.y + b.h / 2)); };
-    EXPECT_TRUE(near(edgeOf(L.buttons[1]), {38, 108, 230}, 8)) << edgeOf(L.buttons[1]);
-    EXPECT_TRUE(near(edgeOf(L.buttons[0]), {222, 226, 234}, 8)) << edgeOf(L.buttons[0]);
-    Rgb panel = pic->at(int(L.panel.x + 10), int(L.panel.y + L.panel.h / 2));
-    EXPECT_TRUE(near(panel, {246, 247, 249}, 8)) << panel;
+    // The menus' colours: the focused button orange, the others slate, on a
+    // dark panel with an orange rim.
+    EXPECT_TRUE(near(edgeOf(L.buttons[1]), {255, 138, 31}, 8)) << edgeOf(L.buttons[1]);
+    EXPECT_TRUE(near(edgeOf(L.buttons[0]), {59, 74, 99}, 8)) << edgeOf(L.buttons[0]);
+    Rgb panel = pic->at(int(L.panel.x + 20), int(L.panel.y + L.panel.h / 2));
+    EXPECT_TRUE(near(panel, {28, 34, 48}, 8)) << panel;
+    Rgb rim = pic->at(int(L.panel.x + 2), int(L.panel.y + L.panel.h / 2));
+    EXPECT_TRUE(near(rim, {255, 138, 31}, 8)) << rim;
 
-    // Text was drawn: the title line has dark pixels.
-    int dark = 0;
+    // Text was drawn: the title line has light pixels on the dark panel.
+    int light = 0;
     int ty = int(L.titleTop + L.titleSize * L.lineGap / 2);
-    for (int x = int(L.panel.x); x < int(L.panel.x + L.panel.w); ++x)
-        if (pic->at(x, ty).r < 100) ++dark;
-    EXPECT_GT(dark, 10) << "no title text on row " << ty;
+    for (int x = int(L.panel.x + 20); x < int(L.panel.x + L.panel.w - 20); ++x)
+        if (pic->at(x, ty).r > 180) ++light;
+    EXPECT_GT(light, 10) << "no title text on row " << ty;
 }
 
 TEST(RenderOverlay, AlertButtonsAreHitWhereTheyAreDrawn) {
@@ -686,27 +698,24 @@ TEST(RenderOverlay, AlertButtonsAreHitWhereTheyAreDrawn) {
     EXPECT_EQ(plat::alertButtonAt(*t, 5, 5), 0);
 }
 
-TEST(RenderOverlay, ShownAdvertCoversTheGame) {
+TEST(RenderOverlay, TheWindowDrawsNoAdvert) {
     testing_support::TempDir dir;
     plat::EngineOptions o;
     o.dataDir = dir.path();
     o.echoLog = false;
-    o.headless = false;  // adverts are shown only in the window
+    o.headless = false;  // the window: a desktop has no advertising network
     Engine e(o);
     redRect(e, 640, 360, 1280, 720);
+    EXPECT_FALSE(e.ads().showsAdverts());
+    e.ads().addProvider("admob", plat::AdFormat::Interstitial);
     e.ads().load("interstitial", "test", true);
     e.ads().makeReady("admob");
     e.ads().setCurrentProvider("admob");
     e.ads().show("interstitial");
-    ASSERT_TRUE(e.ads().showing());
+    EXPECT_FALSE(e.ads().isLoaded("interstitial")) << "the interstitial counts as shown";
     auto pic = frameAt(e, 1280, 720);
-    Rgb c = pic->at(10, 360);
-    EXPECT_LT(c.r, 60) << "the game is hidden: " << c;
-    plat::Box close = plat::advertCloseBox(e.display());
-    EXPECT_GT(close.x, 640);
-    EXPECT_LT(close.y, 200);
-    Rgb button = pic->at(int(close.x + 5), int(close.y + close.h / 2));
-    EXPECT_FALSE(near(button, c)) << "the close button stands out";
+    for (auto [x, y] : {std::pair{10, 360}, std::pair{1200, 40}, std::pair{640, 360}})
+        EXPECT_TRUE(near(pic->at(x, y), Rgb{255, 0, 0})) << "the game stays in view at " << x << "," << y;
 }
 
 }  // namespace
@@ -722,8 +731,9 @@ TEST(RenderPictures, HeaderSizesArePixelSizesAndPixelsWaitForTheFirstDraw) {
         const std::string ext = e.path().extension().string();
         if (ext != ".png" && ext != ".jpg") continue;
         const std::string path = std::filesystem::relative(e.path(), APEX_SOURCE_DIR).string();
-        auto lazy = t->display().textures().get(path);
-        auto read = whole.get(path);
+        std::string err;
+        auto lazy = t->display().textures().get(path, err);
+        auto read = whole.get(path, err);
         ASSERT_TRUE(lazy && read) << path;
         EXPECT_FALSE(lazy->pixelsRead()) << path;
         EXPECT_EQ(lazy->width, read->width) << path;
@@ -739,7 +749,8 @@ TEST(RenderPictures, HeaderSizesArePixelSizesAndPixelsWaitForTheFirstDraw) {
     ASSERT_TRUE(pic->ok());
     EXPECT_TRUE(title->texture->pixelsRead());
     // Drawn at its own size, centred: texel (x, y) lands on pixel (x0 + x, y0 + y).
-    auto want = whole.get("Images/title.jpg");
+    std::string err;
+    auto want = whole.get("Images/title.jpg", err);
     const int x0 = 640 - want->width / 2, y0 = 360 - want->height / 2;
     for (auto [x, y] : {std::pair{0, 0},
                         {want->width / 2, want->height / 2},
@@ -777,7 +788,7 @@ TEST(RenderPictures, DamagedFilesAreRefusedOrDrawnAsNothing) {
              {"short.jpg", "\xFF\xD8\xFF\xE0\x00\x10JFIF"},
              {"empty.png", ""}}) {
         std::string error;
-        EXPECT_FALSE(t->display().textures().get(write(name, content), &error)) << name;
+        EXPECT_FALSE(t->display().textures().get(write(name, content), error)) << name;
         EXPECT_FALSE(error.empty()) << name;
     }
     // The header and nothing after it: sized, then drawn as nothing.
@@ -809,7 +820,8 @@ TEST(Render, FramesDrawnIntoTheirOwnSurfaceAreTheFramesSdlDraws) {
         grey(*t);
         auto world = t->display().makeGroup();
         Obj ground = t->display().makeRect(640, 360, 4096, 4096, world.get());
-        ground->fillTexture = t->display().textures().get(writeOpaquePatterned(t.dir.path(), 64, 64));
+        std::string err;
+        ground->fillTexture = t->display().textures().get(writeOpaquePatterned(t.dir.path(), 64, 64), err);
         ground->fillScaleX = ground->fillScaleY = 1.0 / 64;  // tiles of 64 pixels
         ground->fillRepeat = true;
         Obj opaque = t->display().makeImage(writeOpaquePatterned(t.dir.path(), 300, 200), 500.3, 300.7);
@@ -839,6 +851,8 @@ TEST(Render, FramesDrawnIntoTheirOwnSurfaceAreTheFramesSdlDraws) {
         SDL_Renderer* rm = SDL_CreateSoftwareRenderer(mine);
         SDL_Renderer* rs = SDL_CreateSoftwareRenderer(sdls);
         int wrong = 0;
+        auto framesMine = std::make_unique<plat::FrameRenderer>(*t, rm, mine);
+        auto framesSdl = std::make_unique<plat::FrameRenderer>(*t, rs);
         for (int k = 0; k < 40 && wrong < 5; ++k) {
             // The ground slides off to the left: from frame 19 on its edge shows.
             world->setPosition(-k * 75.37, 3.3 * k);
@@ -854,9 +868,9 @@ TEST(Render, FramesDrawnIntoTheirOwnSurfaceAreTheFramesSdlDraws) {
                     reinterpret_cast<Uint32*>(static_cast<Uint8*>(sdls->pixels) + y * sdls->pitch)[x] =
                         Uint32(y * 40503u + x * 7u);
                 }
-            plat::renderFrame(*t, rm, w, h, mine);
+            framesMine->draw(w, h);
             SDL_RenderFlush(rm);
-            plat::renderFrame(*t, rs, w, h);
+            framesSdl->draw(w, h);
             SDL_RenderFlush(rs);
             Picture a(mine), b(sdls);
             for (int y = 0; y < h && wrong < 5; ++y)
@@ -868,8 +882,8 @@ TEST(Render, FramesDrawnIntoTheirOwnSurfaceAreTheFramesSdlDraws) {
                         ++wrong;
                     }
         }
-        plat::releaseRenderer(*t, rm);
-        plat::releaseRenderer(*t, rs);
+        framesMine.reset();
+        framesSdl.reset();
         SDL_DestroyRenderer(rm);
         SDL_DestroyRenderer(rs);
         SDL_FreeSurface(mine);

@@ -1,11 +1,23 @@
 // The garage: the catalogue, the three endings of a car, buying, driving,
 // the two "Not enough coins" dialogs and the free coins of the video.
 #include "menu_game.h"
+#include "screens/GarageScreen.h"
+#include "shell/NumberFormat.h"
 
 using namespace menus_test;
+using apex::kCarPrices;
 
 namespace {
 json garage(Menus& m) { return m.screen("garage"); }
+
+// Car n's price, and the lines the garage shows for a price and a balance.
+long long price(int car) { return kCarPrices[car - 1]; }
+std::string costLine(long long coins) { return "cost: " + apex::formatNumber(double(coins)); }
+std::string coinsLine(long long coins) { return "coins: " + apex::formatNumber(double(coins)); }
+// The lit bars of car n's three stats, as the record holds them.
+json statBars(Menus& m, int car) {
+    return json::array({m.record().acc[car], m.record().spd[car], m.record().brk[car]});
+}
 
 // Right or left arrow taps, each left to finish.
 void arrows(Menus& m, Point arrow, int times) {
@@ -21,18 +33,17 @@ TEST(Garage, CatalogueHoldsElevenCarsWithTheirPricesAndStats) {
     m.toMainMenu();
     m.record().acc[3] = 9;  // stats come from the record, whatever they are
     m.toGarage();
-    const long long prices[] = {0, 5000, 8000, 13000, 20000, 23000, 26000, 30000, 35000, 50000, 250000};
     ASSERT_EQ(m.game().car.size(), 11u);
     for (int n = 1; n <= 11; ++n) {
         const auto& c = m.game().car[n - 1];
-        EXPECT_EQ(c.cost, prices[n - 1]) << "car " << n;
+        EXPECT_EQ(c.cost, price(n)) << "car " << n;
         EXPECT_EQ(c.acc, m.record().acc[n]);
         EXPECT_EQ(c.spd, m.record().spd[n]);
         EXPECT_EQ(c.brk, m.record().brk[n]);
         ASSERT_TRUE(c.picture);
         ASSERT_TRUE(c.picture->texture) << "car " << n << " has no picture";
         EXPECT_EQ(c.picture->texture->path, "Images/car" + std::to_string(n + 9) + ".png");
-        EXPECT_EQ(c.picture->x(), 390);
+        EXPECT_EQ(c.picture->x(), at::centre(apex::layout::kCarPicture).x);
         EXPECT_EQ(c.picture->alpha, n == 1 ? 1 : 0);
     }
     EXPECT_EQ(m.game().car[2].acc, 9);
@@ -51,7 +62,7 @@ TEST(Garage, FirstRunShowsTheDrivenCarThenThePriceOfTheNext) {
     EXPECT_EQ(g["balance"], "");
     EXPECT_EQ(g["left"], false);
     EXPECT_EQ(g["right"], true);
-    EXPECT_EQ(g["bars"], json::array({1, 1, 2}));
+    EXPECT_EQ(g["bars"], statBars(m, 1));
     for (const char* label : {"acceleration", "top speed", "steering"}) EXPECT_TRUE(m.showsText(label)) << label;
 
     m.tap(at::right);
@@ -60,12 +71,12 @@ TEST(Garage, FirstRunShowsTheDrivenCarThenThePriceOfTheNext) {
     g = garage(m);
     EXPECT_EQ(g["selected"], 2);
     EXPECT_EQ(g["picture"], 2);
-    EXPECT_EQ(g["price"], "cost: 5000");
-    EXPECT_EQ(g["balance"], "coins: 0");
+    EXPECT_EQ(g["price"], costLine(price(2)));
+    EXPECT_EQ(g["balance"], coinsLine(0));
     EXPECT_EQ(g["buy"], true);
     EXPECT_EQ(g["drive"], false);
     EXPECT_EQ(g["driven"], "");
-    EXPECT_EQ(g["bars"], json::array({2, 2, 2}));
+    EXPECT_EQ(g["bars"], statBars(m, 2));
 }
 
 TEST(Garage, ArrowsStopAtTheFirstAndTheLastCar) {
@@ -75,8 +86,8 @@ TEST(Garage, ArrowsStopAtTheFirstAndTheLastCar) {
     json g = garage(m);
     EXPECT_EQ(g["selected"], 11);
     EXPECT_EQ(g["right"], false);
-    EXPECT_EQ(g["bars"], json::array({10, 10, 10}));
-    EXPECT_EQ(g["price"], "cost: 250000");
+    EXPECT_EQ(g["bars"], statBars(m, 11));
+    EXPECT_EQ(g["price"], costLine(price(11)));
     m.key("right");
     m.wait(250);
     EXPECT_EQ(garage(m)["selected"], 11);
@@ -95,16 +106,16 @@ TEST(Garage, ArrowsStopAtTheFirstAndTheLastCar) {
 TEST(Garage, PurchaseWithExactlyThePriceDrivesTheCarAtOnce) {
     Menus m;
     m.toMainMenu();
-    m.record().coins = 5000;
+    m.record().coins = price(2);
     m.toGarage();
     arrows(m, at::right, 1);
-    ASSERT_EQ(garage(m)["balance"], "coins: 5000");
+    ASSERT_EQ(garage(m)["balance"], coinsLine(price(2)));
     plat::Obj buy = m.controlAt(at::buy);
     m.tap(at::buy);
     EXPECT_TRUE(m.clickHeard());
     m.wait(100);
     EXPECT_NEAR(buy->xScale, 1.2, 0.02);
-    EXPECT_EQ(m.record().coins, 5000);  // at the end of the animation
+    EXPECT_EQ(m.record().coins, price(2));  // at the end of the animation
     m.wait(120);
     EXPECT_EQ(m.record().coins, 0);
     EXPECT_EQ(m.record().car[2], 1);
@@ -141,8 +152,8 @@ TEST(Garage, NotEnoughCoinsOffersTheVideoOnlyWhenOneIsReady) {
                      c.adsVungle);
         Menus m({{"adsVungle", c.adsVungle}});
         m.toMainMenu();
-        m.record().coins = 4999;
-        m.game().vungleAvailable = c.vungleAvailable;
+        m.record().coins = price(2) - 1;
+        m.game().adverts.setRewardedVideoAvailable(c.vungleAvailable);
         m.toGarage();
         arrows(m, at::right, 1);
         json record = m.record().toJson();
@@ -153,7 +164,9 @@ TEST(Garage, NotEnoughCoinsOffersTheVideoOnlyWhenOneIsReady) {
         ASSERT_FALSE(a.is_null());
         EXPECT_EQ(a["title"], "Not enough coins");
         if (c.offer) {
-            EXPECT_EQ(a["message"], "You don't have enough coins. Would you like to watch video and get 1000 coins?");
+            EXPECT_EQ(a["message"],
+                      "You don't have enough coins. Would you like to "
+                      "watch video and get 1000 coins?");
             EXPECT_EQ(a["buttons"], json::array({"cancel", "free coins"}));
         } else {
             EXPECT_EQ(a["message"], "You don't have enough coins.");
@@ -167,7 +180,7 @@ TEST(Garage, NotEnoughCoinsOffersTheVideoOnlyWhenOneIsReady) {
         EXPECT_EQ(m.record().toJson(), record);
         EXPECT_EQ(m.stored(), storedBefore);
         EXPECT_EQ(garage(m)["buy"], true);
-        EXPECT_EQ(garage(m)["balance"], "coins: 4999");
+        EXPECT_EQ(garage(m)["balance"], coinsLine(price(2) - 1));
     }
 }
 
@@ -176,7 +189,7 @@ TEST(Garage, FreeCoinsPayExactlyAThousandAfter1200ms) {
     Menus m({{"adsVungle", "true"}, {"coins_modifier", "2"}});
     m.toMainMenu();
     m.record().coins = 300;
-    m.game().vungleAvailable = true;
+    m.game().adverts.setRewardedVideoAvailable(true);
     m.toGarage();
     arrows(m, at::right, 1);
     m.tap(at::buy);
@@ -209,7 +222,7 @@ TEST(Garage, FreeCoinsPayExactlyAThousandAfter1200ms) {
 TEST(Garage, FreeCoinsArePaidEvenWhenThePlayerLeavesMeanwhile) {
     Menus m({{"adsVungle", "true"}});
     m.toMainMenu();
-    m.game().vungleAvailable = true;
+    m.game().adverts.setRewardedVideoAvailable(true);
     m.toGarage();
     arrows(m, at::right, 1);
     m.tap(at::buy);
@@ -254,6 +267,44 @@ TEST(Garage, DriveButtonSavesTheChosenCar) {
     EXPECT_EQ(garage(m)["driven"], "you will drive this car");
 }
 
+// A button acts on the car shown when it was pressed, even while the press
+// of an arrow just before it is still under way (found by the random-input
+// soak: the player came to drive a car not owned).
+TEST(Garage, ButtonsActOnTheCarShownWhenPressed) {
+    struct Case {
+        const char* what;
+        int shown;           // the car shown when both are pressed
+        const char* arrow;   // pressed just before the button
+        int chosen, bought;  // after both presses have ended (bought: 0 for none)
+        long long coins;
+    };
+    const Case cases[] = {
+        {"right, then drive", 2, "right", 2, 0, 20000},
+        {"left, then drive", 4, "left", 4, 0, 20000},
+        {"right, then buy", 3, "right", 3, 3, 12000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Menus m;
+        m.toMainMenu();
+        m.record().coins = 20000;
+        m.record().car[2] = 1;
+        m.record().car[4] = 1;
+        m.toGarage();
+        arrows(m, at::right, c.shown - 1);
+        ASSERT_EQ(garage(m)["selected"], c.shown);
+        m.key(c.arrow);
+        m.key("return");
+        m.wait(500);
+        EXPECT_EQ(m.record().chosen, c.chosen);
+        EXPECT_EQ(m.record().car[m.record().chosen], 1) << "driving a car not owned";
+        EXPECT_EQ(m.record().coins, c.coins);
+        for (int n = 1; n <= 11; ++n)
+            EXPECT_EQ(m.record().car[n], n == 1 || n == 2 || n == 4 || n == c.bought) << "car " << n;
+        EXPECT_EQ(m.stored()["chosen"], c.chosen);
+    }
+}
+
 TEST(Garage, FadesInOverASecond) {
     Menus m;
     m.toMainMenu();
@@ -269,7 +320,7 @@ TEST(Garage, FadesInOverASecond) {
 TEST(Garage, KeyboardBrowsesBuysAndDrives) {
     Menus m;
     m.toMainMenu();
-    m.record().coins = 8000;
+    m.record().coins = price(3);
     m.toGarage();
     m.key("return");  // the car driven: nothing to press
     EXPECT_FALSE(m.clickHeard());
@@ -301,5 +352,5 @@ TEST(Garage, LeavingClearsEveryText) {
     EXPECT_FALSE(m.clickHeard());
     m.wait(450);
     ASSERT_EQ(m.scene(), "menu2");
-    EXPECT_EQ(m.texts(), std::vector<std::string>{"credits"});
+    EXPECT_EQ(m.texts(), m.mainMenuTexts());
 }

@@ -44,7 +44,8 @@ TEST(MainMenu, CreditsDialogOpensAndClosesAnyNumberOfTimes) {
     json before = m.screen("menu2");
     json record = m.record().toJson();
     // Anywhere on the word "credits": the hotspot lies over it.
-    const Point onTheWord[] = {{640, 620}, {545, 615}, {735, 625}, {600, 650}};
+    const Point c = at::credits;
+    const Point onTheWord[] = {c, {c.x - 95, c.y - 5}, {c.x + 95, c.y + 5}, {c.x - 40, c.y + 30}};
     for (int i = 0; i < 20; ++i) {
         m.clickHeard();
         m.tap(onTheWord[i % 4]);
@@ -68,7 +69,7 @@ TEST(MainMenu, CreditsDialogOpensAndClosesAnyNumberOfTimes) {
     before.erase("creditsOpened");
     EXPECT_EQ(after, before);
     EXPECT_EQ(m.record().toJson(), record);
-    EXPECT_EQ(m.texts(), std::vector<std::string>{"credits"});
+    EXPECT_EQ(m.texts(), m.mainMenuTexts());
 }
 
 TEST(MainMenu, CreditsLineIsSmallCentredAtTheBottom) {
@@ -76,9 +77,9 @@ TEST(MainMenu, CreditsLineIsSmallCentredAtTheBottom) {
     m.toMainMenu();
     json line = m.game().text.dump()[0];
     EXPECT_EQ(line["text"], "credits");
-    EXPECT_EQ(line["x"], 640);
-    EXPECT_EQ(line["y"], 620);
-    EXPECT_EQ(line["scale"], 0.6);
+    EXPECT_EQ(line["x"], at::credits.x);
+    EXPECT_EQ(line["y"], at::credits.y);
+    EXPECT_EQ(line["scale"], apex::layout::kCreditsScale);
     EXPECT_EQ(line["align"], "center");
 }
 
@@ -111,6 +112,10 @@ TEST(MainMenu, KeyboardMovesTheFocusAndEnterPressesIt) {
         {{"left", "right"}, "race", "tracks"},
         {{"down"}, "credits", nullptr},
         {{"left", "down", "up"}, "garage", "garage"},
+        {{"up"}, "race", "tracks"},
+        {{"right", "up"}, "records", "records"},
+        {{"down", "up", "up"}, "records", "records"},
+        {{"left", "up", "down"}, "garage", "garage"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.focus);

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
 #include "app/AllScreens.h"
+#include "screens/Layout.h"
 #include "shell/Game.h"
+#include "shell/NumberFormat.h"
 #include "shell/Screens.h"
 #include "support/TestGame.h"
 
@@ -16,16 +19,27 @@ namespace menus_test {
 
 using nlohmann::json;
 
-// Where the controls are, in content units (the screen is 1280 × 720).
+// Where the controls are, in content units, as the screens place them (the
+// screen is 1280 × 720, without bands).
 struct Point {
     double x, y;
 };
 namespace at {
-constexpr Point anywhere{300, 200};
-constexpr Point race{890, 360}, garage{390, 360}, credits{640, 620};
-constexpr Point tracksBack{260, 580}, go{1020, 580}, left{240, 300}, right{1040, 300};
-constexpr Point tier[4] = {{0, 0}, {640, 210}, {640, 360}, {640, 510}};
-constexpr Point garageBack{290, 580}, buy{1020, 580}, drive{1020, 580};
+constexpr double kCentreX = 640, kCentreY = 360, kBottom = 720;
+constexpr Point centre(apex::layout::Offset o) { return {kCentreX + o.dx, kCentreY + o.dy}; }
+constexpr Point tierButton(int tier) {
+    return {kCentreX + apex::layout::kFirstTier.dx,
+            kCentreY + apex::layout::kFirstTier.dy + apex::layout::kTierStep * (tier - 1)};
+}
+constexpr Point anywhere{300, 200};  // on no control of any screen
+constexpr Point race = centre(apex::layout::kRaceButton), garage = centre(apex::layout::kGarageButton);
+constexpr Point credits{kCentreX, kBottom - apex::layout::kCreditsFromBottom},
+    records{kCentreX, kCentreY - apex::layout::kRecordsAboveCentre};
+constexpr Point tracksBack = centre(apex::layout::kTracksBack), go = centre(apex::layout::kForwardButton);
+constexpr Point left = centre(apex::layout::kLeftArrow), right = centre(apex::layout::kRightArrow);
+constexpr Point tier[4] = {{0, 0}, tierButton(1), tierButton(2), tierButton(3)};
+constexpr Point garageBack = centre(apex::layout::kGarageBack), buy = centre(apex::layout::kForwardButton),
+                drive = centre(apex::layout::kForwardButton);
 }  // namespace at
 
 struct Menus {
@@ -34,6 +48,12 @@ struct Menus {
     // Configuration values set as with --set NAME=VALUE.
     using Settings = std::initializer_list<std::pair<const std::string, std::string>>;
     explicit Menus(Settings settings = {}) : g(options(settings), apex::registerAllScreens) {}
+    // With the online services too (push, profile, game network), started by `services`.
+    Menus(Settings settings, const std::function<void(apex::Game&)>& services)
+        : g(options(settings), apex::registerAllScreens, false) {
+        services(*g.game);
+        g.game->start();
+    }
 
     static plat::EngineOptions options(Settings settings) {
         plat::EngineOptions o = testing_support::TestGame::offlineOptions();
@@ -57,16 +77,23 @@ struct Menus {
     std::string scene() { return engine().scenes().currentName(); }
 
     // The screen's own section of the dump, null when the screen does not exist.
-    json screen(const std::string& name) {
-        auto it = game().screenDumps.find(name);
-        if (it == game().screenDumps.end() || !engine().scenes().exists(name)) return nullptr;
-        return it->second();
-    }
+    json screen(const std::string& name) { return game().screenDump(name); }
     // Texts on the display, in the order written.
     std::vector<std::string> texts() {
         std::vector<std::string> out;
         for (auto& t : game().text.dump()) out.push_back(t["text"]);
         return out;
+    }
+    // The main menu's texts, with the record's coins and races won.
+    std::vector<std::string> mainMenuTexts() {
+        int won = 0;
+        for (int r = 2; r <= 16; ++r) won += record().unlockedRaces[r] == 1 ? 1 : 0;
+        return {"credits",
+                "records",
+                "settings",
+                "help",
+                "coins: " + apex::formatNumber(double(record().coins)),
+                "races won: " + std::to_string(won) + " / 15"};
     }
     bool showsText(const std::string& s) {
         for (auto& t : texts())
@@ -107,7 +134,7 @@ struct Menus {
 
     // Through the title screen to the main menu, its fades finished.
     void toMainMenu() {
-        if (game().config.waitForInterstitial) run("ads ready admob");
+        if (game().adverts.waitingForInterstitial()) run("ads ready admob");
         wait(600);
         tap(at::anywhere);
         wait(900);

@@ -13,10 +13,10 @@ TEST(TitleScreen, WritesTheBottomLineFiftyMillisecondsAfterEntry) {
     EXPECT_EQ(m.texts(), std::vector<std::string>{"loading, please wait"});
     // Centred at the bottom, on the top level of the display.
     json line = m.game().text.dump()[0];
-    EXPECT_EQ(line["x"], 640);
-    EXPECT_EQ(line["y"], 620);
+    EXPECT_EQ(line["x"], at::kCentreX);
+    EXPECT_EQ(line["y"], at::kBottom - apex::layout::kTitleLineFromBottom);
     EXPECT_EQ(line["align"], "center");
-    EXPECT_EQ(line["scale"], 1);
+    EXPECT_EQ(line["scale"], apex::layout::kTitleLineScale);
 }
 
 TEST(TitleScreen, IgnoresTapsWhileLoadingThenMovesOnWithTheInterstitial) {
@@ -105,8 +105,8 @@ TEST(TitleScreen, NoWaitWithoutTheInterstitialNetworkOrWithoutInternet) {
 }
 
 TEST(TitleScreen, ManyTapsAndEnterWhileFadingLeaveOnce) {
+    std::vector<std::string> lifecycle;  // outlives the game, which notes its screens' end
     Menus m({{"adsAdmob", "false"}});
-    std::vector<std::string> lifecycle;
     m.engine().scenes().onLifecycle = [&](const std::string& s) { lifecycle.push_back(s); };
     m.wait(60);
     for (int i = 0; i < 10; ++i) {
@@ -132,9 +132,12 @@ TEST(TitleScreen, BackKeyEndsTheProgramAtOnceWithoutADialog) {
     m.wait(100);
     m.run("key back down");
     EXPECT_FALSE(m.engine().exitRequested());
+    m.engine().dump();  // the log from here on
     m.run("key back up");
     EXPECT_TRUE(m.engine().exitRequested());
     EXPECT_TRUE(m.alert().is_null());
+    EXPECT_EQ(m.engine().dump()["log"],
+              json::array({"back key on the title screen: ending the program", "key up: back"}));
 }
 
 TEST(TitleScreen, LeavingDestroysTheTitleButKeepsTheFader) {
@@ -159,7 +162,7 @@ TEST(TitleScreen, LineFollowsAWaitClearedBySomeoneElse) {
     Menus m;
     m.wait(100);
     ASSERT_EQ(m.texts(), std::vector<std::string>{"loading, please wait"});
-    m.game().config.waitForInterstitial = false;  // as the internet probe does when it fails late
+    m.game().adverts.stopWaitingForInterstitial();  // as the internet probe does when it fails late
     m.frames(1);
     EXPECT_EQ(m.texts(), std::vector<std::string>{"tap to play!"});
 }

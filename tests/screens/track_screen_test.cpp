@@ -26,8 +26,11 @@ TEST(TrackScreen, FirstRunOpensOnTrackOneTierOneAndTrackTwoIsLocked) {
     EXPECT_EQ(s["refresh"], false);
     EXPECT_EQ(tier(m, 1), (json{{"tier", 1}, {"unlocked", true}, {"alpha", 1}, {"lock", false}, {"mark", true}}));
     for (int k : {2, 3})
-        EXPECT_EQ(tier(m, k),
-                  (json{{"tier", k}, {"unlocked", false}, {"alpha", 0.5}, {"lock", true}, {"mark", false}}));
+        EXPECT_EQ(tier(m, k), (json{{"tier", k},
+                                    {"unlocked", false},
+                                    {"alpha", apex::layout::kLockedTierAlpha},
+                                    {"lock", true},
+                                    {"mark", false}}));
 
     m.tap(at::right);
     EXPECT_TRUE(m.clickHeard());
@@ -40,7 +43,7 @@ TEST(TrackScreen, FirstRunOpensOnTrackOneTierOneAndTrackTwoIsLocked) {
     EXPECT_EQ(s["difficulty"], 1);  // kept from track 1
     for (int k : {1, 2, 3}) {
         EXPECT_EQ(tier(m, k)["lock"], true);
-        EXPECT_EQ(tier(m, k)["alpha"], 0.5);
+        EXPECT_EQ(tier(m, k)["alpha"], apex::layout::kLockedTierAlpha);
         EXPECT_EQ(tier(m, k)["mark"], false);
     }
     // No race can be started from here.
@@ -99,9 +102,9 @@ TEST(TrackScreen, BestTimeBelongsToTheTrackNotTheTier) {
     for (auto& t : m.game().text.dump())
         if (t["text"] == "best: 45.3 sec") line = t;
     ASSERT_FALSE(line.is_null());
-    EXPECT_EQ(line["x"], 640);
-    EXPECT_EQ(line["y"], 620);
-    EXPECT_EQ(line["scale"], 0.6);
+    EXPECT_EQ(line["x"], at::centre(apex::layout::kBestLine).x);
+    EXPECT_EQ(line["y"], at::centre(apex::layout::kBestLine).y);
+    EXPECT_EQ(line["scale"], apex::layout::kBestLineScale);
 }
 
 TEST(TrackScreen, TierTapsSelectUnlockedTiersAndOnlyClickOnLockedOnes) {
@@ -240,11 +243,12 @@ TEST(TrackScreen, InterstitialOnceEnoughRaceTimeHasPassed) {
         SCOPED_TRACE(std::string("adsAdmob ") + c.adsAdmob + ", ads_timer " + std::to_string(c.adsTimer));
         Menus m({{"adsAdmob", c.adsAdmob}});
         m.toMainMenu();
-        m.game().raceTimeSinceInterstitialMs = c.adsTimer;
+        m.game().adverts.interstitialShown();
+        m.game().adverts.addRaceTime(c.adsTimer);
         m.adsCalls();
         m.toTracks();
         json calls = m.adsCalls();
-        EXPECT_EQ(m.game().raceTimeSinceInterstitialMs, c.adsTimerAfter);
+        EXPECT_EQ(m.game().adverts.raceTimeSinceInterstitialMs(), c.adsTimerAfter);
         if (!c.shown) {
             EXPECT_EQ(calls, json::array());
             continue;

@@ -52,7 +52,7 @@ TEST(Assets, CarsAndGroundTilesHaveTheirSizes) {
 }
 
 TEST(Assets, EveryCharacterOfTheGamesTextsHasAGlyph) {
-    std::string chars = "abcdefghijklmnopqrstuvwxyz0123456789 :.!/+,";
+    std::string chars = "abcdefghijklmnopqrstuvwxyz0123456789 :.!/+,R";  // R: the key in a hint
     for (char c : chars) {
         int w, h;
         EXPECT_TRUE(imageSize(apex::BitmapText::glyphPath(c), w, h)) << "'" << c << "'";

@@ -7,7 +7,7 @@ using namespace apex;
 using nlohmann::json;
 
 TEST(PlayerRecord, FirstRunFillsEveryDefault) {
-    for (json stored : {json::object(), json{{"musicOn", false}, {"coins", 500}}, json{{"musicOn", "yes"}}}) {
+    for (const json& stored : {json::object(), json{{"musicOn", false}, {"coins", 500}}, json{{"musicOn", "yes"}}}) {
         auto r = openPlayerRecord(stored, 5);
         EXPECT_TRUE(r.firstRun);
         EXPECT_EQ(r.data, PlayerData::defaults());
@@ -19,9 +19,11 @@ TEST(PlayerRecord, FirstRunFillsEveryDefault) {
     EXPECT_EQ(d.car[2], 0);
     EXPECT_EQ(d.unlockedRaces[1], 1);
     EXPECT_EQ(d.unlockedRaces[2], 0);
-    EXPECT_EQ((std::array{d.acc[11], d.spd[11], d.brk[11]}), (std::array{10, 10, 10}));
-    EXPECT_EQ((std::array{d.acc[1], d.spd[1], d.brk[1]}), (std::array{1, 1, 2}));
-    EXPECT_EQ((std::array{d.acc[6], d.spd[6], d.brk[6]}), (std::array{4, 6, 4}));
+    // Every car's stats from the first-run table, car n from its row n.
+    for (int n = 1; n <= kCars; ++n) {
+        const CarStats& s = kCarStatsTable[static_cast<std::size_t>(n - 1)];
+        EXPECT_EQ((std::array{d.acc[n], d.spd[n], d.brk[n]}), (std::array{s.acc, s.spd, s.brk})) << "car " << n;
+    }
 }
 
 TEST(PlayerRecord, AStoredRecordKeepsItsValuesAndOwnStats) {

@@ -1,5 +1,5 @@
 // Start-up: its order, the player record on the first and later launches,
-// sounds, the screen metrics and the back key.
+// sounds and the screen metrics.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -105,15 +105,15 @@ TEST(Startup, SoundEffectsOffLeaveTheMusicPlaying) {
     auto options = TestGame::offlineOptions();
     options.settings["soundsEnabled"] = "false";
     TestGame g(options);
-    g->playSound(g->sndClick, kClickChannel, 0);
-    g->playSound(g->sndEngine, kEngineChannel, -1);
+    g->sounds.play(Sound::Click);
+    g->sounds.play(Sound::Engine);
     json audio = g->engine.audio().dump();
     EXPECT_FALSE(audio["channels"].contains("1") && audio["channels"]["1"]["playing"] == true);
     EXPECT_FALSE(audio["channels"]["5"].value("playing", false));
     EXPECT_EQ(audio["channels"]["10"]["playing"], true);
 
     TestGame on;
-    on->playSound(on->sndClick, kClickChannel, 0);
+    on->sounds.play(Sound::Click);
     EXPECT_EQ(on->engine.audio().dump()["channels"]["1"]["sound"], "sounds/click.mp3");
 }
 
@@ -142,79 +142,6 @@ TEST(Startup, ScreenMetricsIncludeTheLetterboxBands) {
         EXPECT_DOUBLE_EQ(m.centerX, 640);
         EXPECT_DOUBLE_EQ(m.centerY, 360);
     }
-}
-
-TEST(BackKey, ActsByTheCurrentScreen) {
-    struct Case {
-        const char* screen;
-        const char* title;  // the dialog opened, or "" for none
-        const char* nextScreen;
-    } cases[] = {
-        {"menu", "", "menu"},    {"menu2", "EXIT?", "menu2"}, {"play", "GAME PAUSED", "play"},
-        {"garage", "", "menu2"}, {"tracks", "", "menu2"},
-    };
-    for (auto& c : cases) {
-        TestGame g;
-        g->fader = g->engine.display().makeRect(640, 360, 1280, 720);
-        g->fader->alpha = 0;
-        g->engine.scenes().change(c.screen);
-        g->gameState = "waiting";
-        g.t.run("key back down");  // only the release acts
-        EXPECT_FALSE(g->engine.alerts().isOpen());
-        g.t.run("key back up");
-        json alert = g->engine.alerts().dump();
-        if (*c.title) {
-            ASSERT_EQ(alert["title"], c.title) << c.screen;
-        } else {
-            EXPECT_TRUE(alert.is_null()) << c.screen;
-        }
-        if (std::string(c.screen) == "play") {
-            EXPECT_EQ(g->gameState, "paused");
-        }
-        // tracks and garage: after the 400 ms fade, not before
-        g.t.wait(380);
-        EXPECT_EQ(g->engine.scenes().currentName(), c.screen);
-        g.t.wait(40);
-        EXPECT_EQ(g->engine.scenes().currentName(), c.nextScreen) << c.screen;
-        EXPECT_EQ(g->engine.audio().dump()["channels"].contains("1"), false) << "no click";
-    }
-}
-
-TEST(BackKey, DialogAnswers) {
-    struct Case {
-        const char* screen;
-        const char* answer;  // script argument
-        const char* scene;
-        const char* gameState;
-        bool exits;
-    } cases[] = {
-        {"menu2", "1", "menu2", "", false},                                               // CANCEL
-        {"menu2", "dismiss", "menu2", "", false},     {"menu2", "2", "menu2", "", true},  // EXIT
-        {"play", "1", "play", "playing", false},                                          // RESUME
-        {"play", "2", "tracks", "paused", false},                                         // QUIT
-        {"play", "dismiss", "play", "paused", false},
-    };
-    for (auto& c : cases) {
-        TestGame g;
-        g->fader = g->engine.display().makeRect(640, 360, 1280, 720);
-        g->engine.scenes().change(c.screen);
-        g->gameState = "";
-        g.t.run("key back up");
-        g.t.run(std::string("alert ") + c.answer);
-        EXPECT_EQ(g->engine.scenes().currentName(), c.scene) << c.screen << " " << c.answer;
-        EXPECT_EQ(g->gameState, c.gameState) << c.screen << " " << c.answer;
-        EXPECT_EQ(g->engine.exitRequested(), c.exits);
-    }
-}
-
-TEST(BackKey, AScreenLeftDuringTheFadeIsNotSentBack) {
-    TestGame g;
-    g->fader = g->engine.display().makeRect(640, 360, 1280, 720);
-    g->engine.scenes().change("tracks");
-    g.t.run("key back up");
-    g->engine.scenes().change("play");  // the go button won the race
-    g.t.wait(500);
-    EXPECT_EQ(g->engine.scenes().currentName(), "play");
 }
 
 TEST(Config, OverridesByNameAndBadValuesSaySo) {

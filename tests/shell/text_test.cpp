@@ -7,25 +7,24 @@
 #include <cmath>
 
 #include "platform/AlertView.h"
+#include "platform/Render.h"
 #include "support/TestGame.h"
 
 using namespace apex;
 using testing_support::TestGame;
 
-namespace {
-constexpr double kFrame = 1000.0 / 60.0;
-}
-
 TEST(BitmapText, LayoutPerAlignmentAndScale) {
     TestGame g;
     struct Case {
-        const char* align;
+        TextAlign align;
         std::optional<double> scale;
         double firstX, advance, glyphScale;
     } cases[] = {
-        {"left", std::nullopt, 125, 50, 1}, {"center", 1.0, 50, 50, 1},  {"right", 1.0, -25, 50, 1},
-        {"left", 0.5, 112.5, 25, 0.5},      {"center", 2.0, 0, 100, 2},  {"left", 0.0, 100, 0, 1},
-        {"left", -1.0, 75, -50, 1},         {"left", 10.0, 350, 500, 1}, {"right", 0.8, 0, 40, 0.8},
+        {TextAlign::Left, std::nullopt, 125, 50, 1}, {TextAlign::Center, 1.0, 50, 50, 1},
+        {TextAlign::Right, 1.0, -25, 50, 1},         {TextAlign::Left, 0.5, 112.5, 25, 0.5},
+        {TextAlign::Center, 2.0, 0, 100, 2},         {TextAlign::Left, 0.0, 100, 0, 1},
+        {TextAlign::Left, -1.0, 75, -50, 1},         {TextAlign::Left, 10.0, 350, 500, 1},
+        {TextAlign::Right, 0.8, 0, 40, 0.8},
     };
     for (auto& c : cases) {
         GlyphSlot slot;
@@ -37,7 +36,7 @@ TEST(BitmapText, LayoutPerAlignmentAndScale) {
         for (int i = 0; i < 3; ++i) {
             auto& glyph = slot.glyphs()[i];
             ASSERT_TRUE(glyph);
-            EXPECT_DOUBLE_EQ(glyph->x(), c.firstX + i * c.advance) << c.align << " glyph " << i;
+            EXPECT_DOUBLE_EQ(glyph->x(), c.firstX + i * c.advance) << toString(c.align) << " glyph " << i;
             EXPECT_DOUBLE_EQ(glyph->y(), 300);
             EXPECT_DOUBLE_EQ(glyph->xScale, c.glyphScale);
             EXPECT_DOUBLE_EQ(glyph->alpha, 1);  // plain
@@ -49,22 +48,24 @@ TEST(BitmapText, LayoutPerAlignmentAndScale) {
 TEST(BitmapText, RewritingClearsTheOldGlyphs) {
     TestGame g;
     GlyphSlot slot;
-    long base = plat::Display::liveObjects();
+    long base = g->engine.display().liveObjects();
     g->displayText("best: 45.3 sec", slot, 640, 600);
     auto old = slot.glyphs();
     EXPECT_EQ(slot.glyphsShown(), 14);
     g->displayText("ok", slot, 640, 600);
     EXPECT_EQ(slot.glyphsShown(), 2);
     // Every old glyph the new text does not show is gone.
-    for (auto& o : old)
-        if (std::find(slot.glyphs().begin(), slot.glyphs().end(), o) == slot.glyphs().end())
+    for (auto& o : old) {
+        if (std::find(slot.glyphs().begin(), slot.glyphs().end(), o) == slot.glyphs().end()) {
             EXPECT_TRUE(o->isRemoved());
+        }
+    }
     g->displayText(" ", slot, 640, 600);  // one blank glyph
     EXPECT_EQ(slot.glyphsShown(), 1);
     g->displayText("", slot, 640, 600);  // nothing
     EXPECT_EQ(slot.glyphsShown(), 0);
     old.clear();
-    EXPECT_EQ(plat::Display::liveObjects(), base);
+    EXPECT_EQ(g->engine.display().liveObjects(), base);
 }
 
 TEST(BitmapText, GlyphsGoIntoTheGivenGroupOnTop) {
@@ -186,9 +187,11 @@ TEST(BitmapText, RewrittenTextLooksAsTheSameTextWrittenAfresh) {
     auto shot = [](TestGame& g) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
         SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
-        plat::renderFrame(g->engine, r, 1280, 720);
-        SDL_RenderFlush(r);
-        plat::releaseRenderer(g->engine, r);
+        {
+            plat::FrameRenderer frames(g->engine, r, s);
+            frames.draw(1280, 720);
+            SDL_RenderFlush(r);
+        }
         SDL_DestroyRenderer(r);
         std::vector<Uint32> px(static_cast<const Uint32*>(s->pixels),
                                static_cast<const Uint32*>(s->pixels) + 1280 * 720);

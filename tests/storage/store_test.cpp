@@ -91,6 +91,7 @@ TEST_F(StoreTest, LeftoverOfACrashedWriteDoesNotTouchTheRecord) {
     reopen();
     EXPECT_EQ(store->load("playerData.txt"), (json{{"coins", 41}}));
     EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(fs::exists(path("playerData.txt") + ".tmp-99999")) << "the next save took the leftover away";
 }
 
 TEST_F(StoreTest, FailedSaveKeepsTheOldRecordAndSaysSo) {
@@ -115,6 +116,9 @@ TEST_F(StoreTest, DamagedFileIsMovedAsideAndTheRecordStartsAfresh) {
         {"empty", "", "not valid JSON at byte 1"},
         {"array", "[1, 2]", "not a JSON object"},
         {"number", "40", "not a JSON object"},
+        // Numbers beyond a double are refused by the parser in its own way.
+        {"coins too large", "{\"musicOn\": true, \"coins\": 1e400}", "a number out of range"},
+        {"rating time too small", "{\"musicOn\": true, \"ratetime\": -1e400}", "a number out of range"},
     };
     int n = 0;
     for (const auto& c : cases) {

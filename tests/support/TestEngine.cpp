@@ -5,19 +5,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <array>
-#include <atomic>
 #include <cstdio>
-#include <random>
+#include <cstdlib>
+#include <stdexcept>
 
 namespace testing_support {
 
 TempDir::TempDir() {
-    static std::atomic<int> counter{0};
-    std::random_device rd;
-    auto base = std::filesystem::temp_directory_path() / ("apexloop-test-" + std::to_string(::getpid()) + "-" +
-                                                          std::to_string(counter++) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(base);
-    path_ = base.string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "apexloop-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder like " + pattern);
+    path_ = pattern;
 }
 
 TempDir::~TempDir() {

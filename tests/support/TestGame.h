@@ -40,7 +40,8 @@ struct TestGame {
         return o;
     }
     static std::string offlineFlags() {
-        return "--set probeHost=127.0.0.1 --set probePort=9 --set backendBaseUrl=http://127.0.0.1:9/";
+        return "--set probeHost=127.0.0.1 --set probePort=9 --set "
+               "backendBaseUrl=http://127.0.0.1:9/";
     }
 };
 

@@ -180,17 +180,36 @@ def draw_glasshouse(ctx, s):
     ctx.restore()
 
 
+def _glow(ctx, pts, colour, radius, alpha):
+    """A soft halo round a lamp on both sides: seen from above, the lit lamps
+    tell the front (white) from the back (red) at a glance."""
+    cx = sum(p[0] for p in pts) / len(pts)
+    cy = sum(p[1] for p in pts) / len(pts)
+    for x in (cx, W - cx):
+        g = cairo.RadialGradient(x, cy, 0, x, cy, radius)
+        g.add_color_stop_rgba(0, colour[0], colour[1], colour[2], alpha)
+        g.add_color_stop_rgba(1, colour[0], colour[1], colour[2], 0)
+        ctx.new_path()
+        ctx.arc(x, cy, radius, 0, 2 * math.pi)
+        ctx.set_source(g)
+        ctx.fill()
+
+
 def draw_lights(ctx, s):
     for pts in s.get('head', []):
+        _glow(ctx, pts, (1.0, 0.97, 0.75), 9, 0.85)
+
         def f():
             path = ctx.copy_path()
-            fill(ctx, hexc('#fff7d6'))
+            fill(ctx, hexc('#ffffff'))
             ctx.append_path(path)
             ctx.set_source_rgba(0.2, 0.2, 0.2, 0.7)
             ctx.set_line_width(0.5)
             ctx.stroke()
         both_sides(ctx, pts, f, 0.5)
     for pts in s.get('tail', []):
+        _glow(ctx, pts, (0.95, 0.1, 0.12), 6, 0.6)
+
         def f():
             path = ctx.copy_path()
             fill(ctx, hexc('#d0202a'))

@@ -6,16 +6,17 @@ generation and on its own with `gen_assets.py --check`.
 
 import os
 import shutil
-import struct
 import subprocess
 import tempfile
 
 import cairo
 import numpy as np
+from PIL import Image
 
 from .audio import read_wav
 from .common import ROOT, to_array
 from .glyphs import all_glyphs
+from .icon import SIZES as ICON_SIZES, icon_path
 
 CARS = ['car%d' % i for i in range(10, 21)] + ['car5', 'car1b']
 
@@ -44,22 +45,14 @@ def load(name):
 
 
 def jpeg_info(path):
-    """(width, height, baseline?) from the frame header of a JPEG file."""
-    with open(path, 'rb') as f:
-        data = f.read()
-    if data[:2] != b'\xff\xd8':
+    """(width, height, baseline?) of a JPEG file, None when it is not one."""
+    try:
+        with Image.open(path) as im:
+            if im.format != 'JPEG':
+                return None
+            return im.width, im.height, not im.info.get('progressive') and im.bits == 8
+    except OSError:
         return None
-    i = 2
-    while i + 4 <= len(data):
-        if data[i] != 0xFF:
-            return None
-        marker = data[i + 1]
-        length = struct.unpack('>H', data[i + 2:i + 4])[0]
-        if marker in (0xC0, 0xC1, 0xC2):
-            h, w = struct.unpack('>HH', data[i + 5:i + 9])
-            return w, h, marker == 0xC0
-        i += 2 + length
-    return None
 
 
 def seam_ratio(rgb):
@@ -141,7 +134,7 @@ def seam_ok(x):
 
 def check_sounds(problems):
     snd = os.path.join(ROOT, 'sounds')
-    for n in ('engine.mp3', 'click.mp3', 'music.mp3'):
+    for n in ('engine.mp3', 'click.mp3', 'music.mp3', 'thud.mp3', 'squeal.mp3', 'splash.mp3', 'scrape.mp3'):
         if not os.path.exists(os.path.join(snd, n)):
             problems.append('missing sounds/' + n)
     if problems or not shutil.which('lame'):
@@ -166,8 +159,23 @@ def check_sounds(problems):
             problems.append('music.mp3 is %.0f kbps, keep it modest' % kbps)
 
 
+def check_icons(problems):
+    for n in ICON_SIZES:
+        rel = os.path.join(*icon_path(n))
+        p = os.path.join(ROOT, rel)
+        if not os.path.exists(p):
+            problems.append('missing ' + rel)
+            continue
+        s = cairo.ImageSurface.create_from_png(p)
+        if (s.get_width(), s.get_height()) != (n, n):
+            problems.append('%s is %dx%d' % (rel, s.get_width(), s.get_height()))
+        elif to_array(s)[n // 2, n // 2, 3] < 1.0:
+            problems.append('%s is not opaque in the middle' % rel)
+
+
 def run():
     problems = []
     check_images(problems)
+    check_icons(problems)
     check_sounds(problems)
     return problems

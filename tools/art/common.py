@@ -6,6 +6,7 @@ import os
 
 import cairo
 import numpy as np
+from PIL import Image
 
 # ---------------------------------------------------------------- palette ---
 # The track art draws in the same palette.
@@ -182,6 +183,16 @@ def paint_surface(ctx, surf, x=0, y=0, alpha_=1.0):
 def save(surf, *parts):
     p = out_path(*parts)
     surf.write_to_png(p)
+    return p
+
+
+def save_jpeg(surf, *parts, quality=90):
+    """Writes an opaque surface as a baseline JPEG with 4:2:0 chroma, which every decoder reads."""
+    p = out_path(*parts)
+    surf.flush()
+    img = Image.frombuffer('RGB', (surf.get_width(), surf.get_height()), bytes(surf.get_data()), 'raw', 'BGRX',
+                           surf.get_stride(), 1)
+    img.save(p, 'JPEG', quality=quality, subsampling='4:2:0', progressive=False)
     return p
 
 

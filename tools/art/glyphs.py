@@ -37,8 +37,13 @@ PUNCTUATION = {
 }
 
 
+# The texts are lower case; key names in hints are capitals of their own.
+CAPITALS = 'R'
+
+
 def all_glyphs():
     g = {c: c for c in string.ascii_lowercase}
+    g.update({c: c for c in CAPITALS})
     g.update({d: d for d in string.digits})
     g.update(PUNCTUATION)
     return g

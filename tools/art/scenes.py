@@ -10,10 +10,10 @@ import math
 import cairo
 import numpy as np
 
-from . import cars, jpeg, tiles
+from . import cars, tiles
 from .common import (ASPHALT, CYAN, KERB_RED, KERB_WHITE, NAVY, ORANGE, OUTLINE, blur, from_array,
-                     hexc, lin_grad, new, out_path, paint_surface, pnoise, rad_grad, rounded_rect,
-                     save, shade, to_array, with_alpha, with_shadow)
+                     hexc, lin_grad, new, paint_surface, pnoise, rad_grad, rounded_rect,
+                     save, save_jpeg, shade, to_array, with_alpha, with_shadow)
 
 FULL_W, FULL_H = 1720, 968
 SAFE_X, SAFE_Y = (FULL_W - 1280) // 2, (FULL_H - 720) // 2
@@ -366,8 +366,7 @@ def title():
     halo_arr = blur(to_array(halo), 30)
     paint_surface(ctx, from_array(halo_arr))
     paint_surface(ctx, title_text(w, h, w / 2, 372))
-    arr = to_array(surf)[..., :3] * 255.0
-    jpeg.write(out_path('Images', 'title.jpg'), arr, quality=90)
+    save_jpeg(surf, 'Images', 'title.jpg', quality=90)
 
 
 # ----------------------------------------------------------- menu pictures --

@@ -7,12 +7,12 @@ import numpy as np
 
 import racing
 from catalogue import catalogue, GRAVEL, PUDDLE, OIL, TYRES, STAND, ROCK1, ROCK3
+from game_tables import LAYER_NAMES
 from geometry import box, convex_overlap, heading_of, point_in_convex, rot
 from layout import Layout
 from pieces import PIECES
 
 CANVAS = (11000, 10000)
-LAYERS = ['relative', 'road', 'objects', 'enemy', 'path', 'player']
 
 
 class Track:
@@ -518,7 +518,9 @@ def describe(track):
                'width': pw, 'height': ph, 'rotation': 0,
                'style': {'strokeWidth': 1, 'strokeColor': [1, 1, 1, 0], 'fillColor': [1, 1, 1, 1]},
                'physics': {'enabled': False}}]
-    layers = [('relative', []), ('road', road), ('objects', objects), ('enemy', enemy), ('path', path), ('player', player)]
+    contents = {'relative': [], 'road': road, 'objects': objects, 'enemy': enemy, 'path': path, 'player': player}
+    assert sorted(contents) == sorted(LAYER_NAMES), LAYER_NAMES
+    layers = [(name, contents[name]) for name in LAYER_NAMES]
     used = {o['asset'] for _, objs in layers for o in objs if o['kind'] == 'image'}
     used |= {'grass1_png', 'car1b_png', 'car5_png', 'point_png'}
     assets = {k: v for k, v in cat.items() if k in used}

@@ -6,7 +6,8 @@
     python3 tools/tracks/build_tracks.py levels 2 3   # only some tracks (descriptions + pictures)
 
 Writes Images/<asset>.png (the track assets), levels/levelN.json and
-docs/tracks/levelN.png at the repository root. The output is deterministic.
+docs/tracks/levelN.png with its small copy Images/mapN.png (the track screen's picture)
+at the repository root. The output is deterministic.
 Check the descriptions with the C++ checker (tools/tracks/trackcheck).
 """
 
@@ -17,9 +18,9 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.dirname(HERE)]  # the track modules, then tools/ for the shared art helpers
 
-from system_python import ensure_cairo_and_numpy  # noqa: E402
+from system_python import ensure_libraries  # noqa: E402
 
-ensure_cairo_and_numpy('build_tracks', 'python3-cairo python3-numpy')
+ensure_libraries('build_tracks', 'python3-cairo python3-numpy python3-pil')
 
 import build  # noqa: E402
 import circuits  # noqa: E402
@@ -53,7 +54,9 @@ def make_level(n):
     with open(path, 'w') as f:
         f.write(build.dumps(desc))
     pic = overview.render(desc, ROOT, os.path.join(ROOT, 'docs', 'tracks', 'level%d.png' % n), 'level%d' % n)
-    print('wrote', os.path.relpath(path, ROOT), 'and', os.path.relpath(pic, ROOT))
+    # the track screen's small picture of the circuit, from the same overview
+    small = overview.thumbnail(pic, out_path('Images', 'map%d.png' % n))
+    print('wrote', os.path.relpath(path, ROOT), 'and', os.path.relpath(pic, ROOT), 'and', os.path.relpath(small, ROOT))
 
 
 def main(argv):

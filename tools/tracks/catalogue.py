@@ -7,6 +7,7 @@ piece, obstacle and line. Road pieces are category 4, everything in the
 
 import math
 
+from game_tables import read_table
 from geometry import make_clockwise, is_convex
 from pieces import PIECES
 
@@ -70,8 +71,9 @@ TREE_R = 56.0                                   # trunk and low branches
 ROCK1 = [(-128, -38), (-86, -101), (6, -112), (104, -78), (138, 8), (102, 92), (-8, 112), (-112, 74)]
 ROCK3 = [(-52, -14), (-30, -42), (10, -45), (46, -22), (54, 12), (30, 40), (-10, 45), (-46, 26)]
 
-CAR5 = [[-1, -64], [17, -59], [28, -43], [26, 46], [2, 56], [-25, 47], [-31, -43], [-20, -59]]
-CAR1B = [[-1, -63], [19, -56], [25, -32], [25, 49], [2, 58], [-26, 49], [-27, -33], [-21, -55]]
+# the cars' outlines are the game's own
+CAR5 = read_table('levels/CarOutlines.h', 'kOpponentCarOutline')
+CAR1B = read_table('levels/CarOutlines.h', 'kPlayerCarOutline')
 
 
 def catalogue():

@@ -12,6 +12,7 @@ import cairo
 import numpy as np
 
 import catalogue as CAT
+from pieces import ROAD_W
 from art.common import (CYAN, GRASS_A, GRASS_B, KERB_RED, KERB_WHITE, NAVY, ORANGE, hexc, new, pnoise,
                         polyline_path, rounded_rect, set_src, shade, smooth_closed, with_shadow)
 from textures import texture
@@ -111,18 +112,30 @@ def _tyre(ctx, x, y, r, top):
 
 
 def tyre_wall():
+    """Stacks of tyres the size a car's tyres are (a third of its 64 px width),
+    packed in staggered rows over the wall's outline, in bands of red and white."""
     w, h = 1024, 256
     surf, ctx = new(w, h)
     ctx.translate(w / 2, h / 2 - 4)
     tw, td = CAT.TYRES
-    r = td / 2.0
-    n = int((2 * tw) // (2 * r))
-    step = (2 * tw - 2 * r) / (n - 1)
-    for row, (dy, dx) in enumerate(((-r, 0.0), (r, step / 2))):
-        for i in range(n - (1 if row else 0)):
-            x = -tw + r + dx + i * step
-            top = KERB_WHITE if (i + row) % 2 else KERB_RED
-            _tyre(ctx, x, dy, r - 1, top)
+    r = 11.0
+    pitch = 2 * r + 1
+    row_step = r * 1.8
+    rows = int((2 * td - 2 * r) // row_step) + 1
+    y_first = -(rows - 1) * row_step / 2
+    for row in range(rows):
+        y = y_first + row * row_step
+        # the outline's cut corners: 45 degrees from 0.6 of the depth on
+        reach = tw - max(0.0, abs(y) + r - 0.6 * td) - r
+        dx = pitch / 2 if row % 2 else 0.0
+        n = int((2 * reach - dx) // pitch) + 1
+        x0 = -reach + dx
+        for i in range(n):
+            x = x0 + i * pitch
+            if x > reach:
+                break
+            top = KERB_WHITE if int((x + tw) // (4 * pitch)) % 2 else KERB_RED
+            _tyre(ctx, x, y, r - 0.5, top)
     return with_shadow(surf, sigma=6, dx=6, dy=9, opacity=0.5)
 
 
@@ -335,13 +348,15 @@ def blockade():
 def finish_line():
     w, h = 600, 211
     surf, ctx = new(w, h)
-    # chequered strip on the tarmac
-    cols, rows = 20, 3
-    sq = w / cols
+    # chequered strip across the tarmac only, from kerb to kerb (the picture
+    # is wider than the road: the gantry's legs stand on the grass)
+    cols, rows = 14, 3
+    sq = ROAD_W / cols
+    x0 = (w - ROAD_W) / 2
     y0 = h / 2 - rows * sq / 2 + 18
     for i in range(cols):
         for j in range(rows):
-            ctx.rectangle(i * sq, y0 + j * sq, sq, sq)
+            ctx.rectangle(x0 + i * sq, y0 + j * sq, sq, sq)
             set_src(ctx, (0.97, 0.97, 0.97, 1) if (i + j) % 2 else (0.06, 0.06, 0.07, 1))
             ctx.fill()
     # gantry over the line, its shadow falling on the strip

@@ -129,3 +129,19 @@ def render(desc, root, out_path, title=None):
     os.makedirs(os.path.dirname(out_path), exist_ok=True)
     surf.write_to_png(out_path)
     return out_path
+
+
+def thumbnail(overview_png, out_path, max_w=320, max_h=240):
+    """The overview picture shrunk to fit max_w x max_h: the track screen's picture of the circuit."""
+    src = cairo.ImageSurface.create_from_png(overview_png)
+    k = min(max_w / src.get_width(), max_h / src.get_height())
+    w, h = int(round(src.get_width() * k)), int(round(src.get_height() * k))
+    surf = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
+    ctx = cairo.Context(surf)
+    ctx.scale(k, k)
+    ctx.set_source_surface(src, 0, 0)
+    ctx.get_source().set_filter(cairo.FILTER_BEST)
+    ctx.paint()
+    os.makedirs(os.path.dirname(out_path), exist_ok=True)
+    surf.write_to_png(out_path)
+    return out_path

@@ -29,6 +29,10 @@
 #include <string>
 #include <vector>
 
+#include "levels/CarOutlines.h"
+#include "levels/TrackLayers.h"
+
+using levels::kLayerNames;
 using nlohmann::json;
 
 namespace {
@@ -269,28 +273,38 @@ const std::set<std::string> kSolid = {"barrier_png", "barrier_l_png", "obst2_png
                                       "tree_png",    "rock1_png",     "rock3_png"};
 const std::set<std::string> kScenery = {"obst1_png", "obst2_png", "obst3_png", "obst5_png",
                                         "tree_png",  "rock1_png", "rock3_png"};
-const char* kLayerNames[6] = {"relative", "road", "objects", "enemy", "path", "player"};
 
-// The four catalogue entries every track carries as they are.
-const char* kFixedEntries = R"({
+// The four catalogue entries every track carries as they are; the cars'
+// outlines are the game's own (fixedEntries() puts them in).
+const char* const kFixedEntries = R"({
  "grass1_png": {"file": "grass1.png", "width": 590, "height": 590, "physics": {"enabled": false,
    "bodyType": "static", "sensor": false, "fixedRotation": false, "sleepingAllowed": true, "bullet": false,
    "shapes": []}},
  "car1b_png": {"file": "car1b.png", "width": 64, "height": 128, "physics": {"enabled": true,
    "bodyType": "dynamic", "sensor": false, "fixedRotation": false, "sleepingAllowed": true, "bullet": false,
-   "shapes": [{"kind": "Polygon", "points": [[-1, -63], [19, -56], [25, -32], [25, 49], [2, 58], [-26, 49],
-   [-27, -33], [-21, -55]], "density": 1, "friction": 0, "bounce": 0, "categoryBits": 1, "maskBits": 14,
+   "shapes": [{"kind": "Polygon", "points": "car1b outline", "density": 1, "friction": 0, "bounce": 0, "categoryBits": 1, "maskBits": 14,
    "groupIndex": 0}]}},
  "car5_png": {"file": "car5.png", "width": 64, "height": 128, "physics": {"enabled": true,
    "bodyType": "dynamic", "sensor": false, "fixedRotation": false, "sleepingAllowed": true, "bullet": false,
-   "shapes": [{"kind": "Polygon", "points": [[-1, -64], [17, -59], [28, -43], [26, 46], [2, 56], [-25, 47],
-   [-31, -43], [-20, -59]], "density": 1, "friction": 0, "bounce": 0, "categoryBits": 2, "maskBits": 29,
+   "shapes": [{"kind": "Polygon", "points": "car5 outline", "density": 1, "friction": 0, "bounce": 0, "categoryBits": 2, "maskBits": 29,
    "groupIndex": 0}]}},
  "point_png": {"file": "point.png", "width": 256, "height": 256, "physics": {"enabled": true,
    "bodyType": "dynamic", "sensor": true, "fixedRotation": false, "sleepingAllowed": true, "bullet": false,
    "shapes": [{"kind": "Rectangle", "density": 1, "friction": 0, "bounce": 0, "categoryBits": 16,
    "maskBits": 2, "groupIndex": 0}]}}
 })";
+
+json fixedEntries() {
+    auto outline = [](const double(&points)[8][2]) {
+        json out = json::array();
+        for (const auto& p : points) out.push_back({p[0], p[1]});
+        return out;
+    };
+    json fixed = json::parse(kFixedEntries);
+    fixed["car1b_png"]["physics"]["shapes"][0]["points"] = outline(levels::kPlayerCarOutline);
+    fixed["car5_png"]["physics"]["shapes"][0]["points"] = outline(levels::kOpponentCarOutline);
+    return fixed;
+}
 
 // -------------------------------------------------------------------- model --
 
@@ -335,7 +349,7 @@ b2Transform makeXf(double x, double y, double rotDeg) {
 
 // Shapes from a physics template, in the body's frame (the loader's rules).
 std::vector<std::shared_ptr<b2Shape>> buildShapes(const json& tpl, bool ofAsset, double sx, double sy, double drawnW,
-                                                  double drawnH, std::string* err) {
+                                                  double drawnH, std::string& err) {
     std::vector<std::shared_ptr<b2Shape>> out;
     if (!tpl.value("enabled", false)) return out;
     bool scaled = ofAsset && (sx != 1.0 || sy != 1.0);
@@ -352,7 +366,7 @@ std::vector<std::shared_ptr<b2Shape>> buildShapes(const json& tpl, bool ofAsset,
         } else {
             const auto& pts = s.at("points");
             if (pts.size() < 3 || pts.size() > b2_maxPolygonVertices) {
-                if (err) *err = "polygon of " + std::to_string(pts.size()) + " points";
+                err = "polygon of " + std::to_string(pts.size()) + " points";
                 continue;
             }
             std::vector<b2Vec2> v;
@@ -367,7 +381,9 @@ std::vector<std::shared_ptr<b2Shape>> buildShapes(const json& tpl, bool ofAsset,
     return out;
 }
 
-struct Track {
+// The exception check follows the implicit moves into nlohmann::json's
+// assertions, which throw nothing here.
+struct Track {  // NOLINT(bugprone-exception-escape)
     json j;
     int number = 0;
     std::vector<std::vector<Obj>> layers;  // six, in file order
@@ -441,7 +457,7 @@ Track load(const json& j, std::string& err) {
             }
             if (tpl && tpl->value("enabled", false)) {
                 std::string e;
-                ob.shapes = buildShapes(*tpl, ofAsset, ob.sx, ob.sy, ob.w, ob.h, &e);
+                ob.shapes = buildShapes(*tpl, ofAsset, ob.sx, ob.sy, ob.w, ob.h, e);
                 if (!e.empty()) err += ob.name + ": " + e + "; ";
                 ob.hasBody = !ob.shapes.empty();
                 ob.sensor = tpl->value("sensor", false);
@@ -459,7 +475,8 @@ Obj carOf(const Track& t, const std::string& asset) {
     Obj c;
     c.asset = asset;
     const json& a = t.j.at("assets").at(asset);
-    c.shapes = buildShapes(a.at("physics"), true, 1, 1, a.value("width", 64.0), a.value("height", 128.0), nullptr);
+    std::string unchecked;  // the catalogue rule checks the cars' entries
+    c.shapes = buildShapes(a.at("physics"), true, 1, 1, a.value("width", 64.0), a.value("height", 128.0), unchecked);
     c.hasBody = true;
     return c;
 }
@@ -608,6 +625,7 @@ struct Checker {
         barriers();
         obstacles();
         start_rules();
+        closure();
     }
 
     // ---- structure, counts, names, settings, catalogue, templates, scales
@@ -622,11 +640,12 @@ struct Checker {
                 j.value("velocityIterations", 0) == 3 && j.value("canvas", json::object()).value("width", 0) == 11000 &&
                 j.value("canvas", json::object()).value("height", 0) == 10000);
 
-        bool order = t.layerNames.size() == 6;
-        for (size_t i = 0; order && i < 6; ++i) order = t.layerNames[i] == kLayerNames[i];
-        std::string got;
+        bool order = t.layerNames.size() == kLayerNames.size();
+        for (size_t i = 0; order && i < kLayerNames.size(); ++i) order = t.layerNames[i] == kLayerNames[i];
+        std::string got, want;
         for (const auto& n : t.layerNames) got += (got.empty() ? "" : ",") + n;
-        add("layers", "six layers in order", got, "relative,road,objects,enemy,path,player", order);
+        for (const char* n : kLayerNames) want += (want.empty() ? "" : ",") + std::string(n);
+        add("layers", "six layers in order", got, want, order);
         if (!order) return;
 
         // unique names, "img_" + number unless named
@@ -667,17 +686,17 @@ struct Checker {
         for (const auto& o : roadL) rc[o.asset]++;
         for (const auto& o : objL) oc[o.asset]++;
         // figures listed per asset in the order of the Part's tables
-        auto split = [](const std::vector<std::string>& order, const std::map<std::string, int>& want,
+        auto split = [](const std::vector<std::string>& assets, const std::map<std::string, int>& wanted,
                         std::map<std::string, int>& have, bool& ok) {
             std::string a, b;
             ok = true;
-            for (const auto& k : order) {
+            for (const auto& k : assets) {
                 a += std::to_string(have[k]) + " ";
-                b += std::to_string(want.at(k)) + " ";
-                ok = ok && have[k] == want.at(k);
+                b += std::to_string(wanted.at(k)) + " ";
+                ok = ok && have[k] == wanted.at(k);
             }
             for (const auto& [k, v] : have)
-                if (!want.count(k) && v) ok = false;
+                if (!wanted.count(k) && v) ok = false;
             return std::make_pair(a, b);
         };
         bool ok;
@@ -716,7 +735,7 @@ struct Checker {
             std::to_string(T.points), seq);
 
         // the catalogue
-        json fixed = json::parse(kFixedEntries);
+        json fixed = fixedEntries();
         bool same = true;
         std::string which;
         for (const auto& [k, v] : fixed.items())
@@ -1167,6 +1186,124 @@ struct Checker {
             oilShare >= 0.3 && oilShare <= 0.7);
     }
 
+    // ---- the track is closed: from the road no car reaches beyond the art
+    //
+    // The race puts a solid edge round the area the track's art covers (the
+    // rectangle round every road piece and every object of the objects layer
+    // as drawn): four walls, kEdge thick, just outside it, overlapping at the
+    // corners (race/Boundary.cpp builds the same). A flood fill over a grid of
+    // that area and a margin beyond it, from the path points, through every
+    // cell that no solid object and no wall overlaps, must reach no cell
+    // outside the art. The blockade does not count: it opens in every race.
+    static constexpr double kEdge = 500;
+    static constexpr double kCell = 20;
+    bool edgeOpen[4] = {false, false, false, false};  // self-test: a wall left out (above, below, left, right)
+
+    struct Area {
+        double left, top, right, bottom;
+    };
+    Area artArea() const {
+        Area a{1e300, 1e300, -1e300, -1e300};
+        for (const char* name : {"road", "objects"})
+            for (const auto& o : t.layer(name)) {
+                double r = o.rot * kPi / 180.0;
+                double ex = std::fabs(o.w / 2 * std::cos(r)) + std::fabs(o.h / 2 * std::sin(r));
+                double ey = std::fabs(o.w / 2 * std::sin(r)) + std::fabs(o.h / 2 * std::cos(r));
+                a.left = std::min(a.left, o.x - ex);
+                a.right = std::max(a.right, o.x + ex);
+                a.top = std::min(a.top, o.y - ey);
+                a.bottom = std::max(a.bottom, o.y + ey);
+            }
+        return a;
+    }
+
+    void closure() {
+        const Area art = artArea();
+        const double w = art.right - art.left, h = art.bottom - art.top;
+        const double cx = (art.left + art.right) / 2, cy = (art.top + art.bottom) / 2;
+        std::vector<Obj> walls;
+        const double box[4][4] = {{cx, art.top - kEdge / 2, w + 2 * kEdge, kEdge},
+                                  {cx, art.bottom + kEdge / 2, w + 2 * kEdge, kEdge},
+                                  {art.left - kEdge / 2, cy, kEdge, h + 2 * kEdge},
+                                  {art.right + kEdge / 2, cy, kEdge, h + 2 * kEdge}};
+        for (int k = 0; k < 4; ++k) {
+            if (edgeOpen[k]) continue;
+            Obj wall;
+            wall.x = box[k][0];
+            wall.y = box[k][1];
+            wall.xf = makeXf(wall.x, wall.y, 0);
+            auto shape = std::make_shared<b2PolygonShape>();
+            shape->SetAsBox(float(box[k][2] / 2), float(box[k][3] / 2));
+            wall.shapes.push_back(shape);
+            walls.push_back(wall);
+        }
+        // The grid: the art, the walls and a margin beyond them.
+        const double margin = kEdge + 10 * kCell;
+        const double x0 = art.left - margin, y0 = art.top - margin;
+        const int nx = int(std::ceil((w + 2 * margin) / kCell)), ny = int(std::ceil((h + 2 * margin) / kCell));
+        std::vector<unsigned char> blocked(size_t(nx) * ny, 0);
+        b2PolygonShape cell;
+        cell.SetAsBox(float(kCell / 2), float(kCell / 2));
+        auto block = [&](const Obj& o) {
+            for (const auto& sh : o.shapes) {
+                b2AABB bb;
+                sh->ComputeAABB(&bb, o.xf, 0);
+                int i0 = std::max(0, int((bb.lowerBound.x - x0) / kCell) - 1);
+                int i1 = std::min(nx - 1, int((bb.upperBound.x - x0) / kCell) + 1);
+                int j0 = std::max(0, int((bb.lowerBound.y - y0) / kCell) - 1);
+                int j1 = std::min(ny - 1, int((bb.upperBound.y - y0) / kCell) + 1);
+                for (int j = j0; j <= j1; ++j)
+                    for (int i = i0; i <= i1; ++i) {
+                        unsigned char& c = blocked[size_t(j) * nx + i];
+                        if (c) continue;
+                        b2Transform at = makeXf(x0 + (i + 0.5) * kCell, y0 + (j + 0.5) * kCell, 0);
+                        if (b2TestOverlap(sh.get(), 0, &cell, 0, o.xf, at)) c = 1;
+                    }
+            }
+        };
+        for (const Obj* o : solids) block(*o);
+        for (const Obj& o : walls) block(o);
+        // From the path points, four ways round.
+        std::vector<unsigned char> seen(blocked.size(), 0);
+        std::vector<int> todo;
+        for (const Vec& p : line.p) {
+            int i = int((p.x - x0) / kCell), j = int((p.y - y0) / kCell);
+            if (i < 0 || j < 0 || i >= nx || j >= ny) continue;
+            size_t k = size_t(j) * nx + i;
+            if (!blocked[k] && !seen[k]) {
+                seen[k] = 1;
+                todo.push_back(int(k));
+            }
+        }
+        auto outside = [&](int i, int j) {
+            double x = x0 + (i + 0.5) * kCell, y = y0 + (j + 0.5) * kCell;
+            return x < art.left - kCell || x > art.right + kCell || y < art.top - kCell || y > art.bottom + kCell;
+        };
+        std::optional<Vec> escape;
+        long reached = 0;
+        for (size_t q = 0; q < todo.size() && !escape; ++q) {
+            int i = todo[q] % nx, j = todo[q] / nx;
+            ++reached;
+            if (outside(i, j)) {
+                escape = Vec{x0 + (i + 0.5) * kCell, y0 + (j + 0.5) * kCell};
+                break;
+            }
+            const int di[4] = {1, -1, 0, 0}, dj[4] = {0, 0, 1, -1};
+            for (int d = 0; d < 4; ++d) {
+                int a = i + di[d], b = j + dj[d];
+                if (a < 0 || b < 0 || a >= nx || b >= ny) continue;
+                size_t k = size_t(b) * nx + a;
+                if (blocked[k] || seen[k]) continue;
+                seen[k] = 1;
+                todo.push_back(int(k));
+            }
+        }
+        add("closed", "closed: from the road nothing beyond the art is reached",
+            escape ? fmt("open: out at (%.0f, %.0f)", escape->x, escape->y)
+                   : fmt("closed, art %.0f..%.0f x %.0f..%.0f", art.left, art.right, art.top, art.bottom),
+            "closed", !escape && reached > 0);
+    }
+
     // ---- the start, reversing, the unlock before the blockade, the first lap
     void start_rules() {
         b2Transform pxf = makeXf(player->x, player->y, 0), exf = makeXf(enemy->x, enemy->y, 0);
@@ -1262,7 +1399,8 @@ bool readJson(const std::string& file, json& j) {
     return true;
 }
 
-std::vector<Row> checkJson(const json& j, const std::string& images, int* number = nullptr) {
+std::vector<Row> checkJson(const json& j, const std::string& images, int* number = nullptr,
+                           const std::function<void(Checker&)>& tweak = {}) {
     std::string err;
     Track t;
     try {
@@ -1273,6 +1411,7 @@ std::vector<Row> checkJson(const json& j, const std::string& images, int* number
     if (number) *number = t.number;
     if (t.number < 1) return {{"settings", "name levelN", j.value("name", "?"), "level1..level5", false}};
     Checker c(t, kTargets[t.number - 1], images);
+    if (tweak) tweak(c);
     c.run();
     if (!err.empty()) c.rows.push_back({"shapes", "shapes build", err, "ok", false});
     return c.rows;
@@ -1298,9 +1437,9 @@ int selftest(const std::string& file) {
     json good;
     if (!readJson(file, good)) return 2;
     std::string images = imagesFor(file);
-    auto failing = [&](const json& j) {
+    auto failing = [&](const json& j, const std::function<void(Checker&)>& tweak = {}) {
         std::set<std::string> ids;
-        for (const auto& r : checkJson(j, images))
+        for (const auto& r : checkJson(j, images, nullptr, tweak))
             if (!r.ok) ids.insert(r.id);
         return ids;
     };
@@ -1313,6 +1452,7 @@ int selftest(const std::string& file) {
         const char* what;
         const char* caught;  // the rule that must fail
         std::function<void(json&)> mutate;
+        std::function<void(Checker&)> tweak = {};  // a change to the race's side of a rule
     };
     std::vector<Case> cases = {
         {"a road piece taken away", "road-count",
@@ -1398,13 +1538,15 @@ int selftest(const std::string& file) {
         {"grey changed", "settings", [](json& j) { j["backgroundGrey"] = 0.5; }},
         {"two objects share a name", "names",
          [](json& j) { layerOf(j, "road")[3]["name"] = layerOf(j, "road")[4]["name"]; }},
+        {"the edge's left wall left out", "closed", [](json&) {}, [](Checker& c) { c.edgeOpen[2] = true; }},
+        {"the edge's right wall left out", "closed", [](json&) {}, [](Checker& c) { c.edgeOpen[3] = true; }},
     };
     int bad = 0;
     std::printf("selftest on %s\n", file.c_str());
     for (auto& c : cases) {
         json j = good;
         c.mutate(j);
-        auto ids = failing(j);
+        auto ids = failing(j, c.tweak);
         bool caught = ids.count(c.caught) > 0;
         std::string all;
         for (const auto& id : ids) all += id + " ";
@@ -1415,9 +1557,7 @@ int selftest(const std::string& file) {
     return bad ? 1 : 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: trackcheck [--selftest] level.json...\n");
         return 2;
@@ -1456,4 +1596,15 @@ int main(int argc, char** argv) {
     }
     std::printf("\n%s\n", ok ? "all tracks pass" : "some rules FAIL");
     return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "trackcheck: %s\n", e.what());
+        return 2;
+    }
 }

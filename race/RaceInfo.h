@@ -1,0 +1,78 @@
+// What the player reads of the race besides speed and time: the lap, the
+// position against the opponent, the gap in seconds and a small map of the
+// circuit with both cars on it. Progress is measured along the racing line
+// (the path points, in their order), the same way for both cars.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Display.h"
+#include "shell/BitmapText.h"
+
+namespace apex::race {
+
+struct Race;
+
+// How far one car has come along the racing line: whole path points passed
+// since the start plus the share of the segment it is on.
+class LineProgress {
+public:
+    // `points` in their order, closed into a loop. The first call finds the
+    // nearest segment of all; later ones look only a few segments around it.
+    void update(const std::vector<std::pair<double, double>>& points, double x, double y, double raceTime);
+    bool started() const { return started_; }
+    double along() const { return along_; }
+    // The race time when the car first reached whole point k (counted as `along` counts), or < 0.
+    double timeAt(int k) const;
+    int furthest() const { return furthest_; }
+    // Keeps `along` within half a lap of `other` (both cars start together).
+    void alignTo(const LineProgress& other, int pointCount);
+
+private:
+    bool started_ = false;
+    double along_ = 0;
+    int base_ = 0, furthest_ = 0;
+    std::vector<double> times_;  // from base_ on
+};
+
+// "lap 1/2": the lap the player is on, out of the race's laps.
+std::string lapText(int playerLap);
+// "1st" or "2nd".
+std::string positionText(int position);
+// "ahead 1.2s" in first place, "behind 0.4s" in second, in tenths.
+std::string gapText(double gapSeconds, int position);
+
+class RaceInfo {
+public:
+    // After the track is built: the points of the line, the panel, the map.
+    void create(Race& race);
+    // Every frame, after the camera step.
+    void update(Race& race);
+    void destroy(Race& race);
+    // A new race: nobody has come any way yet.
+    void reset();
+
+    int position() const { return position_; }  // 1 or 2
+    double gap() const { return gap_; }         // seconds, positive when the player leads
+    double opponentFinishedAt() const { return opponentFinishedAt_; }
+
+private:
+    std::vector<plat::Obj> pathObjects_;
+    std::vector<std::pair<double, double>> points_;
+    LineProgress player_, opponent_;
+    int position_ = 1;
+    double gap_ = 0;
+    double opponentFinishedAt_ = -1;
+    double textTimer_ = 1e9;
+    std::string shownLap_, shownPosition_, shownGap_;
+    GlyphSlot lapSlot_, positionSlot_, gapSlot_;
+    plat::Obj panel_, mapPanel_;
+    std::vector<plat::Obj> mapLines_;
+    plat::Obj mapPlayer_, mapOpponent_;
+    double mapScale_ = 1, mapX_ = 0, mapY_ = 0, minX_ = 0, minY_ = 0;
+};
+
+}  // namespace apex::race
