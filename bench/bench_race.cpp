@@ -149,7 +149,13 @@ struct RaceRig {
         engine->runFrame(now);
     }
     apex::race::Race& race() { return static_cast<apex::race::PlayScene*>(engine->scenes().find("play"))->race(); }
-    bool finished() { return race().st.playerFinished; }
+    // Looked up once: the check runs between timed frames, and a scene
+    // looked up by name each time would be timed with the game.
+    bool finished() {
+        if (!finishedFlag_) finishedFlag_ = &race().st.playerFinished;
+        return *finishedFlag_;
+    }
+    const bool* finishedFlag_ = nullptr;
     // Reports the rig's error; true when the benchmark must stop.
     bool failed(benchmark::State& state) const {
         if (error.empty()) return false;

@@ -88,6 +88,9 @@ void AutopilotDriver::reset() { *this = AutopilotDriver{}; }
 void AutopilotDriver::drive(Race& race) {
     RaceState& st = race.st;
     if (!race.trackReady || !race.playerCar) return;
+    // The road is mapped while the lights count down, not on the first frame
+    // of racing, which would take several frames' time.
+    if (!roadMapped_) mapRoad(race);
     const RacePhase phase = race.phase();
     if (phase == RacePhase::Waiting) {
         // Foot down from "1" on, as a player would.

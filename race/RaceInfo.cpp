@@ -14,9 +14,12 @@ namespace {
 
 // Squared distance from (x, y) to segment i of the closed line, and where along it (0..1).
 double toSegment(const std::vector<std::pair<double, double>>& pts, int i, double x, double y, double& t) {
-    int n = static_cast<int>(pts.size());
-    auto [ax, ay] = pts[((i % n) + n) % n];
-    auto [bx, by] = pts[(((i + 1) % n) + n) % n];
+    const int n = static_cast<int>(pts.size());
+    int a = i % n;
+    if (a < 0) a += n;
+    const int b = a + 1 == n ? 0 : a + 1;
+    auto [ax, ay] = pts[static_cast<std::size_t>(a)];
+    auto [bx, by] = pts[static_cast<std::size_t>(b)];
     double dx = bx - ax, dy = by - ay;
     double len2 = dx * dx + dy * dy;
     t = len2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / len2, 0.0, 1.0) : 0;
@@ -110,6 +113,8 @@ void RaceInfo::create(Race& race) {
 
     // The map, drawn once: the line between the points, scaled into its box.
     double x0 = pathObjects_[0]->x(), y0 = pathObjects_[0]->y();
+    points_.clear();
+    for (auto& o : pathObjects_) points_.emplace_back(o->x() - x0, o->y() - y0);
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
     for (auto& o : pathObjects_) {
         minX = std::min(minX, o->x() - x0), maxX = std::max(maxX, o->x() - x0);
@@ -149,12 +154,13 @@ void RaceInfo::update(Race& race) {
     if (pathObjects_.size() < 2 || !race.playerCar || !race.opponentCar) return;
     const RaceState& st = race.st;
     // Where each car stands on the line, both measured in the same frame.
+    // The line moves with the camera as one piece: measured from its first
+    // point, it stays as it was made, and only that point is read each frame.
+    const double x0 = pathObjects_[0]->x(), y0 = pathObjects_[0]->y();
     if (!st.playerFinished) {
-        points_.clear();
-        for (auto& o : pathObjects_) points_.emplace_back(o->x(), o->y());
         bool first = !player_.started();
-        player_.update(points_, race.playerCar->x(), race.playerCar->y(), st.raceTime);
-        opponent_.update(points_, race.opponentCar->x(), race.opponentCar->y(), st.raceTime);
+        player_.update(points_, race.playerCar->x() - x0, race.playerCar->y() - y0, st.raceTime);
+        opponent_.update(points_, race.opponentCar->x() - x0, race.opponentCar->y() - y0, st.raceTime);
         if (first) opponent_.alignTo(player_, static_cast<int>(points_.size()));
         // The opponent's crossing is seen a frame after the frame it was made in.
         if (st.opponentWon && opponentFinishedAt_ < 0) opponentFinishedAt_ = std::max(0.0, st.raceTime - st.frameDelta);
@@ -173,7 +179,6 @@ void RaceInfo::update(Race& race) {
     }
 
     // The map's dots follow every frame.
-    double x0 = pathObjects_[0]->x(), y0 = pathObjects_[0]->y();
     mapPlayer_->setPosition(mapX_ + mapScale_ * (race.playerCar->x() - x0),
                             mapY_ + mapScale_ * (race.playerCar->y() - y0));
     mapOpponent_->setPosition(mapX_ + mapScale_ * (race.opponentCar->x() - x0),
