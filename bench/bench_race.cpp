@@ -18,6 +18,8 @@
 //                    player's finish; x_real_time = race time / the time it
 //                    took (this thread's CPU time; bench/process_race.sh times
 //                    the program a user runs, launch to exit, in wall time)
+//   RecordFrame/N    what recording the race for its replay adds to a frame
+//   DrawRaceLookAhead/N  DrawRace with the look-ahead camera
 //   DrawRace/N       every frame of a whole race (countdown included) drawn at
 //                    1280×720 with SDL's software renderer (the renderer of
 //                    the `shot` command): median, 99th percentile and worst
@@ -49,6 +51,7 @@
 #include "platform/Backend.h"
 #include "platform/PhysicsBox2D.h"
 #include "platform/Render.h"
+#include "race/RaceRecording.h"
 #include "race/RaceScene.h"
 #include "race/Registration.h"
 #include "shell/Game.h"
@@ -527,7 +530,7 @@ std::uint64_t hashPixels(SDL_Surface* s) {
     return h;
 }
 
-void DrawRace(benchmark::State& state) {
+void drawWholeRace(benchmark::State& state, const std::string& camera) {
     const int track = static_cast<int>(state.range(0));
     const char* hashDir = std::getenv("APEX_BENCH_FRAME_HASHES");
     std::vector<double> ms;
@@ -536,7 +539,9 @@ void DrawRace(benchmark::State& state) {
         SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
         std::ofstream hashes;
         std::unique_ptr<plat::FrameRenderer> frames;
-        if (hashDir) hashes.open(std::string(hashDir) + "/draw" + std::to_string(track) + ".txt");
+        if (hashDir)
+            hashes.open(std::string(hashDir) + "/draw" + std::to_string(track) +
+                        (camera == "centred" ? "" : "-" + camera) + ".txt");
         auto draw = [&](RaceRig& rig) {
             const double t0 = cpuSeconds();
             if (!frames) frames = std::make_unique<plat::FrameRenderer>(*rig.engine, r, surface);
@@ -549,7 +554,12 @@ void DrawRace(benchmark::State& state) {
         // (headless would read them at their first draw); the countdown's
         // frames are drawn as the rig runs them.
         auto rig = std::make_unique<RaceRig>(
-            track, 1, [](plat::Engine& e) { e.display().textures().setLazyPixels(false); }, draw);
+            track, 1,
+            [&camera](plat::Engine& e) {
+                e.display().textures().setLazyPixels(false);
+                e.settings().set("camera", camera);
+            },
+            draw);
         if (rig->failed(state)) return;
         for (int i = 0; i < kRaceFrameLimit && !rig->finished(); ++i) {
             rig->frame();
@@ -573,6 +583,36 @@ void DrawRace(benchmark::State& state) {
         double(ms.end() - std::upper_bound(ms.begin(), ms.end(), quarter)) / double(ms.size());
 }
 
+void DrawRace(benchmark::State& state) { drawWholeRace(state, "centred"); }
+void DrawRaceLookAhead(benchmark::State& state) { drawWholeRace(state, "look-ahead"); }
+
+// The recorder's work in one frame, on a race under way. Every frame flips
+// the brake, so every frame adds an input change as well as a place. After
+// ten minutes of race frames the recording starts again (outside the timing).
+void RecordFrame(benchmark::State& state) {
+    RaceRig rig(static_cast<int>(state.range(0)));
+    if (rig.failed(state)) return;
+    for (int i = 0; i < 120; ++i) rig.frame();
+    apex::race::Race& race = rig.race();
+    apex::race::RaceRecorder recorder;
+    recorder.start(race);
+    constexpr int kRestartAfter = 36000;
+    int frames = 0;
+    double t = rig.now;
+    for (auto _ : state) {
+        if (++frames == kRestartAfter) {
+            state.PauseTiming();
+            recorder.start(race);
+            frames = 0;
+            state.ResumeTiming();
+        }
+        race.st.brakeHeld = !race.st.brakeHeld;
+        t += kFrameMs;
+        recorder.frame(race, t);
+    }
+    benchmark::DoNotOptimize(recorder.recording().poses.data());
+}
+
 }  // namespace
 
 BENCHMARK(RaceFrame)
@@ -584,5 +624,7 @@ BENCHMARK(RaceFrame)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(AutopilotRace)->DenseRange(1, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawRace)->DenseRange(1, 5)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawRaceLookAhead)->DenseRange(1, 5)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecordFrame)->DenseRange(1, 5)->Unit(benchmark::kNanosecond);
 
 BENCHMARK_MAIN();
