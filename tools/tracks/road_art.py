@@ -9,6 +9,7 @@ import math
 import os
 
 import cairo
+import numpy as np
 
 from art.common import KERB_RED, KERB_WHITE, new, polyline_path, set_src, to_array
 from geometry import right_vec
@@ -129,8 +130,8 @@ def road_piece(piece, seed, straight_seed):
 
 def _grid_asphalt(ctx, straight_seed):
     """Fills the current path with the straights' own asphalt, lined up with the
-    straight that runs onto each end, cross-fading between the two under the
-    grid boxes: the texture runs on across both joints without a step."""
+    straight that runs onto each end and cross-faded from one to the other over
+    the middle 500 units: the texture runs on across both joints without a step."""
     L = PIECES['6_png'].size[0] / 2.0
     SL = PIECES['0_png'].size[1] / 2.0
     # The grid runs along +x, a straight along -y, both with the road's right
@@ -274,6 +275,29 @@ def road_coverage(root):
         inter, union = (drawn & sensed).sum(), (drawn | sensed).sum()
         out.append((name, inter / union, int((sensed & ~drawn).sum()), int((drawn & ~sensed).sum())))
     return out
+
+
+def grid_joint_steps(root):
+    """How far the grid's picture strays (largest step of a colour channel, 0..255)
+    from the straight lying over each of its ends, across the straight's width
+    and leaving out its centre line, which the grid does not have: (entry, exit).
+    Wherever the straight's edge crosses the grid the two should run on as one."""
+    def load(piece):
+        img = cairo.ImageSurface.create_from_png(os.path.join(root, 'Images', piece.file))
+        return np.rint(to_array(img) * 255.0)
+    grid, straight = PIECES['6_png'], PIECES['0_png']
+    g, st = load(grid), load(straight)
+    gw, gh = grid.size
+    sw, sh = straight.size
+    j = int(JOINT)
+    # The grid's rows across the road are the straight's columns; its columns
+    # along the road, from each end, the straight's rows back from that end.
+    top = (gh - sw) // 2
+    across = g[top:top + sw]
+    entry = across[:, :j].transpose(1, 0, 2)[::-1]   # straight rows 0 .. j-1
+    exit_ = across[:, gw - j:].transpose(1, 0, 2)[::-1]  # straight rows sh-j .. sh-1
+    keep = np.abs(np.arange(sw) - (sw - 1) / 2.0) > 15.0
+    return tuple(float(np.abs(a - b)[:, keep].max()) for a, b in ((entry, st[:j]), (exit_, st[sh - j:])))
 
 
 def road_pictures():
