@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <type_traits>
 
 #include "platform/Numbers.h"
 
@@ -145,6 +146,11 @@ ListenerId Engine::addScreenTouchListener(std::function<bool(const TouchEvent&)>
     return nextListener_++;
 }
 
+ListenerId Engine::addPointerMoveListener(std::function<void(const PointerMoveEvent&)> fn) {
+    pointerMove_.items.push_back({nextListener_, std::move(fn), true});
+    return nextListener_++;
+}
+
 void Engine::removeListener(ListenerId id) {
     auto kill = [id](auto& list) {
         for (auto& e : list.items)
@@ -155,6 +161,7 @@ void Engine::removeListener(ListenerId id) {
     kill(keyListeners_);
     kill(screenTap_);
     kill(screenTouch_);
+    kill(pointerMove_);
 }
 
 namespace {
@@ -173,7 +180,10 @@ bool callAll(List& list, const Ev& e, bool stopWhenConsumed) {
     std::size_t n = list.items.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (!list.items[i].alive) continue;
-        if (list.items[i].fn(e)) {
+        auto& fn = list.items[i].fn;  // the items stay where they are while the list grows
+        if constexpr (std::is_void_v<decltype(fn(e))>) {
+            fn(e);  // heard by all, consumed by none
+        } else if (fn(e)) {
             consumed = true;
             if (stopWhenConsumed) break;
         }
@@ -247,6 +257,18 @@ void Engine::injectKey(const KeyEvent& e) {
     if (routeToOverlay(nullptr, nullptr, &e)) return;
     try {
         callAll(keyListeners_, e, false);
+    } catch (const std::exception& ex) {
+        reportRuntimeError(ex.what());
+    }
+}
+
+void Engine::injectPointerMove(double x, double y) {
+    PointerMoveEvent e;
+    e.x = x;
+    e.y = y;
+    if (routeToOverlay(nullptr, nullptr, nullptr)) return;
+    try {
+        callAll(pointerMove_, e, false);
     } catch (const std::exception& ex) {
         reportRuntimeError(ex.what());
     }

@@ -1,8 +1,8 @@
 // The engine: one event thread, one frame loop, every platform service.
 //
 // Order of work inside a frame (runFrame):
-//   1. input events queued since the last frame (touches, taps, keys),
-//      alerts and a shown advert taking them first;
+//   1. input events queued since the last frame (touches, taps, keys, the
+//      mouse moving), alerts and a shown advert taking them first;
 //   2. network answers (HTTP poll, game-network stand-in);
 //   3. timers due at the frame's time stamp, earliest first;
 //   4. tweens, completions in start order;
@@ -119,6 +119,8 @@ public:
     // Screen listeners get taps and touches that no object consumed.
     ListenerId addScreenTapListener(std::function<bool(const TapEvent&)> fn);
     ListenerId addScreenTouchListener(std::function<bool(const TouchEvent&)> fn);
+    // The mouse moving over the screen with no button held (every listener hears it).
+    ListenerId addPointerMoveListener(std::function<void(const PointerMoveEvent&)> fn);
     void removeListener(ListenerId id);
     void enableMultitouch(bool on) { multitouch_ = on; }
     bool multitouchEnabled() const { return multitouch_; }
@@ -127,6 +129,7 @@ public:
     void injectTouch(TouchEvent e);
     void injectTap(double x, double y);
     void injectKey(const KeyEvent& e);
+    void injectPointerMove(double x, double y);
 
     // The frame loop.
     double now() const { return now_; }
@@ -199,6 +202,7 @@ private:
     ListenerList<std::function<bool(const KeyEvent&)>> keyListeners_;
     ListenerList<std::function<bool(const TapEvent&)>> screenTap_;
     ListenerList<std::function<bool(const TouchEvent&)>> screenTouch_;
+    ListenerList<std::function<void(const PointerMoveEvent&)>> pointerMove_;
     ListenerId nextListener_ = 1;
 
     bool multitouch_ = false;

@@ -19,6 +19,12 @@ struct TouchEvent {
     DisplayObject* target = nullptr;  // the object the event is delivered to
 };
 
+// The mouse moving with no button held: no touch (nothing is pressed), so it
+// reaches only the listeners that ask for it, in content coordinates.
+struct PointerMoveEvent {
+    double x = 0, y = 0;
+};
+
 struct TapEvent {
     double x = 0, y = 0;
     int numTaps = 1;

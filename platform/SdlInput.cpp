@@ -53,8 +53,13 @@ public:
                 pointerDown(1, mouseToContent(ev.button.x, ev.button.y));
                 break;
             case SDL_MOUSEMOTION:
-                if (ev.motion.which == SDL_TOUCH_MOUSEID || !(ev.motion.state & SDL_BUTTON_LMASK)) break;
-                pointerMoved(1, mouseToContent(ev.motion.x, ev.motion.y));
+                if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+                // Dragging with the button down moves the mouse's touch; with
+                // none held the mouse only hovers, which the game may hear too.
+                if (ev.motion.state & SDL_BUTTON_LMASK)
+                    pointerMoved(1, mouseToContent(ev.motion.x, ev.motion.y));
+                else
+                    hover(mouseToContent(ev.motion.x, ev.motion.y));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
@@ -177,6 +182,11 @@ private:
         auto it = presses_.find(id);
         if (it == presses_.end() || !it->second.toEngine || overlayOpen()) return;
         engine_.injectTouch(touch(TouchPhase::Moved, id, p));
+    }
+
+    void hover(Point p) {
+        if (overlayOpen()) return;
+        engine_.injectPointerMove(p.x, p.y);
     }
 
     void pointerUp(int id, Point p) {

@@ -1,4 +1,4 @@
-// SDL's input as the engine's touches, taps and keys, with the overlays
+// SDL's input as the engine's touches, taps, keys and mouse moves, with the overlays
 // (alerts, a shown advert) taking it first: the one translation the window
 // and the browser backends share, so a press means the same in both.
 #pragma once

@@ -28,6 +28,12 @@ void ControlsFade::onTouch(Race& race, const plat::TouchEvent& e) {
         ++touchesHeld_;
     else if (e.phase != plat::TouchPhase::Moved)
         touchesHeld_ = std::max(0, touchesHeld_ - 1);
+    showAgain(race);
+}
+
+void ControlsFade::onPointerMoved(Race& race) { showAgain(race); }
+
+void ControlsFade::showAgain(Race& race) {
     untouchedDrivingMs_ = 0;
     if (alpha_ != 1) {
         alpha_ = 1;

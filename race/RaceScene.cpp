@@ -409,6 +409,9 @@ void PlayScene::registerHandlers() {
     touch(r.controls.accelArea, Control::Accelerator);
     touch(r.controls.rightArea, Control::Right);
     touch(r.controls.leftArea, Control::Left);
+    if (touchable)
+        r.frameAndKeyListeners.push_back(engine.addPointerMoveListener(
+            [rp](const plat::PointerMoveEvent&) { rp->controlsFade.onPointerMoved(*rp); }));
     r.objectListeners.emplace_back(r.pauseArea, r.pauseArea->addTapListener([rp](const plat::TapEvent&) {
         onPauseTap(*rp);
         return true;

@@ -17,7 +17,7 @@ namespace {
 using plat::TouchPhase;
 
 struct Seen {
-    std::string what;  // "began", "moved", "ended", "tap", or "key NAME PHASE"
+    std::string what;  // "began", "moved", "ended", "tap", "hover" or "key NAME PHASE"
     double x = 0, y = 0;
     int id = 0;
 };
@@ -42,6 +42,9 @@ protected:
             seen_.push_back({"tap", e.x, e.y, 0});
             return true;
         });
+        t_->addPointerMoveListener([this](const plat::PointerMoveEvent& e) {
+            seen_.push_back({"hover", e.x, e.y, 0});
+        });
         t_->addKeyListener([this](const plat::KeyEvent& e) {
             seen_.push_back({"key " + e.name() + " " + plat::keyPhaseName(e.phase)});
             return false;
@@ -64,14 +67,14 @@ protected:
         e.tfinger.y = py / 720;
         return e;
     }
-    static SDL_Event mouse(Uint32 type, Uint32 which, int px, int py) {
+    static SDL_Event mouse(Uint32 type, Uint32 which, int px, int py, Uint32 buttons = SDL_BUTTON_LMASK) {
         SDL_Event e{};
         e.type = type;
         if (type == SDL_MOUSEMOTION) {
             e.motion.which = which;
             e.motion.x = px;
             e.motion.y = py;
-            e.motion.state = SDL_BUTTON_LMASK;
+            e.motion.state = buttons;
         } else {
             e.button.which = which;
             e.button.button = SDL_BUTTON_LEFT;
@@ -150,6 +153,28 @@ TEST_F(SdlInputTest, ALongOrMovedPressIsNoTap) {
         input_->handle(finger(SDL_FINGERUP, 1, c.upX, 315), 1000 + c.upAt);
         EXPECT_EQ(names(), (std::vector<std::string>{"began", "ended"}));
     }
+}
+
+// The mouse moving with no button held is no touch, but the game hears it
+// (where it is, through the letterbox); a finger's mouse copy is not heard,
+// nor is a move while a dialog is open.
+TEST_F(SdlInputTest, TheMouseMovingWithNoButtonHeldIsAHoverNotATouch) {
+    input_->handle(mouse(SDL_MOUSEMOTION, 0, 150, 315, 0), 1000);
+    input_->handle(mouse(SDL_MOUSEMOTION, 0, 150, 315, SDL_BUTTON_RMASK), 1000);
+    input_->handle(mouse(SDL_MOUSEMOTION, SDL_TOUCH_MOUSEID, 150, 315, 0), 1000);
+    ASSERT_EQ(names(), (std::vector<std::string>{"hover", "hover"}));
+    EXPECT_NEAR(seen_[0].x, 200, 0.01);
+    EXPECT_NEAR(seen_[0].y, 300, 0.01);
+    // Dragging with the button down moves the mouse's touch instead.
+    seen_.clear();
+    input_->handle(mouse(SDL_MOUSEBUTTONDOWN, 0, 150, 315), 1000);
+    input_->handle(mouse(SDL_MOUSEMOTION, 0, 160, 315), 1100);
+    input_->handle(mouse(SDL_MOUSEBUTTONUP, 0, 160, 315), 1700);
+    EXPECT_EQ(names(), (std::vector<std::string>{"began", "moved", "ended"}));
+    seen_.clear();
+    t_->alerts().show("PAUSE", "", {"OK"}, [](int) {});
+    input_->handle(mouse(SDL_MOUSEMOTION, 0, 150, 315, 0), 2000);
+    EXPECT_TRUE(seen_.empty());
 }
 
 TEST_F(SdlInputTest, KeysGoByTheGamesNames) {

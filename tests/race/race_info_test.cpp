@@ -1,6 +1,9 @@
 // What the player reads of the race: progress along the racing line, the
 // place and the gap it gives, their texts, the camera's view, the results card.
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "race/Camera.h"
 #include "race/RaceInfo.h"
@@ -169,26 +172,47 @@ TEST(RaceSounds, EnginePitchAndSqueal) {
 }
 
 // Driven by the keyboard, the controls' pictures fade out after a few seconds;
-// a touch on a control brings them back at once, and holding it keeps them.
-TEST(ControlsFade, KeyboardDrivingHidesTheControlsATouchBringsThemBack) {
-    RaceGame rg;
-    rg.enterAndStart();
-    Race& r = rg.race();
-    rg.run("key up down");
-    double frame = 1000.0 / 60;
-    rg.steps(static_cast<int>(apex::race::kControlsFadeAfterMs / frame) - 2, frame);
-    EXPECT_EQ(r.controls.acc->alpha, 1);
-    rg.steps(static_cast<int>(apex::race::kControlsFadeMs / frame) + 4, frame);
-    EXPECT_EQ(r.controls.acc->alpha, 0);
-    EXPECT_EQ(r.controls.leftArrow->alpha, 0);
-    EXPECT_EQ(r.dump()["controlsAlpha"], 0.0);
-    // A finger on the left arrow's area: back, and kept while it is held.
-    const plat::DisplayObject& left = *r.controls.leftArea;
-    rg.run("touch began " + std::to_string(left.x()) + " " + std::to_string(left.y()));
-    rg.step(frame);
-    EXPECT_EQ(r.controls.acc->alpha, 1);
-    rg.steps(static_cast<int>(2 * apex::race::kControlsFadeAfterMs / frame), frame);
-    EXPECT_EQ(r.controls.acc->alpha, 1);
+// a touch on a control or the mouse moving over the window brings them back
+// at once. A finger held keeps them; after the mouse they fade again.
+TEST(ControlsFade, KeyboardDrivingHidesTheControlsATouchOrTheMouseBringsThemBack) {
+    struct Case {
+        const char* what;
+        std::function<void(RaceGame&)> back;
+        double alphaLater;  // after twice the fade's wait more of keyboard driving
+    } cases[] = {
+        {"a finger on the left arrow's area",
+         [](RaceGame& rg) {
+             const plat::DisplayObject& left = *rg.race().controls.leftArea;
+             rg.run("touch began " + std::to_string(left.x()) + " " + std::to_string(left.y()));
+         },
+         1},
+        // Hovering far from every control, as a mouse does on its way to the pause button.
+        {"the mouse moving", [](RaceGame& rg) { rg.engine().injectPointerMove(640, 500); }, 0},
+    };
+    const double frame = 1000.0 / 60;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RaceGame rg;
+        rg.enterAndStart();
+        Race& r = rg.race();
+        const apex::race::Controls& controls = r.controls;
+        auto alphas = [&] {
+            return std::vector<double>{controls.acc->alpha, controls.brakeArrow->alpha, controls.leftArrow->alpha,
+                                       controls.rightArrow->alpha};
+        };
+        rg.run("key up down");
+        rg.steps(static_cast<int>(apex::race::kControlsFadeAfterMs / frame) - 2, frame);
+        EXPECT_EQ(alphas(), std::vector<double>(4, 1));
+        rg.steps(static_cast<int>(apex::race::kControlsFadeMs / frame) + 4, frame);
+        EXPECT_EQ(alphas(), std::vector<double>(4, 0));
+        EXPECT_EQ(r.dump()["controlsAlpha"], 0.0);
+        c.back(rg);
+        rg.step(frame);
+        EXPECT_EQ(alphas(), std::vector<double>(4, 1));
+        EXPECT_EQ(r.dump()["controlsAlpha"], 1.0);
+        rg.steps(static_cast<int>(2 * apex::race::kControlsFadeAfterMs / frame), frame);
+        EXPECT_EQ(controls.acc->alpha, c.alphaLater);
+    }
 }
 
 // With the touch controls set to "always" they stay drawn however long the

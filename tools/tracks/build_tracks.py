@@ -43,6 +43,10 @@ def check_road_art():
               % (name, 100 * overlap, extra, missing))
         if overlap < 0.99:
             sys.exit('build_tracks: the sensor of %s does not follow its picture' % name)
+    entry, exit_ = road_art.grid_joint_steps(ROOT)
+    print('6_png  ends against a straight: largest step %.0f at the entry, %.0f at the exit' % (entry, exit_))
+    if max(entry, exit_) > 12:
+        sys.exit('build_tracks: the grid does not run on from the straights at its ends (a seam shows)')
 
 
 def make_level(n):

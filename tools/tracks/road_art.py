@@ -9,9 +9,11 @@ import math
 import os
 
 import cairo
+import numpy as np
 
 from art.common import KERB_RED, KERB_WHITE, new, polyline_path, set_src, to_array
 from geometry import right_vec
+from layout import JOINT
 from pieces import GRID_TAPER, GRID_W, HALF, PIECES
 from textures import asphalt_pattern
 
@@ -19,6 +21,13 @@ KERB_W = 20.0
 EDGE_LINE_AT = 27.0     # centre of the white edge line, from the road edge
 EDGE_LINE_W = 5.0
 DASH = (70.0, 70.0)
+WORN_BANDS = 24         # worn edges: strokes 1.5 apart over the outer 36 units of each side
+
+# The grid lies between two straights, each running JOINT units onto it. For
+# that far and as far again beyond it, its ends look like a straight (same
+# asphalt, worn edges and edge lines), so nothing changes where a straight's
+# edge crosses it; only then do the markings swing out with the widened road.
+GRID_END = 2.0 * JOINT
 
 
 def _centre_ctx(surf, w, h):
@@ -59,7 +68,12 @@ def _stroke_offset(ctx, prims, d, width, colour, dash=None, offset=0.0):
     ctx.restore()
 
 
-def road_piece(piece, seed):
+def _worn(k):
+    """Inset from the road's edge and darkness of worn-edge stroke k."""
+    return 0.75 + k * 1.5, 0.028 * (1.0 - k / float(WORN_BANDS)) ** 1.5
+
+
+def road_piece(piece, seed, straight_seed):
     w, h = piece.size
     surf, _ = new(w, h)
     ctx = _centre_ctx(surf, w, h)
@@ -69,22 +83,24 @@ def road_piece(piece, seed):
     # asphalt
     if grid:
         outline = piece.polygons()[0]
+        polyline_path(ctx, outline, close=True)
+        _grid_asphalt(ctx, straight_seed)
     else:
         outline = _chain_offset(prims, -HALF) + _chain_offset(prims, HALF)[::-1]
-    polyline_path(ctx, outline, close=True)
-    ctx.set_source(asphalt_pattern(seed))
-    ctx.fill_preserve()
+        polyline_path(ctx, outline, close=True)
+        ctx.set_source(asphalt_pattern(seed))
+        ctx.fill_preserve()
     ctx.save()
     ctx.clip()
 
-    # worn edges: a little darker towards both sides, lighter grey in the racing groove
-    if not grid:
-        # worn edges: a smooth darkening over the outer 36 units of each side
-        for k in range(24):
-            d = HALF - 0.75 - k * 1.5
-            a = 0.028 * (1.0 - k / 24.0) ** 1.5
+    # worn edges: a smooth darkening over the outer 36 units of each side
+    if grid:
+        _grid_worn_edges(ctx)
+    else:
+        for k in range(WORN_BANDS):
+            inset, a = _worn(k)
             for side in (-1, 1):
-                _stroke_offset(ctx, prims, side * d, 1.6, (0, 0, 0, a))
+                _stroke_offset(ctx, prims, side * (HALF - inset), 1.6, (0, 0, 0, a))
 
     if grid:
         _grid_markings(ctx)
@@ -112,8 +128,73 @@ def road_piece(piece, seed):
     return surf
 
 
+def _grid_asphalt(ctx, straight_seed):
+    """Fills the current path with the straights' own asphalt, lined up with the
+    straight that runs onto each end and cross-faded from one to the other over
+    the middle 500 units: the texture runs on across both joints without a step."""
+    L = PIECES['6_png'].size[0] / 2.0
+    SL = PIECES['0_png'].size[1] / 2.0
+    # The grid runs along +x, a straight along -y, both with the road's right
+    # at +x of the straight / +y of the grid. The straight before the grid ends
+    # JOINT past the grid's entry, the one after starts JOINT before its exit.
+    entry_y0 = -SL + JOINT - L
+    exit_y0 = SL + L - JOINT
+    before, after = asphalt_pattern(straight_seed), asphalt_pattern(straight_seed)
+    before.set_matrix(cairo.Matrix(0, -1, 1, 0, 0, entry_y0))
+    after.set_matrix(cairo.Matrix(0, -1, 1, 0, 0, exit_y0))
+    ctx.save()
+    ctx.set_source(before)
+    ctx.fill_preserve()
+    ctx.clip_preserve()
+    ramp = cairo.LinearGradient(-250.0, 0.0, 250.0, 0.0)
+    ramp.add_color_stop_rgba(0.0, 0, 0, 0, 0.0)
+    ramp.add_color_stop_rgba(1.0, 0, 0, 0, 1.0)
+    ctx.set_source(after)
+    ctx.mask(ramp)
+    ctx.restore()
+
+
+def _grid_line(inset):
+    """One long side's line (side +1; mirror y for the other), `inset` in from the
+    road's edge, entry to exit: where a straight's line is for GRID_END units at
+    each end, then a smooth swing, level at both of its ends, out to the widened
+    width, which it keeps along the middle."""
+    L = PIECES['6_png'].size[0] / 2.0
+    a, b = HALF - inset, GRID_W / 2.0 - inset
+    x0, x1 = -L + GRID_END, -L + GRID_TAPER
+    n = 24
+    swing = []
+    for k in range(n + 1):
+        t = k / float(n)
+        swing.append((x0 + (x1 - x0) * t, a + (b - a) * t * t * (3.0 - 2.0 * t)))
+    back = [(-x, y) for x, y in reversed(swing)]
+    return [(-L, a)] + swing + back + [(L, a)]
+
+
+def _grid_outline_side(inset):
+    """One long side of the grid's outline (entry to exit, side +1), `inset` in."""
+    L = PIECES['6_png'].size[0] / 2.0
+    b = GRID_W / 2.0
+    return [(-L, HALF - inset), (-L + GRID_TAPER, b - inset), (L - GRID_TAPER, b - inset), (L, HALF - inset)]
+
+
+def _grid_worn_edges(ctx):
+    for k in range(WORN_BANDS):
+        inset, a = _worn(k)
+        for side in (-1, 1):
+            pts = [(x, side * y) for x, y in _grid_outline_side(inset)]
+            ctx.save()
+            polyline_path(ctx, pts)
+            ctx.set_line_width(1.6)
+            ctx.set_line_cap(cairo.LINE_CAP_BUTT)
+            ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+            set_src(ctx, (0, 0, 0, a))
+            ctx.stroke()
+            ctx.restore()
+
+
 def _grid_markings(ctx):
-    L = 925.0 / 2.0
+    L = PIECES['6_png'].size[0] / 2.0
     b = GRID_W / 2.0
     # red/white rumble strips along the widened sides
     for side in (-1, 1):
@@ -129,28 +210,29 @@ def _grid_markings(ctx):
         set_src(ctx, KERB_RED)
         ctx.stroke()
         ctx.restore()
-        # tapered ends of the rumble strips
+        # tapered ends of the rumble strips: from nothing at the road's edge,
+        # clear of the ends a straight's edge may cross, to full width
+        tip = HALF + (b - HALF) * GRID_END / GRID_TAPER
         for sx in (-1, 1):
             ctx.new_path()
             x0 = sx * (L - GRID_TAPER)
             ctx.move_to(x0, side * b)
-            ctx.line_to(sx * L, side * HALF)
-            ctx.line_to(sx * L, side * (HALF - KERB_W))
+            ctx.line_to(sx * (L - GRID_END), side * tip)
             ctx.line_to(x0, side * (b - KERB_W))
             ctx.close_path()
             set_src(ctx, KERB_WHITE)
             ctx.fill()
-    # edge lines, following the widened outline
+    # edge lines: where a straight's are at the ends, then out with the widened road
     for side in (-1, 1):
-        ctx.new_path()
-        e = EDGE_LINE_AT
-        ctx.move_to(-L, side * (HALF - e))
-        ctx.line_to(-L + GRID_TAPER, side * (b - e))
-        ctx.line_to(L - GRID_TAPER, side * (b - e))
-        ctx.line_to(L, side * (HALF - e))
+        pts = [(x, side * y) for x, y in _grid_line(EDGE_LINE_AT)]
+        ctx.save()
+        polyline_path(ctx, pts)
         ctx.set_line_width(EDGE_LINE_W)
+        ctx.set_line_cap(cairo.LINE_CAP_BUTT)
+        ctx.set_line_join(cairo.LINE_JOIN_ROUND)
         set_src(ctx, (0.95, 0.95, 0.95, 0.92))
         ctx.stroke()
+        ctx.restore()
     # two grid boxes side by side (cars face +x here: the piece runs east-west)
     for lat in (-60.0, 60.0):
         ctx.new_path()
@@ -195,7 +277,31 @@ def road_coverage(root):
     return out
 
 
+def grid_joint_steps(root):
+    """How far the grid's picture strays (largest step of a colour channel, 0..255)
+    from the straight lying over each of its ends, across the straight's width
+    and leaving out its centre line, which the grid does not have: (entry, exit).
+    Wherever the straight's edge crosses the grid the two should run on as one."""
+    def load(piece):
+        img = cairo.ImageSurface.create_from_png(os.path.join(root, 'Images', piece.file))
+        return np.rint(to_array(img) * 255.0)
+    grid, straight = PIECES['6_png'], PIECES['0_png']
+    g, st = load(grid), load(straight)
+    gw, gh = grid.size
+    sw, sh = straight.size
+    j = int(JOINT)
+    # The grid's rows across the road are the straight's columns; its columns
+    # along the road, from each end, the straight's rows back from that end.
+    top = (gh - sw) // 2
+    across = g[top:top + sw]
+    entry = across[:, :j].transpose(1, 0, 2)[::-1]   # straight rows 0 .. j-1
+    exit_ = across[:, gw - j:].transpose(1, 0, 2)[::-1]  # straight rows sh-j .. sh-1
+    keep = np.abs(np.arange(sw) - (sw - 1) / 2.0) > 15.0
+    return tuple(float(np.abs(a - b)[:, keep].max()) for a, b in ((entry, st[:j]), (exit_, st[sh - j:])))
+
+
 def road_pictures():
     """(file name, surface) of every road piece, in catalogue order."""
-    for i, piece in enumerate(PIECES.values()):
-        yield piece.file, road_piece(piece, 100 + i)
+    seeds = {name: 100 + i for i, name in enumerate(PIECES)}
+    for name, piece in PIECES.items():
+        yield piece.file, road_piece(piece, seeds[name], seeds['0_png'])
