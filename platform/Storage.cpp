@@ -91,15 +91,19 @@ void Files::removeLeftovers(const std::string& name) const {
 
 bool Files::writeText(const std::string& name, const std::string& content, std::string& error) const {
     const std::string target = path(name);
+#ifndef __EMSCRIPTEN__
     // A file that holds these very bytes already (the record saved at every
     // launch, unchanged) stays as it is: written here before, it is on disk
-    // for good, and a new copy would only wait for the disk twice over.
+    // for good, and a new copy would only wait for the disk twice over. (In
+    // a browser the write goes to memory and the page's store follows it:
+    // nothing waits, and the save at every launch stays as it was.)
     std::string now, why;
     if (readText(name, now, why) && now == content) {
         ::chmod(target.c_str(), 0600);  // a file of an older mode is made the player's alone all the same
         removeLeftovers(name);
         return true;
     }
+#endif
     const std::string temp = target + kTempMark + std::to_string(::getpid());
     auto fail = [&](int err, bool removeTemp) {
         error = std::strerror(err);
