@@ -22,6 +22,7 @@ import json
 import os
 import queue
 import re
+import shutil
 import signal
 import socket
 import subprocess
@@ -253,6 +254,7 @@ class Check:
             game.stop()
             self.display.close()
             probe.close()
+            shutil.rmtree(self.data, ignore_errors=True)
         game.drain(end_expected=True)
         if game.proc.returncode != 0:
             raise CheckFailed(f"the window, closed, ended with status {game.proc.returncode}\n" + game.tail())
