@@ -31,7 +31,7 @@ import tempfile
 import threading
 import time
 
-from PIL import Image, ImageGrab
+from PIL import ImageGrab
 
 WIDTH, HEIGHT = 1280, 720
 # The placeholder that used to stand for an advert: a backdrop and a big
@@ -258,9 +258,10 @@ class Check:
         game.drain(end_expected=True)
         if game.proc.returncode != 0:
             raise CheckFailed(f"the window, closed, ended with status {game.proc.returncode}\n" + game.tail())
+        # Every advert asked for came to nothing on the screen.
         for line in game.lines:
-            if re.search(r"placeholder|Advertisement", line):
-                raise CheckFailed(f"the console names the placeholder: {line}")
+            if (line.startswith("advert:") and not line.endswith(", nothing drawn")) or "Advertisement" in line:
+                raise CheckFailed(f"an advert on the screen: {line}")
         print(f"check-window: no advert drawn from the title to a finished race and back; bonus card and coins right "
               f"({self.shots} screenshots in {self.out}, {time.monotonic() - started:.0f} s)")
 
