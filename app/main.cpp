@@ -17,9 +17,14 @@ int main(int argc, char** argv) {
     apex::GameOptions gameOptions;
     for (std::size_t i = 0; i < cl.extra.size(); ++i) {
         const std::string& flag = cl.extra[i];
-        if (flag == "--autopilot")
+        if (flag == "--autopilot" || flag == "--autodrive") {
+            if (gameOptions.autopilot && gameOptions.autopilotRun != (flag == "--autopilot")) {
+                std::cerr << "apexloop: --autopilot and --autodrive cannot be used together" << std::endl;
+                return 2;
+            }
             gameOptions.autopilot = true;
-        else if (flag == "--record" || flag == "--replay") {
+            gameOptions.autopilotRun = flag == "--autopilot";
+        } else if (flag == "--record" || flag == "--replay") {
             // A recorded race: written from every race, or played back.
             if (i + 1 >= cl.extra.size()) {
                 std::cerr << "apexloop: " << flag << " needs a file" << std::endl;
@@ -32,7 +37,8 @@ int main(int argc, char** argv) {
         }
     }
     if (gameOptions.autopilot && !gameOptions.replayFile.empty()) {
-        std::cerr << "apexloop: --replay plays a recorded race; it cannot be driven by --autopilot" << std::endl;
+        std::cerr << "apexloop: --replay plays a recorded race; it cannot be driven by "
+                  << (gameOptions.autopilotRun ? "--autopilot" : "--autodrive") << std::endl;
         return 2;
     }
     plat::DataRoot data = plat::findDataRoot(cl.dataRoot, argv[0]);

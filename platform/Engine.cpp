@@ -87,7 +87,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), settings_(
     files_ = std::make_unique<Files>(options_.dataDir, logFn);
     store_ = std::make_unique<Store>(*files_, logFn);
     http_ = std::make_unique<Http>();
-    ads_ = std::make_unique<Ads>(timers_, !options_.headless);
+    ads_ = std::make_unique<Ads>(timers_, !options_.headless, logFn);
     tweens_.setErrorSink([this](const std::string& what) { reportRuntimeError(what); });
     timers_.setErrorSink([this](const std::string& what) { reportRuntimeError(what); });
 }

@@ -57,9 +57,14 @@ void Ads::show(const std::string& kind, AdvertOptions options) {
     json params = options.backKeyEnabled ? json(nullptr) : json{{"isBackButtonEnabled", false}};
     record({{"call", "show"}, {"kind", kind}, {"provider", current_}, {"params", params}});
     if (kind == "interstitial") {
-        if (!interstitialLoaded_) return;  // nothing to show
-        interstitialLoaded_ = false;       // shown and closed at once
+        if (!interstitialLoaded_) {
+            if (autoReady_ && log_) log_("advert: interstitial of " + current_ + " not loaded, nothing drawn");
+            return;
+        }
+        interstitialLoaded_ = false;  // shown and closed at once
+        if (autoReady_ && log_) log_("advert: interstitial of " + current_ + " counted as shown, nothing drawn");
     } else {
+        if (autoReady_ && log_) log_("advert: " + kind + " of " + current_ + " left to the game, nothing drawn");
         auto it = listeners_.find(current_);
         if (it != listeners_.end()) {
             auto fn = it->second;

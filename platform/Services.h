@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -36,7 +37,10 @@ struct AdvertOptions {
 
 class Ads {
 public:
-    explicit Ads(Timers& timers, bool autoReady) : timers_(timers), autoReady_(autoReady) {}
+    // `log` hears, in the window, what became of each advert asked for: the
+    // console is the only witness that none was drawn.
+    Ads(Timers& timers, bool autoReady, std::function<void(const std::string&)> log = {})
+        : timers_(timers), autoReady_(autoReady), log_(std::move(log)) {}
     // The game's providers, by name, before it uses any.
     void addProvider(const std::string& name, AdFormat format) { formats_[name] = format; }
     void init(const std::string& provider, const std::string& appId, std::function<void(const AdEvent&)> listener = {});
@@ -57,6 +61,7 @@ private:
     void record(nlohmann::json call);
     Timers& timers_;
     bool autoReady_;
+    std::function<void(const std::string&)> log_;
     bool hasFormat(const std::string& provider, AdFormat format) const;
     std::map<std::string, AdFormat> formats_;
     std::map<std::string, std::function<void(const AdEvent&)>> listeners_;

@@ -14,6 +14,36 @@ namespace plat {
 
 namespace {
 constexpr double kFrameMs = 1000.0 / 60.0;
+
+// The window has no dump: the console names each screen and each dialog as
+// it comes up, so a player's log (and the check that drives the window from
+// outside) can follow the way through the game.
+class ScreenJournal {
+public:
+    explicit ScreenJournal(Engine& engine) : engine_(engine) {}
+    void afterFrame() {
+        const std::string& scene = engine_.scenes().currentName();
+        if (scene != scene_) {
+            scene_ = scene;
+            if (!scene.empty()) engine_.log("screen: " + scene);
+        }
+        const Alert* top = engine_.alerts().top();
+        const int id = top ? top->id : 0;
+        if (id != alert_) {
+            alert_ = id;
+            if (top) {
+                std::string buttons;
+                for (const auto& b : top->buttons) buttons += (buttons.empty() ? "" : " | ") + b;
+                engine_.log("dialog: " + top->title + " [" + buttons + "]");
+            }
+        }
+    }
+
+private:
+    Engine& engine_;
+    std::string scene_;
+    int alert_ = 0;
+};
 }  // namespace
 
 class Window {
@@ -91,6 +121,7 @@ int runWindow(Window& w, Engine& engine) {
     if (engine.fullscreen()) engine.onFullscreen(true);
     SdlInput input(w.window, w.renderer, engine);
     FrameRenderer frames(engine, w.renderer);
+    ScreenJournal journal(engine);
     auto elapsed = [&] { return static_cast<double>(SDL_GetTicks64() - w.startTicks); };
     const double perfToMs = 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
     auto preciseMs = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) * perfToMs; };
@@ -122,6 +153,7 @@ int runWindow(Window& w, Engine& engine) {
         input.deliverHeldBack();
         engine.runFrame(elapsed());
         if (engine.exitRequested()) break;
+        journal.afterFrame();
         input.deliverHeldBack();
 
         int ow = 0, oh = 0;

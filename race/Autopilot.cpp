@@ -253,7 +253,7 @@ std::string AutopilotRun::selection() const {
 }
 
 void AutopilotRun::onFrame() {
-    if (done_) return;
+    if (done_ || !game_.options.autopilotRun) return;
     if (started_ == 0) {
         PlayerData& pd = game_.playerData;
         savedTrack_ = pd.selectedTrack;
@@ -301,16 +301,27 @@ void AutopilotRun::startRace() {
 
 void AutopilotRun::end(int status) {
     done_ = true;
-    PlayerData& pd = game_.playerData;
-    pd.selectedTrack = savedTrack_;
-    pd.difficulty = savedTier_;
-    pd.chosen = savedCar_;
-    game_.savePlayerData();
+    if (game_.options.autopilotRun) {
+        PlayerData& pd = game_.playerData;
+        pd.selectedTrack = savedTrack_;
+        pd.difficulty = savedTier_;
+        pd.chosen = savedCar_;
+        game_.savePlayerData();
+    }
     game_.engine.requestExit(status);
+}
+
+void AutopilotRun::takePlayersSelection() {
+    if (game_.options.autopilotRun) return;
+    const PlayerData& pd = game_.playerData;
+    track_ = pd.selectedTrack;
+    tier_ = pd.difficulty;
+    car_ = pd.chosen;
 }
 
 void AutopilotRun::raceEnded(Race& race, double time, long long coinsWon) {
     if (done_) return;
+    takePlayersSelection();
     ++finished_;
     const PlayerData& pd = game_.playerData;
     std::string best =
@@ -320,12 +331,14 @@ void AutopilotRun::raceEnded(Race& race, double time, long long coinsWon) {
 
 void AutopilotRun::raceFailed(const std::string& why) {
     if (done_) return;
+    takePlayersSelection();
     game_.log("race result: " + selection() + " outcome=failed (" + why + ")");
     end(1);
 }
 
 void AutopilotRun::raceUnfinished(Race& race) {
     if (done_) return;
+    takePlayersSelection();
     game_.log("race result: " + selection() + " outcome=unfinished laps=" + std::to_string(race.st.playerLap - 1) +
               " time=" + formatNumber(std::floor(race.st.raceTime / 100) / 10));
     end(1);

@@ -14,6 +14,10 @@
 // outcome is won or lost; a race not finished within 15 minutes of race time
 // prints outcome=unfinished, a track that cannot be loaded outcome=failed,
 // and both end the program with exit status 1.
+//
+// With --autodrive the menus are the player's (or whatever drives them from
+// outside, like the window check): the autopilot only drives the car in every
+// race entered, each finished race prints its line, and the program goes on.
 #pragma once
 
 #include <cstdint>
@@ -58,12 +62,14 @@ private:
     bool reverseRight_ = false;
 };
 
-// The run of races the autopilot plays when the game starts with --autopilot.
+// The run of races the autopilot plays when the game starts with --autopilot,
+// or (--autodrive) the races the player starts.
 class AutopilotRun {
 public:
     explicit AutopilotRun(Game& game);
     // Every frame from start-up on: the first starts the first race, and each
-    // return to "tracks" starts the next one or ends the program.
+    // return to "tracks" starts the next one or ends the program. Nothing when
+    // the player starts the races.
     void onFrame();
     void raceEnded(Race& race, double time, long long coinsWon);
     void raceFailed(const std::string& why);
@@ -72,6 +78,8 @@ public:
 private:
     void startRace();
     void end(int status);
+    // The race the player's menus chose, when they choose.
+    void takePlayersSelection();
     std::string selection() const;
     Game& game_;
     int track_ = 0, tier_ = 0, car_ = 0;

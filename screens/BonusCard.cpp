@@ -35,10 +35,13 @@ void showBonusCard(Game& game, long long coins, double ms) {
     o.scale = kCoinsScale;
     o.style = 1;
     game.displayText("+" + formatNumber(double(coins)), card->amount, s.centerX, s.centerY + kCoinsBelow, o);
+    // The console tells the card from an advert: only the card may stand where the video would.
+    game.log("bonus card: +" + formatNumber(double(coins)) + " coins");
     game.engine.timers().after(ms, [&game, card] {
         game.removeText(card->title);
         game.removeText(card->amount);
         card->group->destroy();
+        game.log("bonus card: closed");
     });
 }
 

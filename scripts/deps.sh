@@ -4,6 +4,7 @@
 #   scripts/deps.sh               build, run and test
 #   scripts/deps.sh assets        also what the asset tools need (scripts/assets.sh)
 #   scripts/deps.sh package       also what making and checking the Debian package needs
+#   scripts/deps.sh window        also what playing the window on a virtual display needs (scripts/check-window.sh)
 set -euo pipefail
 
 PACKAGES=(
@@ -22,7 +23,9 @@ for group in "$@"; do
     # dpkg-shlibdeps finds the package of every linked library; the two
     # validators check the desktop entry and the AppStream metadata.
     package) PACKAGES+=(dpkg-dev desktop-file-utils appstream) ;;
-    *) echo "deps.sh: unknown group '$group' (known: assets, package)" >&2; exit 2 ;;
+    # A virtual display, key presses sent to it, and Pillow to grab and read its screenshots.
+    window) PACKAGES+=(xvfb xdotool python3 python3-pil) ;;
+    *) echo "deps.sh: unknown group '$group' (known: assets, package, window)" >&2; exit 2 ;;
   esac
 done
 

@@ -27,6 +27,10 @@ namespace apex {
 
 struct GameOptions {
     bool autopilot = false;  // the race drives the player's car itself
+    // With the autopilot: true goes straight into its run of races and ends
+    // the program after them (--autopilot); false leaves the menus to the
+    // player and only drives the car in every race entered (--autodrive).
+    bool autopilotRun = true;
     std::string recordFile;  // --record: every race's recording is written here
     std::string replayFile;  // --replay: the recorded race to play back
 };

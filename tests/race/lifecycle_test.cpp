@@ -234,3 +234,42 @@ TEST(RaceAutopilot, ARunOfRacesPrintsEachResultAndEnds) {
         EXPECT_EQ(rg.record().chosen, 1);
     }
 }
+
+// --autodrive: the menus are the player's. The autopilot starts no race and
+// ends nothing after a finished one; it drives the races the player enters,
+// prints their results with the player's own choice, and stops the program
+// only when a race cannot be run.
+TEST(RaceAutopilot, AutodriveLeavesTheMenusToThePlayer) {
+    apex::GameOptions options;
+    options.autopilotRun = false;
+    RaceGame rg(Settings{{"track", "2"}}, Pilot::Run, options);
+    rg.writeTrackText(4, "not a track");
+    rg.engine().scenes().change("tracks");
+    rg.steps(120, 1000.0 / 60);
+    EXPECT_EQ(rg.engine().scenes().currentName(), "tracks") << "no race started by itself";
+
+    auto drive = [&rg](int track) {
+        rg.select(track, 2, 11);
+        rg.enter();
+        for (int i = 0; i < 60 * 300 && rg.engine().scenes().currentName() == "play" && !rg.engine().exitRequested();
+             ++i)
+            rg.step(1000.0 / 60);
+        std::vector<std::string> results;
+        for (auto& line : rg.log())
+            if (line.rfind("race result:", 0) == 0) results.push_back(line);
+        return results;
+    };
+    auto results = drive(3);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].rfind("race result: track=3 tier=2 car=11 outcome=won", 0), 0u) << results[0];
+    EXPECT_EQ(rg.engine().scenes().currentName(), "tracks");
+    EXPECT_FALSE(rg.engine().exitRequested()) << "the game goes on after the race";
+    EXPECT_EQ(rg.record().selectedTrack, 3) << "the player's choice stays";
+    EXPECT_EQ(rg.record().chosen, 11);
+
+    results = drive(4);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].rfind("race result: track=4 tier=2 car=11 outcome=failed", 0), 0u) << results[0];
+    EXPECT_TRUE(rg.engine().exitRequested());
+    EXPECT_EQ(rg.engine().exitCode(), 1);
+}

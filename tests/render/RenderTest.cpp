@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -713,6 +714,11 @@ TEST(RenderOverlay, TheWindowDrawsNoAdvert) {
     e.ads().setCurrentProvider("admob");
     e.ads().show("interstitial");
     EXPECT_FALSE(e.ads().isLoaded("interstitial")) << "the interstitial counts as shown";
+    // The console says so: the window check reads it to know the interstitial's moment came and went.
+    auto log = e.dump()["log"];
+    EXPECT_NE(std::find(log.begin(), log.end(), "advert: interstitial of admob counted as shown, nothing drawn"),
+              log.end())
+        << log;
     auto pic = frameAt(e, 1280, 720);
     for (auto [x, y] : {std::pair{10, 360}, std::pair{1200, 40}, std::pair{640, 360}})
         EXPECT_TRUE(near(pic->at(x, y), Rgb{255, 0, 0})) << "the game stays in view at " << x << "," << y;
