@@ -40,7 +40,8 @@ for n in "${TRACKS[@]}"; do
     line=$(/usr/bin/time -f 'peak %M' -o "$WORK/time.txt" "$APP" --headless --autopilot --set track=$n --data-dir "$WORK/data" | grep 'race result')
     race=$(sed -n 's/.* time=\([0-9.]*\) .*/\1/p' <<<"$line")
     peak=$(awk '/peak/ {printf "%.1f", $2/1024}' "$WORK/time.txt")
-    hyperfine -N -w 2 -r "$RUNS" --prepare "$prep" --export-json "$WORK/h.json" \
+    # -N runs the prepare step without a shell too: its `&&` needs one.
+    hyperfine -N -w 2 -r "$RUNS" --prepare "bash -c '$prep'" --export-json "$WORK/h.json" \
       "$APP --headless --autopilot --set track=$n --data-dir $WORK/data" >/dev/null 2>&1
     read -r med lo hi < <(median "$WORK/h.json")
     x=$(python3 -c "print('%.0f' % ($race * 1000 / $med))")
