@@ -47,18 +47,33 @@ private:
     void* handle_ = nullptr;
 };
 
-Library mixer(APEX_SONAME_SDL2_MIXER);
-Library ttf(APEX_SONAME_SDL2_TTF);
-Library image(APEX_SONAME_SDL2_IMAGE);
-Library curl(APEX_SONAME_CURL);
+// A library is mapped once a process, as the dynamic linker would map it:
+// its handle belongs to the process, not to an engine or a game, and holds no
+// state of theirs.
+Library& mixer() {
+    static Library l(APEX_SONAME_SDL2_MIXER);
+    return l;
+}
+Library& ttf() {
+    static Library l(APEX_SONAME_SDL2_TTF);
+    return l;
+}
+Library& image() {
+    static Library l(APEX_SONAME_SDL2_IMAGE);
+    return l;
+}
+Library& curl() {
+    static Library l(APEX_SONAME_CURL);
+    return l;
+}
 
 }  // namespace
 
 // `name` with the header's own parameters, forwarding them.
-#define APEX_ON_USE(lib, ret, name, params, args)                                      \
-    ret name params {                                                                  \
-        static const auto real = reinterpret_cast<decltype(&name)>(lib.symbol(#name)); \
-        return real args;                                                              \
+#define APEX_ON_USE(lib, ret, name, params, args)                                        \
+    ret name params {                                                                    \
+        static const auto real = reinterpret_cast<decltype(&name)>(lib().symbol(#name)); \
+        return real args;                                                                \
     }
 
 extern "C" {
@@ -124,7 +139,7 @@ APEX_ON_USE(curl, CURLMcode, curl_multi_poll,
 // The two with a value of a kind that depends on the option: passed on as
 // that kind (curl's own ranges of option numbers say which).
 CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...) {
-    static const auto real = reinterpret_cast<decltype(&curl_easy_setopt)>(curl.symbol("curl_easy_setopt"));
+    static const auto real = reinterpret_cast<decltype(&curl_easy_setopt)>(curl().symbol("curl_easy_setopt"));
     va_list ap;
     va_start(ap, option);
     CURLcode result;
@@ -143,7 +158,7 @@ CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...) {
 }
 
 CURLcode curl_easy_getinfo(CURL* handle, CURLINFO info, ...) {
-    static const auto real = reinterpret_cast<decltype(&curl_easy_getinfo)>(curl.symbol("curl_easy_getinfo"));
+    static const auto real = reinterpret_cast<decltype(&curl_easy_getinfo)>(curl().symbol("curl_easy_getinfo"));
     va_list ap;
     va_start(ap, info);
     void* out = va_arg(ap, void*);  // always where to put the answer
