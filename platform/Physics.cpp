@@ -842,6 +842,12 @@ void Physics::endRound() {
 void Physics::syncFromBodies() {
     for (BodyHandle* h : dynamics_) {
         b2Body* b = h->body;
+        // Asleep before the step and after it: the solver moved nothing (a
+        // body it wakes stays awake for a while, and one it sends to sleep
+        // was awake before).
+        const bool asleep = !b->IsAwake();
+        if (asleep && h->asleep) continue;
+        h->asleep = asleep;
         DisplayObject& o = *h->object;
         const b2Vec2& p = b->GetPosition();
         if (solverMoved(p.x, h->bodyX)) {

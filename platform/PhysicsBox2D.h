@@ -35,6 +35,7 @@ struct BodyHandle {
     std::unique_ptr<LocalShapes> localShapes;   // static: the shapes in the object's own frame
     std::size_t index = 0;                      // place in the world's body list
     std::size_t dynamicIndex = 0;               // place in the list of dynamic bodies
+    bool asleep = false;                        // dynamic: asleep after the last step
 
     // Fixture i's shape in the object's own frame (a static object's
     // fixtures hold theirs already placed on the shared body).
