@@ -1,6 +1,7 @@
 #include "platform/Net.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -161,7 +162,42 @@ struct Http::Impl {
     std::deque<std::unique_ptr<Transfer>> resolving;
     // Transfers that failed before reaching curl; delivered on the next poll.
     std::deque<std::unique_ptr<Transfer>> failedEarly;
+    // Transfers sent while libcurl is still being loaded (off the event
+    // thread: with its own libraries that takes several frames' time).
+    std::deque<std::unique_ptr<Transfer>> waitingForCurl;
+    std::thread curlLoader;
+    std::atomic<bool> curlLoaded{false};
+    bool curlLoading = false;
     nlohmann::json sent = nlohmann::json::array();
+
+    // The first request starts the loading; nothing waits for it.
+    void loadCurl() {
+        if (curlLoading || curlLoaded) return;
+        curlLoading = true;
+        try {
+            curlLoader = std::thread([this] {
+                curl_global_init(CURL_GLOBAL_DEFAULT);
+                curlLoaded = true;
+            });
+        } catch (const std::system_error&) {
+            curl_global_init(CURL_GLOBAL_DEFAULT);  // no thread to spare: here, then
+            curlLoaded = true;
+        }
+    }
+
+    // Once libcurl is there, the waiting transfers go on their way.
+    void handOver() {
+        if (!curlLoaded) return;
+        if (curlLoader.joinable()) curlLoader.join();
+        if (!multi) multi = curl_multi_init();
+        while (!waitingForCurl.empty()) {
+            std::unique_ptr<Transfer> t = std::move(waitingForCurl.front());
+            waitingForCurl.pop_front();
+            begin(std::move(t));
+        }
+    }
+
+    void begin(std::unique_ptr<Transfer> t);
 
     static size_t onBody(char* data, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
@@ -294,20 +330,20 @@ struct Http::Impl {
     }
 };
 
-// curl is set up with the first request: a run that sends none never loads
-// it. libcurl counts its initialisations: each client that sent holds one,
-// given back by its destructor.
+// curl is loaded with the first request, off the event thread: a run that
+// sends none never loads it. libcurl counts its initialisations: each client
+// that sent holds one, given back by its destructor.
 Http::Http() : impl_(std::make_unique<Impl>()) {}
 
 Http::~Http() {
+    if (impl_->curlLoader.joinable()) impl_->curlLoader.join();
     for (auto& t : impl_->active) curl_multi_remove_handle(impl_->multi, t->easy);
     impl_->active.clear();
     impl_->resolving.clear();
     impl_->failedEarly.clear();
-    if (impl_->multi) {
-        curl_multi_cleanup(impl_->multi);
-        curl_global_cleanup();
-    }
+    impl_->waitingForCurl.clear();
+    if (impl_->multi) curl_multi_cleanup(impl_->multi);
+    if (impl_->curlLoaded) curl_global_cleanup();
 }
 
 void Http::send(HttpRequest request, std::function<void(const HttpResponse&)> onDone) {
@@ -321,17 +357,26 @@ void Http::send(HttpRequest request, std::function<void(const HttpResponse&)> on
     auto t = std::make_unique<Transfer>();
     t->request = std::move(request);
     t->onDone = std::move(onDone);
-    const HttpRequest& r = t->request;
-
     if (!impl_->multi) {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        impl_->multi = curl_multi_init();
+        impl_->loadCurl();
+        impl_->waitingForCurl.push_back(std::move(t));
+        impl_->handOver();  // at once when it is loaded already
+        return;
     }
+    impl_->begin(std::move(t));
+}
+
+void Http::Impl::begin(std::unique_ptr<Transfer> t) {
+    const HttpRequest& r = t->request;
+    // What is left of the time-outs when a transfer waited for libcurl.
+    const long waited =
+        static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t->started).count());
+    auto left = [waited](long limit) { return limit > 0 ? std::max(1L, limit - waited) : limit; };
     t->easy = curl_easy_init();
     if (!t->easy) {
         t->response.transportError = true;
         t->response.error = "could not create a transfer";
-        impl_->failedEarly.push_back(std::move(t));
+        failedEarly.push_back(std::move(t));
         return;
     }
     CURL* e = t->easy;
@@ -346,8 +391,8 @@ void Http::send(HttpRequest request, std::function<void(const HttpResponse&)> on
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, r.connectTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, r.totalTimeoutMs);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, left(r.connectTimeoutMs));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, left(r.totalTimeoutMs));
     if (r.maxBodyBytes >= 0) curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes));
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::onBody);
@@ -388,17 +433,18 @@ void Http::send(HttpRequest request, std::function<void(const HttpResponse&)> on
             }).detach();
         } catch (const std::system_error&) {
             t->failNow("could not start the name look-up");
-            impl_->failedEarly.push_back(std::move(t));
+            failedEarly.push_back(std::move(t));
             return;
         }
         t->lookup = std::move(lookup);
-        impl_->resolving.push_back(std::move(t));
+        resolving.push_back(std::move(t));
         return;
     }
-    impl_->start(std::move(t));
+    start(std::move(t));
 }
 
 void Http::poll() {
+    if (!impl_->waitingForCurl.empty()) impl_->handOver();
     if (!impl_->resolving.empty()) impl_->progressLookups();
     if (!impl_->active.empty()) impl_->perform();
     impl_->deliver();
@@ -414,13 +460,14 @@ bool Http::waitIdle(long maxMs) {
         if (!impl_->active.empty())
             curl_multi_poll(impl_->multi, nullptr, 0,
                             static_cast<int>(std::min(left, impl_->resolving.empty() ? 100L : 5L)), nullptr);
-        else if (!impl_->resolving.empty())
+        else if (!impl_->resolving.empty() || !impl_->waitingForCurl.empty())
             std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, 5L)));
     }
 }
 
 int Http::pending() const {
-    return static_cast<int>(impl_->active.size() + impl_->resolving.size() + impl_->failedEarly.size());
+    return static_cast<int>(impl_->active.size() + impl_->resolving.size() + impl_->failedEarly.size() +
+                            impl_->waitingForCurl.size());
 }
 
 nlohmann::json Http::takeSent() {
