@@ -146,60 +146,92 @@ std::string maskSecret(const std::string& secret) {
     return shown + "****(" + std::to_string(secret.size()) + ")";
 }
 
-std::string redactSecrets(std::string text, const std::vector<std::string>& secrets) {
+namespace {
+
+// One way a secret may stand in the text, and what replaces it.
+struct Form {
+    std::string text, mask;
+    bool anywhere;
+};
+
+std::vector<Form> formsOf(const std::vector<std::string>& secrets) {
+    std::vector<Form> forms;
     for (const auto& s : secrets) {
         if (s.empty()) continue;
-        const std::string mask = maskSecret(s);
-        const bool anywhere = s.size() >= kMaskedAnywhere;
-        std::size_t at = text.find(s);
-        while (at != std::string::npos) {
-            if (anywhere || standsAlone(text, at, s.size())) {
-                text.replace(at, s.size(), mask);
-                at = text.find(s, at + mask.size());
+        bool known = false;
+        for (const auto& f : forms) known = known || f.text == s;
+        if (!known) forms.push_back({s, maskSecret(s), s.size() >= kMaskedAnywhere});
+    }
+    return forms;
+}
+
+// Every place a form stands, in the text as read and with its JSON escapes
+// read, all found in the text as given and replaced in one pass: a mask is
+// never looked through again (it may hold another secret, or the same short
+// one), and the line grows by no more than its masks.
+std::string maskForms(const std::string& text, const std::vector<Form>& forms) {
+    struct Span {
+        std::size_t begin, end;
+        std::string mask;
+    };
+    std::vector<Span> spans;
+    for (const auto& f : forms) {
+        const std::string& s = f.text;
+        for (std::size_t at = text.find(s); at != std::string::npos;) {
+            if (f.anywhere || standsAlone(text, at, s.size())) {
+                spans.push_back({at, at + s.size(), f.mask});
+                at = text.find(s, at + s.size());
             } else {
                 at = text.find(s, at + 1);
             }
         }
     }
-    if (text.find('\\') == std::string::npos) return text;
-    // Escaped forms: found in the text as read, replaced where they stand.
-    std::vector<std::size_t> from;
-    std::string plain = unescaped(text, from);
-    std::vector<std::pair<std::size_t, std::size_t>> spans;  // in the text: begin, end
-    std::vector<std::string> masks;
-    for (const auto& s : secrets) {
-        if (s.empty()) continue;
-        const bool anywhere = s.size() >= kMaskedAnywhere;
-        for (size_t at = plain.find(s); at != std::string::npos; at = plain.find(s, at + s.size())) {
-            if (!anywhere && !standsAlone(plain, at, s.size())) continue;
-            std::size_t end = at + s.size() < from.size() ? from[at + s.size()] : text.size();
-            spans.emplace_back(from[at], end);
-            masks.push_back(jsonSafe(maskSecret(s)));
+    if (text.find('\\') != std::string::npos) {
+        std::vector<std::size_t> from;
+        const std::string plain = unescaped(text, from);
+        for (const auto& f : forms) {
+            const std::string& s = f.text;
+            for (size_t at = plain.find(s); at != std::string::npos; at = plain.find(s, at + s.size())) {
+                if (!f.anywhere && !standsAlone(plain, at, s.size())) continue;
+                std::size_t end = at + s.size() < from.size() ? from[at + s.size()] : text.size();
+                spans.push_back({from[at], end, jsonSafe(f.mask)});
+            }
         }
     }
-    // From the back, so that the places still to replace stay where they are;
-    // overlapping finds take the outermost.
-    std::vector<std::size_t> order(spans.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return spans[a] > spans[b]; });
-    std::size_t limit = text.size();
-    for (std::size_t k : order) {
-        auto [b, e] = spans[k];
-        if (e > limit) continue;
-        text.replace(b, e - b, masks[k]);
-        limit = b;
+    if (spans.empty()) return text;
+    // Overlapping finds become one, masked as the first and longest of them
+    // (a find as it stands before the same one escaped).
+    std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
+        return a.begin != b.begin ? a.begin < b.begin : a.end > b.end;
+    });
+    std::string out;
+    out.reserve(text.size());
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < spans.size();) {
+        std::size_t end = spans[i].end;
+        std::size_t j = i + 1;
+        for (; j < spans.size() && spans[j].begin < end; ++j) end = std::max(end, spans[j].end);
+        out.append(text, done, spans[i].begin - done);
+        out += spans[i].mask;
+        done = end;
+        i = j;
     }
-    return text;
+    out.append(text, done, std::string::npos);
+    return out;
 }
 
-std::string redactAndCut(const std::string& text, const std::vector<std::string>& secrets, std::size_t maxBytes) {
-    if (text.size() <= maxBytes) return redactSecrets(text, secrets);
+// The shown part of `text` (cut after `maxBytes`, the whole length noted),
+// made ready for the console by `prepare` and then masked with `forms`.
+std::string cutAndMask(const std::string& text, const std::vector<Form>& forms, std::size_t maxBytes,
+                       std::string (*prepare)(const std::string&)) {
+    auto ready = [&](const std::string& t) { return maskForms(prepare ? prepare(t) : t, forms); };
+    if (text.size() <= maxBytes) return ready(text);
     // A secret that begins in the shown part is masked whole, escaped or not
     // (an escape is at most twelve bytes for four of the secret).
     std::size_t longest = 0;
-    for (const auto& s : secrets) longest = std::max(longest, s.size());
+    for (const auto& f : forms) longest = std::max(longest, f.text.size());
     const std::size_t margin = 6 * longest + 12;
-    std::string shown = redactSecrets(text.substr(0, maxBytes + margin), secrets);
+    std::string shown = ready(text.substr(0, maxBytes + margin));
     // The margin's worth at the end may hold a secret cut short: never shown,
     // however much the masks before it shortened the text.
     const bool whole = text.size() <= maxBytes + margin;
@@ -207,6 +239,31 @@ std::string redactAndCut(const std::string& text, const std::vector<std::string>
                        : shown.size() > margin ? std::min(maxBytes, shown.size() - margin)
                                                : 0;
     return shown.substr(0, keep) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+}  // namespace
+
+std::string redactSecrets(std::string text, const std::vector<std::string>& secrets) {
+    return maskForms(text, formsOf(secrets));
+}
+
+std::string redactAndCut(const std::string& text, const std::vector<std::string>& secrets, std::size_t maxBytes) {
+    return cutAndMask(text, formsOf(secrets), maxBytes, nullptr);
+}
+
+std::string escapeRedactAndCut(const std::string& text, const std::vector<std::string>& secrets, std::size_t maxBytes) {
+    // Masked after the escaping: the letters of an escape next to the text
+    // that follows may spell a secret the text itself does not hold ("\t" and
+    // "arnix.sid=..."). A secret with control bytes in it is looked for as it
+    // shows escaped too, and no mask brings a control byte back.
+    std::vector<Form> forms = formsOf(secrets);
+    const std::size_t raw = forms.size();
+    for (std::size_t i = 0; i < raw; ++i) {
+        forms[i].mask = escapeControls(forms[i].mask);
+        std::string shown = escapeControls(forms[i].text);
+        if (shown != forms[i].text) forms.push_back({shown, forms[i].mask, forms[i].anywhere});
+    }
+    return cutAndMask(text, forms, maxBytes, &escapeControls);
 }
 
 std::string escapeControls(const std::string& text) {

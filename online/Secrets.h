@@ -24,6 +24,11 @@ std::string redactSecrets(std::string text, const std::vector<std::string>& secr
 // Only the part that is shown is looked through.
 std::string redactAndCut(const std::string& text, const std::vector<std::string>& secrets, std::size_t maxBytes);
 
+// Outside text for one console line that must stay one line: cut as
+// redactAndCut does, its control bytes written out as escapeControls does, and
+// masked after that, so that no escape and the text after it show a secret.
+std::string escapeRedactAndCut(const std::string& text, const std::vector<std::string>& secrets, std::size_t maxBytes);
+
 // Control bytes and terminal escape sequences written out (\n, \r, \t, \xHH,
 // \u009B for the C1 controls) so that outside text cannot steer the terminal.
 std::string escapeControls(const std::string& text);

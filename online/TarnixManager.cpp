@@ -146,7 +146,7 @@ void TarnixManager::handleAnswer(Request request, const plat::HttpResponse& res)
     // Control bytes and terminal escapes come out written out, not obeyed.
     std::vector<std::string> held = secrets();
     if (auto c = res.header("set-cookie")) held.push_back(*c);
-    log("RESPONSE: " + escapeControls(redactAndCut(res.body, held, kMaxLoggedAnswer)));
+    log("RESPONSE: " + escapeRedactAndCut(res.body, held, kMaxLoggedAnswer));
     json answer = json::parse(res.body, nullptr, false);
     if (!answer.is_object()) return;
     auto status = answer.find("status");

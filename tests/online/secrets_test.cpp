@@ -22,3 +22,23 @@ TEST(Secrets, EverySecretIsMaskedWhateverItsLength) {
         EXPECT_EQ(apex::redactSecrets(c.text, {c.secret}), c.shown);
     }
 }
+
+// A file may name many secrets, some of them inside the masks of others: each
+// is masked where the text holds it, and no mask is masked again.
+TEST(Secrets, MasksAreNotLookedThroughAgain) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> secrets;
+        std::string shown;
+    } cases[] = {
+        {"the same short secret twice", R"j({"pushRegId":"*"})j", {"*", "*"}, R"j({"pushRegId":"****(1)"})j"},
+        {"a secret that a mask holds", "a * b", {"*", "(1)"}, "a ****(1) b"},
+        {"an escape elsewhere in the text", R"j({"t":"*","n":"a\nb"})j", {"*"}, R"j({"t":"****(1)","n":"a\nb"})j"},
+        {"the escaped and the plain form", R"j(["*","\u002a"])j", {"*"}, R"j(["****(1)","****(1)"])j"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(apex::redactSecrets(c.text, c.secrets), c.shown);
+    }
+}

@@ -338,6 +338,39 @@ TEST_F(TarnixTest, AnswerCannotSteerTheTerminal) {
     }
 }
 
+// The escape written for a control byte ends in a letter or a digit; with the
+// answer's text after it, that may spell a cookie the client holds.
+TEST_F(TarnixTest, NoEscapeSpellsAHeldCookieWithTheAnswer) {
+    struct Case {
+        const char* what;
+        std::string cookie, body;
+    };
+    const Case cases[] = {
+        {"a tab", "tarnix.sid=s.Qm9vdGhfY29va2ll; Path=/",
+         "{\"status\":\"no\",\"x\":\"\tarnix.sid=s.Qm9vdGhfY29va2ll; Path=/\"}"},
+        {"a line feed", "nsid=Qm9vdGhfY29va2ll", "{\"status\":\"no\"}\nsid=Qm9vdGhfY29va2ll"},
+        {"an escape in hex", "1Bsid=Qm9vdGhfY29va2ll",
+         "{\"status\":\"no\"}\x1b"
+         "sid=Qm9vdGhfY29va2ll"},
+    };
+    profile.setId("u-1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend.answer("login", Answer{R"({"status":"success"})", c.cookie});
+        tarnix->userLogin();
+        settle();
+        ASSERT_EQ(tarnix->loginCookie(), c.cookie);
+        backend.answer("create", Answer{c.body});
+        log.clear();
+        tarnix->createAnonymousProfile();
+        settle();
+        const std::string line = responseLine(log);
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(line.find(c.cookie), std::string::npos) << line;
+        for (unsigned char b : line) EXPECT_TRUE(b >= 0x20 && b != 0x7F) << line;
+    }
+}
+
 TEST_F(TarnixTest, TokenInTheAnswerIsMaskedWhereverTheCutFalls) {
     profile.setPushRegId(kToken);
     // The token escaped as JSON may write it, and placed across the cut.
