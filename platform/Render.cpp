@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iostream>
 #include <iterator>
@@ -53,7 +54,55 @@ constexpr long kPreparedMaxImagePixels = 4L << 20;
 struct FillBlend {
     std::array<std::array<Uint8, 256>, 4> channel;
     bool valid = false;  // SDL's fill turned out to work channel by channel
+    // Every channel's table a scaling and a shift, v * keep / 255 + add
+    // (rounded down), as a blended fill is: then eight values at a time.
+    bool scaled = false;
+    Uint16 keep = 0;
+    std::array<Uint8, 4> add{};
 };
+
+// v / 255 rounded down, for v up to 255 * 255, without a division.
+constexpr unsigned div255(unsigned v) { return (v + 1 + (v >> 8)) >> 8; }
+
+// Whether the tables are v * keep / 255 + add for some keep (tried: 255
+// less the fill's alpha), each channel its own add.
+void findScaling(FillBlend& f, Uint8 alpha) {
+    f.keep = Uint16(255 - alpha);
+    for (int k = 0; k < 4; ++k) f.add[std::size_t(k)] = f.channel[std::size_t(k)][0];
+    f.scaled = true;
+    for (int k = 0; k < 4 && f.scaled; ++k)
+        for (unsigned v = 0; v < 256; ++v)
+            if (f.channel[std::size_t(k)][v] != div255(v * f.keep) + f.add[std::size_t(k)]) {
+                f.scaled = false;
+                break;
+            }
+}
+
+// A row of n pixels through a scaling fill: four pixels (sixteen values) at a time.
+void fillScaledRow(Uint32* row, int n, const FillBlend& f) {
+    using Bytes = Uint8 __attribute__((vector_size(16)));
+    using Wide = Uint16 __attribute__((vector_size(32)));
+    Wide add, keep;
+    for (int i = 0; i < 16; ++i) {
+        add[i] = f.add[std::size_t(i % 4)];
+        keep[i] = f.keep;
+    }
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        Bytes b;
+        std::memcpy(&b, row + x, sizeof b);
+        Wide v = __builtin_convertvector(b, Wide) * keep;
+        v = ((v + 1 + (v >> 8)) >> 8) + add;
+        b = __builtin_convertvector(v, Bytes);
+        std::memcpy(row + x, &b, sizeof b);
+    }
+    const auto& [cb, cg, cr, ca] = f.channel;
+    for (; x < n; ++x) {
+        const Uint32 p = row[x];
+        row[x] = Uint32(cb[p & 255]) | Uint32(cg[p >> 8 & 255]) << 8 | Uint32(cr[p >> 16 & 255]) << 16 |
+                 Uint32(ca[p >> 24]) << 24;
+    }
+}
 
 // Asks SDL itself: a strip of every value filled as the frame would be,
 // read back. A second strip of mixed values checks that each channel's
@@ -84,6 +133,7 @@ FillBlend measureFill(SDL_Color c, SDL_BlendMode mode) {
             for (int k = 0; k < 4; ++k)
                 if (f.channel[k][in >> (8 * k) & 255] != Uint8(out >> (8 * k))) f.valid = false;
         }
+        if (f.valid) findScaling(f, c.a);
     }
     SDL_FreeSurface(s);
     return f;
@@ -1114,6 +1164,10 @@ private:
         const auto& [cb, cg, cr, ca] = f.channel;
         for (int y = part.y; y < part.y + part.h; ++y) {
             Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + y * target_->pitch) + part.x;
+            if (f.scaled) {
+                fillScaledRow(row, part.w, f);
+                continue;
+            }
             for (int x = 0; x < part.w; ++x) {
                 const Uint32 p = row[x];
                 row[x] = Uint32(cb[p & 255]) | Uint32(cg[p >> 8 & 255]) << 8 | Uint32(cr[p >> 16 & 255]) << 16 |
