@@ -149,7 +149,18 @@ FillBlend measureFill(SDL_Color c, SDL_BlendMode mode) {
 struct CopyBlend {
     std::vector<Uint8> picture, frame, base, alpha;  // [alpha * 256 + value]; base [alpha]
     bool valid = false;
+    // The tables are v * a / 256 for the picture's value and v * (255 - a)
+    // / 256 for the frame's (rounded down), the frame's alpha that of 255
+    // over it: then worked out, two channels in each multiplication.
+    bool scaled = false;
     Uint32 over(Uint32 s, Uint32 d) const {
+        if (scaled) {
+            const Uint32 a = s >> 24, keep = 255 - a;
+            auto lanes = [](Uint32 x) { return (x >> 8) & 0x00FF00FFu; };  // two 16-bit lanes, each / 256
+            const Uint32 rb = lanes((s & 0x00FF00FFu) * a) + lanes((d & 0x00FF00FFu) * keep);
+            const Uint32 ag = lanes((((s >> 8) & 0xFFu) | 0x00FF0000u) * a) + lanes(((d >> 8) & 0x00FF00FFu) * keep);
+            return rb | ag << 8;
+        }
         const unsigned a = s >> 24, at = a * 256;
         auto ch = [&](int shift) {
             return Uint32(picture[at + (s >> shift & 255)] + frame[at + (d >> shift & 255)] - base[a]) << shift;
@@ -229,6 +240,17 @@ CopyBlend measureCopyBlend() {
         if (mine != px(dst, i % 256, i / 256)) ok = false;
     }
     b.valid = ok;
+    b.scaled = ok;
+    // Clear and opaque texels never come to be blended.
+    for (unsigned a = 1; a < 255 && b.scaled; ++a)
+        for (unsigned v = 0; v < 256; ++v) {
+            const std::size_t at = a * 256 + v;
+            if (b.picture[at] != (v * a) >> 8 || b.frame[at] != (v * (255 - a)) >> 8 ||
+                b.alpha[at] != ((255 * a) >> 8) + ((v * (255 - a)) >> 8) || b.base[a] != 0) {
+                b.scaled = false;
+                break;
+            }
+        }
     SDL_FreeSurface(src);
     SDL_FreeSurface(dst);
     return b;
@@ -238,6 +260,65 @@ CopyBlend measureCopyBlend() {
 const CopyBlend& copyBlend() {
     static const CopyBlend b = measureCopyBlend();
     return b;
+}
+
+// n texels, texel(i) the i-th, copied over n pixels as SDL's blended copy
+// leaves them: the texel where it is opaque, the pixel where it is clear,
+// SDL's blend of the two otherwise. Eight at a time, so that the wholly
+// opaque and wholly clear stretches of a picture cost little.
+template <class Texel>
+void blendRun(Uint32* out, int n, Texel texel, const CopyBlend& b) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        Uint32 t[8], all = ~0u, any = 0;
+        for (int k = 0; k < 8; ++k) {
+            t[k] = texel(i + k);
+            all &= t[k];
+            any |= t[k];
+        }
+        if ((all >> 24) == 255) {
+            std::memcpy(out + i, t, sizeof t);
+        } else if (any >> 24) {
+            for (int k = 0; k < 8; ++k) {
+                const Uint32 a = t[k] >> 24;
+                if (a == 255)
+                    out[i + k] = t[k];
+                else if (a != 0)
+                    out[i + k] = b.over(t[k], out[i + k]);
+            }
+        }
+    }
+    for (; i < n; ++i) {
+        const Uint32 s = texel(i), a = s >> 24;
+        if (a == 255)
+            out[i] = s;
+        else if (a != 0)
+            out[i] = b.over(s, out[i]);
+    }
+}
+
+// Row c of the picture turned a quarter (its column c, top to bottom),
+// its strip made first if it is not yet.
+const Uint32* turnedRow(Texture& t, int c) {
+    const SDL_Surface& s = *t.surface;
+    constexpr int S = Texture::kTurnedStrip;
+    if (!t.turned) {
+        t.turned.reset(new std::uint32_t[std::size_t(s.w) * std::size_t(s.h)]);
+        t.turnedStrips.assign(std::size_t((s.w + S - 1) / S), 0);
+    }
+    const int strip = c / S;
+    Uint32* turned = t.turned.get();
+    if (!t.turnedStrips[std::size_t(strip)]) {
+        const int c0 = strip * S, n = std::min(S, s.w - c0);
+        for (int r = 0; r < s.h; ++r) {
+            const Uint32* from =
+                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + std::ptrdiff_t(r) * s.pitch) + c0;
+            Uint32* to = turned + std::size_t(c0) * std::size_t(s.h) + std::size_t(r);
+            for (int j = 0; j < n; ++j) to[std::size_t(j) * std::size_t(s.h)] = from[j];
+        }
+        t.turnedStrips[std::size_t(strip)] = 1;
+    }
+    return turned + std::size_t(c) * std::size_t(s.h);
 }
 
 }  // namespace
@@ -694,6 +775,7 @@ private:
             SDL_Rect box{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
             bool scaledAcrossEdge = (box.w != o.texture->width || box.h != o.texture->height) &&
                                     (box.x < 0 || box.y < 0 || box.x + box.w > outW_ || box.y + box.h > outH_);
+            if (cpu && drawUprightDirect(*o.texture, c, box)) return;
             if (!cpu || !scaledAcrossEdge || !drawPrepared(o.texture, c, box, Placement::Upright)) {
                 SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
                 SDL_SetTextureAlphaMod(tex, c.a);
@@ -707,6 +789,33 @@ private:
             if (drawThroughLayer(*o.texture)) return;
         }
         flush(tex);
+    }
+
+    // An image upright on screen at its own size and at full colour and
+    // strength, straight into the frame: SDL copies it to the box (its
+    // corner truncated) cut by the clip, opaque texels replacing the pixel,
+    // others blended.
+    bool drawUprightDirect(Texture& t, SDL_Color c, const SDL_Rect& box) {
+        const SDL_Surface* s = t.surface;
+        if (!target_ || !s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || box.w != s->w || box.h != s->h)
+            return false;
+        if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255 || !(t.opaque || copyBlend().valid)) return false;
+        SDL_Rect screen{0, 0, outW_, outH_}, part;
+        if (!SDL_IntersectRect(&box, &clip_, &part) || !SDL_IntersectRect(&part, &screen, &part)) return true;
+        SDL_RenderFlush(r_);  // what is queued goes below
+        const CopyBlend& blend = copyBlend();
+        for (int y = part.y; y < part.y + part.h; ++y) {
+            const Uint32* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                                 std::ptrdiff_t(y - box.y) * s->pitch) +
+                                 (part.x - box.x);
+            Uint32* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + y * target_->pitch) + part.x;
+            if (t.opaque)
+                std::memcpy(to, from, std::size_t(part.w) * 4);
+            else
+                blendRun(
+                    to, part.w, [from](int i) { return from[i]; }, blend);
+        }
+        return true;
     }
 
     // How an image stands on screen when its box is upright there: as it
@@ -982,6 +1091,11 @@ private:
         BoxTexels bt;
         if (!boxTexels(*t.surface, box, bt)) return false;
         SDL_RenderFlush(r_);  // what is queued goes below
+        if (drawBoxAlongRows(const_cast<Texture&>(t), bt, part)) {
+            verts_.clear();
+            index_.clear();
+            return true;
+        }
         const PixelTarget frame{static_cast<Uint32*>(target_->pixels), target_->pitch / 4, {0, 0}, part};
         if (t.opaque) {
             fillBox(
@@ -1003,6 +1117,49 @@ private:
         }
         verts_.clear();
         index_.clear();
+        return true;
+    }
+
+    // The box's texels (bt) drawn into the frame over `part` when a row of
+    // the screen runs along one row of the picture (mirrored) or down one
+    // column of it (turned a quarter): then each row of the screen reads one
+    // row of the picture, or of the picture turned (made once), at the
+    // columns of the box's first row. False when the texels go otherwise.
+    bool drawBoxAlongRows(Texture& t, const BoxTexels& bt, const SDL_Rect& part) {
+        const SDL_Surface& s = *t.surface;
+        const long pitch = s.pitch / 4, r0 = long(bt.corner) / pitch, c0 = long(bt.corner) % pitch;
+        const Uint32* top = bt.top.data() + (part.x - bt.box.x);
+        const Uint32* left = bt.left.data() + (part.y - bt.box.y);
+        bool alongRow = true, downColumn = true;
+        for (int i = 0; i < part.w; ++i) {
+            alongRow = alongRow && long(top[i]) / pitch == r0;
+            downColumn = downColumn && long(top[i]) % pitch == c0;
+        }
+        for (int j = 0; j < part.h; ++j) {
+            alongRow = alongRow && long(left[j]) % pitch == c0;
+            downColumn = downColumn && long(left[j]) / pitch == r0;
+        }
+        if (!alongRow && !downColumn) return false;
+        // Where along the row read each pixel of the screen's row finds its texel.
+        columns_.resize(std::size_t(part.w));
+        for (int i = 0; i < part.w; ++i)
+            columns_[std::size_t(i)] = int(alongRow ? long(top[i]) % pitch : long(top[i]) / pitch);
+        const CopyBlend& blend = copyBlend();
+        const int* at = columns_.data();
+        for (int j = 0; j < part.h; ++j) {
+            const Uint32* from = alongRow
+                                     ? reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) +
+                                                                       std::ptrdiff_t(long(left[j]) / pitch) * s.pitch)
+                                     : turnedRow(t, int(long(left[j]) % pitch));
+            Uint32* to =
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + (part.y + j) * target_->pitch) +
+                part.x;
+            if (t.opaque)
+                for (int i = 0; i < part.w; ++i) to[i] = from[at[i]];
+            else
+                blendRun(
+                    to, part.w, [from, at](int i) { return from[at[i]]; }, blend);
+        }
         return true;
     }
 
@@ -1308,7 +1465,8 @@ private:
     SDL_Rect clip_;
     std::vector<SDL_Vertex> verts_;
     std::vector<int> index_;
-    Affine world_;  // the display's view, for the objects drawn through it
+    std::vector<int> columns_;  // scratch: texel columns along a row of the screen
+    Affine world_;              // the display's view, for the objects drawn through it
 };
 
 }  // namespace
