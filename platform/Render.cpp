@@ -447,6 +447,8 @@ bool allClear(Texture& t, long x0, long y0, long x1, long y1) {
 // pointing into the texture; `skip(x0, y0, x1, y1)` true passes over a run
 // of pixels whose texels all lie in those columns and rows (put would leave
 // them as they are).
+constexpr int kBandRows = 16;  // rows of the screen filled together
+
 template <class Put, class Skip>
 void fillTriangle(const SDL_Surface& tex, SDL_Point s0, SDL_Point s1, SDL_Point s2, SDL_Point d0, SDL_Point d1,
                   SDL_Point d2, const PixelTarget& out, Put put, Skip skip) {
@@ -505,6 +507,14 @@ void fillTriangle(const SDL_Surface& tex, SDL_Point s0, SDL_Point s1, SDL_Point 
     const i64 stepX = qyDx * tex.pitch / 4 + qxDx;  // texels a pixel right, before carries
     const i64 rowStep = tex.pitch / 4;
     const Uint32* first = reinterpret_cast<const Uint32*>(texels);
+    // Roughly where the texel of the pixel a band further down lies: asked
+    // for while this band is filled, so that a picture turned at an angle
+    // (its texels met in no order the memory would guess) is at hand then.
+    const i64 nxDy = w0Dy * ux0 + w1Dy * ux1, nyDy = w0Dy * uy0 + w1Dy * uy1;
+    const std::intptr_t bandAhead =
+        std::intptr_t(std::llround(double(kBandRows) * double(nyDy) / double(area)) * rowStep +
+                      std::llround(double(kBandRows) * double(nxDy) / double(area))) *
+        std::intptr_t(sizeof(Uint32));
     // Each row is stepped pixel by pixel from its span's first pixel, the
     // texel's row and column each a quotient and a remainder. The rows go in
     // bands and each band in blocks of columns, so that the texels of a
@@ -515,7 +525,7 @@ void fillTriangle(const SDL_Surface& tex, SDL_Point s0, SDL_Point s1, SDL_Point 
         i64 from, to, qx, rx, qy, ry;
         Uint32* row;
     };
-    constexpr int kBand = 16;
+    constexpr int kBand = kBandRows;
     constexpr i64 kBlock = 64;
     Span spans[kBand];
     for (int y0 = 0; y0 < box.h; y0 += kBand) {
@@ -569,6 +579,8 @@ void fillTriangle(const SDL_Surface& tex, SDL_Point s0, SDL_Point s1, SDL_Point 
                 const Uint32* texel = first + qy * rowStep + qx;
                 Uint32* row = sp.row;
                 for (i64 x = start; x <= end; ++x) {
+                    __builtin_prefetch(
+                        reinterpret_cast<const void*>(reinterpret_cast<std::intptr_t>(texel) + bandAhead));
                     put(row[x], texel);
                     rx += rxDx;
                     ry += ryDx;
