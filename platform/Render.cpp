@@ -171,12 +171,13 @@ struct CopyBlend {
 
 // SDL's blended copy of `src` over `dst` (both 256 × 256 here), as the
 // layer of drawThroughLayer is copied: a streaming texture, full colour and alpha.
-bool sdlCopyOver(SDL_Surface* src, SDL_Surface* dst) {
+bool sdlCopyOver(SDL_Surface* src, SDL_Surface* dst, Uint8 alpha = 255) {
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(dst);
     if (!r) return false;
     SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, src->w, src->h);
     bool ok = t && SDL_UpdateTexture(t, nullptr, src->pixels, src->pitch) == 0 &&
-              SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND) == 0 && SDL_RenderCopy(r, t, nullptr, nullptr) == 0;
+              SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND) == 0 && SDL_SetTextureAlphaMod(t, alpha) == 0 &&
+              SDL_RenderCopy(r, t, nullptr, nullptr) == 0;
     SDL_RenderFlush(r);
     if (t) SDL_DestroyTexture(t);
     SDL_DestroyRenderer(r);
@@ -260,6 +261,50 @@ CopyBlend measureCopyBlend() {
 const CopyBlend& copyBlend() {
     static const CopyBlend b = measureCopyBlend();
     return b;
+}
+
+// A blended copy at an alpha below full (a picture fading, the faint
+// finish line): SDL takes the texel's alpha times the copy's, multiplies the
+// texel's colour by it and adds the frame's times the rest, each / 255
+// rounded down. Two channels in each multiplication.
+Uint32 overFaded(Uint32 s, Uint32 d, Uint32 alpha) {
+    const Uint32 a = div255((s >> 24) * alpha), keep = 255 - a;
+    auto div255x2 = [](Uint32 x) { return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu; };
+    const Uint32 rb = div255x2((s & 0x00FF00FFu) * a) + div255x2((d & 0x00FF00FFu) * keep);
+    const Uint32 ag = div255x2((((s >> 8) & 0xFFu) | 0x00FF0000u) * a) + div255x2(((d >> 8) & 0x00FF00FFu) * keep);
+    return rb | ag << 8;
+}
+
+// Whether SDL's faded copy is overFaded: tried once, on random pixels at a
+// few alphas.
+bool checkFaded() {
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool ok = src && dst;
+    Uint32 seed = 977;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    std::vector<Uint32> before(64 * 64);
+    for (Uint8 alpha : {Uint8(3), Uint8(140), Uint8(254)}) {
+        if (!ok) break;
+        auto* s = static_cast<Uint32*>(src->pixels);
+        auto* d = static_cast<Uint32*>(dst->pixels);
+        for (int i = 0; i < 64 * 64; ++i) {
+            // Opaque and clear texels among them.
+            s[i] = i % 7 == 0 ? next() | 0xFF000000u : i % 11 == 0 ? next() & 0x00FFFFFFu : next();
+            d[i] = before[std::size_t(i)] = next();
+        }
+        ok = src->pitch == 256 && dst->pitch == 256 && sdlCopyOver(src, dst, alpha);
+        for (int i = 0; ok && i < 64 * 64; ++i)
+            if (overFaded(s[i], before[std::size_t(i)], alpha) != d[i]) ok = false;
+    }
+    if (src) SDL_FreeSurface(src);
+    if (dst) SDL_FreeSurface(dst);
+    return ok;
+}
+
+bool fadedIsKnown() {
+    static const bool known = checkFaded();
+    return known;
 }
 
 // n texels, texel(i) the i-th, copied over n pixels as SDL's blended copy
@@ -803,19 +848,35 @@ private:
         flush(tex);
     }
 
-    // An image upright on screen at its own size and at full colour and
-    // strength, straight into the frame: SDL copies it to the box (its
-    // corner truncated) cut by the clip, opaque texels replacing the pixel,
-    // others blended.
+    // An image upright on screen at its own size and in its own colours,
+    // straight into the frame: SDL copies it to the box (its corner
+    // truncated) cut by the clip; at full strength opaque texels replace the
+    // pixel and others are blended, faded every texel is blended but the
+    // clear ones.
     bool drawUprightDirect(Texture& t, SDL_Color c, const SDL_Rect& box) {
         const SDL_Surface* s = t.surface;
         if (!target_ || !s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || box.w != s->w || box.h != s->h)
             return false;
-        if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255 || !(t.opaque || copyBlend().valid)) return false;
+        if (c.r != 255 || c.g != 255 || c.b != 255) return false;
+        const bool faded = c.a != 255;
+        if (faded ? !fadedIsKnown() : !(t.opaque || copyBlend().valid)) return false;
         SDL_Rect screen{0, 0, outW_, outH_}, part;
         if (!SDL_IntersectRect(&box, &clip_, &part) || !SDL_IntersectRect(&part, &screen, &part)) return true;
         SDL_RenderFlush(r_);  // what is queued goes below
         const CopyBlend& blend = copyBlend();
+        if (faded) {
+            const Uint32 alpha = c.a;
+            for (int y = part.y; y < part.y + part.h; ++y) {
+                const Uint32* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                                     std::ptrdiff_t(y - box.y) * s->pitch) +
+                                     (part.x - box.x);
+                Uint32* to =
+                    reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + y * target_->pitch) + part.x;
+                for (int i = 0; i < part.w; ++i)
+                    if (from[i] >> 24) to[i] = overFaded(from[i], to[i], alpha);
+            }
+            return true;
+        }
         for (int y = part.y; y < part.y + part.h; ++y) {
             const Uint32* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
                                                                  std::ptrdiff_t(y - box.y) * s->pitch) +
