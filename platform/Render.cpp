@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <iostream>
 #include <iterator>
@@ -343,13 +344,15 @@ void blendRun(Uint32* out, int n, Texel texel, const CopyBlend& b) {
 }
 
 // Row c of the picture turned a quarter (its column c, top to bottom),
-// its strip made first if it is not yet.
-const Uint32* turnedRow(Texture& t, int c) {
+// its strip made first if it is not yet; `shown` its texels that are not
+// clear, first to last.
+const Uint32* turnedRow(Texture& t, int c, std::pair<int, int>& shown) {
     const SDL_Surface& s = *t.surface;
     constexpr int S = Texture::kTurnedStrip;
     if (!t.turned) {
         t.turned.reset(new std::uint32_t[std::size_t(s.w) * std::size_t(s.h)]);
         t.turnedStrips.assign(std::size_t((s.w + S - 1) / S), 0);
+        t.turnedShown.assign(std::size_t(s.w), {0, -1});
     }
     const int strip = c / S;
     Uint32* turned = t.turned.get();
@@ -361,8 +364,16 @@ const Uint32* turnedRow(Texture& t, int c) {
             Uint32* to = turned + std::size_t(c0) * std::size_t(s.h) + std::size_t(r);
             for (int j = 0; j < n; ++j) to[std::size_t(j) * std::size_t(s.h)] = from[j];
         }
+        for (int j = 0; j < n; ++j) {
+            const Uint32* row = turned + std::size_t(c0 + j) * std::size_t(s.h);
+            int first = 0, last = s.h - 1;
+            while (first <= last && !(row[first] >> 24)) ++first;
+            while (last >= first && !(row[last] >> 24)) --last;
+            t.turnedShown[std::size_t(c0 + j)] = {first, last};
+        }
         t.turnedStrips[std::size_t(strip)] = 1;
     }
+    shown = t.turnedShown[std::size_t(c)];
     return turned + std::size_t(c) * std::size_t(s.h);
 }
 
@@ -1219,19 +1230,37 @@ private:
             columns_[std::size_t(i)] = int(alongRow ? long(top[i]) % pitch : long(top[i]) / pitch);
         const CopyBlend& blend = copyBlend();
         const int* at = columns_.data();
+        // The columns run one way or the other, so the pixels whose texels
+        // lie between two texels of the row are one run.
+        const bool rising = at[0] <= at[part.w - 1];
+        auto firstAt = [&](int v) {  // the first pixel whose texel lies at or past v along the row
+            return int((rising ? std::lower_bound(at, at + part.w, v)
+                               : std::lower_bound(at, at + part.w, v, std::greater<int>())) -
+                       at);
+        };
         for (int j = 0; j < part.h; ++j) {
+            std::pair<int, int> shown{0, INT_MAX};
             const Uint32* from = alongRow
                                      ? reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) +
                                                                        std::ptrdiff_t(long(left[j]) / pitch) * s.pitch)
-                                     : turnedRow(t, int(long(left[j]) % pitch));
+                                     : turnedRow(t, int(long(left[j]) % pitch), shown);
             Uint32* to =
                 reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + (part.y + j) * target_->pitch) +
                 part.x;
-            if (t.opaque)
+            if (t.opaque) {
                 for (int i = 0; i < part.w; ++i) to[i] = from[at[i]];
-            else
+                continue;
+            }
+            if (shown.first > shown.second) continue;  // a row of clear texels
+            // Past the clear texels at either end of the row.
+            int i0 = 0, i1 = part.w;
+            if (shown.second != INT_MAX) {
+                i0 = rising ? firstAt(shown.first) : firstAt(shown.second);
+                i1 = rising ? firstAt(shown.second + 1) : firstAt(shown.first - 1);
+            }
+            if (i0 < i1)
                 blendRun(
-                    to, part.w, [from, at](int i) { return from[at[i]]; }, blend);
+                    to + i0, i1 - i0, [from, at, i0](int i) { return from[at[i0 + i]]; }, blend);
         }
         return true;
     }

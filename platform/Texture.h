@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SDL_Surface;
@@ -44,6 +45,9 @@ struct Texture {
     static constexpr int kTurnedStrip = 16;
     std::unique_ptr<std::uint32_t[]> turned;
     std::vector<unsigned char> turnedStrips;  // 1: made
+    // Of each row of the turned picture, the first and the last texel that
+    // is not clear (the first past the last when all are).
+    std::vector<std::pair<int, int>> turnedShown;
     ~Texture();
 
 private:
