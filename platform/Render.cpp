@@ -394,6 +394,29 @@ struct RendererState {
     long preparedPixels = 0;
     long frame = 0;
     std::map<std::pair<Uint32, int>, FillBlend> fills;  // by colour and blend mode
+    // Which texel SDL's scaled copy takes for each pixel along a line of
+    // n pixels from a line of m texels, by (m, n); empty when not known.
+    std::map<std::pair<int, int>, std::vector<int>> scalings;
+
+    const std::vector<int>& scaling(int m, int n) {
+        auto it = scalings.find({m, n});
+        if (it != scalings.end()) return it->second;
+        std::vector<int> at;
+        // A line of texels each holding its own number, scaled as a picture is.
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormat(0, m, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, n, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (from && to && SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE) == 0) {
+            for (int i = 0; i < m; ++i) static_cast<Uint32*>(from->pixels)[i] = Uint32(i);
+            if (SDL_BlitScaled(from, nullptr, to, nullptr) == 0) {
+                at.assign(static_cast<const Uint32*>(to->pixels), static_cast<const Uint32*>(to->pixels) + n);
+                for (int v : at)
+                    if (v < 0 || v >= m) at.clear();
+            }
+        }
+        if (from) SDL_FreeSurface(from);
+        if (to) SDL_FreeSurface(to);
+        return scalings.emplace(std::pair{m, n}, std::move(at)).first->second;
+    }
 
     const FillBlend& fillBlend(SDL_Color c, SDL_BlendMode mode) {
         const Uint32 key = Uint32(c.a) << 24 | Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b;
@@ -944,7 +967,54 @@ private:
             box = SDL_Rect{int(minX), int(minY), int(maxX) - int(minX), int(maxY) - int(minY)};
             if (box.w > 0 && box.h > 0 && drawBoxDirect(*t, c, box)) return true;
         }
+        if (placement == (FlipX | FlipY) && drawHalfTurnDirect(*t, c, box)) return true;
         return drawPrepared(t, c, box, placement);
+    }
+
+    // An image turned half round, upright on screen, at full colour and
+    // strength: straight into the frame as its prepared image would be
+    // (scaled as SDL scales a copy, nearest texel, when the box is not its
+    // size, then both ways flipped) and that image copied. Nothing is made
+    // or kept, so an image first seen costs what it costs after.
+    bool drawHalfTurnDirect(Texture& t, SDL_Color c, const SDL_Rect& box) {
+        const SDL_Surface* s = t.surface;
+        if (!target_ || !s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || box.w <= 0 || box.h <= 0) return false;
+        if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255 || !(t.opaque || copyBlend().valid)) return false;
+        SDL_Rect screen{0, 0, outW_, outH_}, part;
+        if (!SDL_IntersectRect(&box, &clip_, &part) || !SDL_IntersectRect(&part, &screen, &part)) {
+            verts_.clear();
+            index_.clear();
+            return true;  // nothing of it on screen
+        }
+        // The texel column of each pixel of a row of the box, and the texel row of each row.
+        auto along = [&](int m, int n, std::vector<int>& at) {
+            at.resize(std::size_t(n));
+            if (m == n) {
+                for (int i = 0; i < n; ++i) at[std::size_t(i)] = n - 1 - i;
+                return true;
+            }
+            const std::vector<int>& scaled = state_.scaling(m, n);
+            if (scaled.empty()) return false;
+            std::reverse_copy(scaled.begin(), scaled.end(), at.begin());
+            return true;
+        };
+        if (!along(s->w, box.w, columns_) || !along(s->h, box.h, rows_)) return false;
+        SDL_RenderFlush(r_);  // what is queued goes below
+        const CopyBlend& blend = copyBlend();
+        const int* at = columns_.data() + (part.x - box.x);
+        for (int y = part.y; y < part.y + part.h; ++y) {
+            const Uint32* from = reinterpret_cast<const Uint32*>(
+                static_cast<const Uint8*>(s->pixels) + std::ptrdiff_t(rows_[std::size_t(y - box.y)]) * s->pitch);
+            Uint32* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + y * target_->pitch) + part.x;
+            if (t.opaque)
+                for (int i = 0; i < part.w; ++i) to[i] = from[at[i]];
+            else
+                blendRun(
+                    to, part.w, [from, at](int i) { return from[at[i]]; }, blend);
+        }
+        verts_.clear();
+        index_.clear();
+        return true;
     }
 
     // On a software renderer a scaled image is scaled again on every draw,
@@ -1568,6 +1638,7 @@ private:
     std::vector<SDL_Vertex> verts_;
     std::vector<int> index_;
     std::vector<int> columns_;  // scratch: texel columns along a row of the screen
+    std::vector<int> rows_;     // ... and texel rows down the screen
     Affine world_;              // the display's view, for the objects drawn through it
 };
 
