@@ -851,12 +851,19 @@ private:
         if (!o.texture) return;
         LocalBox b = boundsOf(o);
         if (!onScreen(m, b)) return;
-        SDL_Texture* tex = textureFor(o.texture);
-        if (!tex) return;
+        // Drawn by hand from the picture's pixels, an image needs no SDL
+        // texture of its own (a copy of every pixel, made at first sight):
+        // made only when SDL draws it.
+        if (!pixelsFor(o.texture)) return;
         SDL_Color c{channel(o.tint.r), channel(o.tint.g), channel(o.tint.b), channel(o.tint.a * alpha)};
         if (c.a == 0) return;
-        SDL_SetTextureBlendMode(tex, imageBlend(*o.texture, o.blend, c.a));
+        auto sdlTexture = [&] {
+            SDL_Texture* tex = textureFor(o.texture);
+            if (tex) SDL_SetTextureBlendMode(tex, imageBlend(*o.texture, o.blend, c.a));
+            return tex;
+        };
         const bool cpu = pixelExact_ && o.blend == BlendMode::Normal;
+        if (!cpu && !sdlTexture()) return;
         if (axisAligned(m)) {
             SDL_FRect dst{float(m.a * b.x0 + m.tx), float(m.d * b.y0 + m.ty), float(m.a * (b.x1 - b.x0)),
                           float(m.d * (b.y1 - b.y0))};
@@ -868,6 +875,8 @@ private:
                                     (box.x < 0 || box.y < 0 || box.x + box.w > outW_ || box.y + box.h > outH_);
             if (cpu && drawUprightDirect(*o.texture, c, box)) return;
             if (!cpu || !scaledAcrossEdge || !drawPrepared(o.texture, c, box, Placement::Upright)) {
+                SDL_Texture* tex = sdlTexture();
+                if (!tex) return;
                 SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
                 SDL_SetTextureAlphaMod(tex, c.a);
                 SDL_RenderCopyF(r_, tex, nullptr, &dst);
@@ -879,7 +888,23 @@ private:
             if (drawPreparedQuad(o.texture, c)) return;
             if (drawThroughLayer(*o.texture)) return;
         }
+        SDL_Texture* tex = sdlTexture();
+        if (!tex) {
+            verts_.clear();
+            index_.clear();
+            return;
+        }
         flush(tex);
+    }
+
+    // The picture's pixels, read now if they wait for the first draw; a
+    // picture that turns out damaged is drawn as nothing, with one console
+    // line (the one its SDL texture would give).
+    bool pixelsFor(const std::shared_ptr<Texture>& t) {
+        std::string error;
+        if (!t->pixelsRead() && !t->readPixels(&error))
+            std::cout << "could not load image " << t->path << ": " << error << std::endl;
+        return t->surface != nullptr;
     }
 
     // An image upright on screen at its own size and in its own colours,
