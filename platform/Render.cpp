@@ -1260,7 +1260,9 @@ private:
     // is made or kept, so an image first seen costs what it costs after.
     bool drawBoxDirect(const Texture& t, SDL_Color c, const SDL_Rect& box) {
         if (!target_ || !t.surface || t.surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
-        if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255 || !(t.opaque || copyBlend().valid)) return false;
+        if (c.r != 255 || c.g != 255 || c.b != 255) return false;
+        const Uint32 fade = c.a;  // below 255: the prepared image's copy is a faded one
+        if (fade != 255 ? !fadedIsKnown() : !(t.opaque || copyBlend().valid)) return false;
         SDL_Rect screen{0, 0, outW_, outH_}, part;
         if (!SDL_IntersectRect(&box, &clip_, &part) || !SDL_IntersectRect(&part, &screen, &part)) {
             verts_.clear();
@@ -1270,13 +1272,21 @@ private:
         BoxTexels bt;
         if (!boxTexels(*t.surface, box, bt)) return false;
         SDL_RenderFlush(r_);  // what is queued goes below
-        if (drawBoxAlongRows(const_cast<Texture&>(t), bt, part)) {
+        if (drawBoxAlongRows(const_cast<Texture&>(t), bt, part, fade)) {
             verts_.clear();
             index_.clear();
             return true;
         }
         const PixelTarget frame{static_cast<Uint32*>(target_->pixels), target_->pitch / 4, {0, 0}, part};
-        if (t.opaque) {
+        if (fade != 255) {
+            Texture& pic = const_cast<Texture&>(t);  // its note of clear blocks
+            fillBox(
+                *t.surface, bt, frame, part,
+                [fade](Uint32& pixel, const Uint32* texel) {
+                    if (*texel >> 24) pixel = overFaded(*texel, pixel, fade);
+                },
+                [&pic](long x0, long y0, long x1, long y1) { return allClear(pic, x0, y0, x1, y1); });
+        } else if (t.opaque) {
             fillBox(
                 *t.surface, bt, frame, part, [](Uint32& pixel, const Uint32* texel) { pixel = *texel; },
                 [](long, long, long, long) { return false; });
@@ -1304,7 +1314,7 @@ private:
     // column of it (turned a quarter): then each row of the screen reads one
     // row of the picture, or of the picture turned (made once), at the
     // columns of the box's first row. False when the texels go otherwise.
-    bool drawBoxAlongRows(Texture& t, const BoxTexels& bt, const SDL_Rect& part) {
+    bool drawBoxAlongRows(Texture& t, const BoxTexels& bt, const SDL_Rect& part, Uint32 fade) {
         const SDL_Surface& s = *t.surface;
         const long pitch = s.pitch / 4, r0 = long(bt.corner) / pitch, c0 = long(bt.corner) % pitch;
         const Uint32* top = bt.top.data() + (part.x - bt.box.x);
@@ -1342,6 +1352,11 @@ private:
             Uint32* to =
                 reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + (part.y + j) * target_->pitch) +
                 part.x;
+            if (fade != 255) {
+                for (int i = 0; i < part.w; ++i)
+                    if (from[at[i]] >> 24) to[i] = overFaded(from[at[i]], to[i], fade);
+                continue;
+            }
             if (t.opaque) {
                 for (int i = 0; i < part.w; ++i) to[i] = from[at[i]];
                 continue;
