@@ -996,15 +996,17 @@ private:
         return drawPrepared(t, c, box, placement);
     }
 
-    // An image turned half round, upright on screen, at full colour and
-    // strength: straight into the frame as its prepared image would be
+    // An image turned half round, upright on screen, in its own colours:
+    // straight into the frame as its prepared image would be
     // (scaled as SDL scales a copy, nearest texel, when the box is not its
     // size, then both ways flipped) and that image copied. Nothing is made
     // or kept, so an image first seen costs what it costs after.
     bool drawHalfTurnDirect(Texture& t, SDL_Color c, const SDL_Rect& box) {
         const SDL_Surface* s = t.surface;
         if (!target_ || !s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || box.w <= 0 || box.h <= 0) return false;
-        if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255 || !(t.opaque || copyBlend().valid)) return false;
+        if (c.r != 255 || c.g != 255 || c.b != 255) return false;
+        const Uint32 fade = c.a;  // below 255: the prepared image's copy is a faded one
+        if (fade != 255 ? !fadedIsKnown() : !(t.opaque || copyBlend().valid)) return false;
         SDL_Rect screen{0, 0, outW_, outH_}, part;
         if (!SDL_IntersectRect(&box, &clip_, &part) || !SDL_IntersectRect(&part, &screen, &part)) {
             verts_.clear();
@@ -1031,9 +1033,12 @@ private:
             const Uint32* from = reinterpret_cast<const Uint32*>(
                 static_cast<const Uint8*>(s->pixels) + std::ptrdiff_t(rows_[std::size_t(y - box.y)]) * s->pitch);
             Uint32* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + y * target_->pitch) + part.x;
-            if (t.opaque)
+            if (fade != 255) {
+                for (int i = 0; i < part.w; ++i)
+                    if (from[at[i]] >> 24) to[i] = overFaded(from[at[i]], to[i], fade);
+            } else if (t.opaque) {
                 for (int i = 0; i < part.w; ++i) to[i] = from[at[i]];
-            else
+            } else
                 blendRun(
                     to, part.w, [from, at](int i) { return from[at[i]]; }, blend);
         }
