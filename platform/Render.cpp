@@ -11,6 +11,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <iostream>
 #include <iterator>
@@ -53,7 +55,55 @@ constexpr long kPreparedMaxImagePixels = 4L << 20;
 struct FillBlend {
     std::array<std::array<Uint8, 256>, 4> channel;
     bool valid = false;  // SDL's fill turned out to work channel by channel
+    // Every channel's table a scaling and a shift, v * keep / 255 + add
+    // (rounded down), as a blended fill is: then eight values at a time.
+    bool scaled = false;
+    Uint16 keep = 0;
+    std::array<Uint8, 4> add{};
 };
+
+// v / 255 rounded down, for v up to 255 * 255, without a division.
+constexpr unsigned div255(unsigned v) { return (v + 1 + (v >> 8)) >> 8; }
+
+// Whether the tables are v * keep / 255 + add for some keep (tried: 255
+// less the fill's alpha), each channel its own add.
+void findScaling(FillBlend& f, Uint8 alpha) {
+    f.keep = Uint16(255 - alpha);
+    for (int k = 0; k < 4; ++k) f.add[std::size_t(k)] = f.channel[std::size_t(k)][0];
+    f.scaled = true;
+    for (int k = 0; k < 4 && f.scaled; ++k)
+        for (unsigned v = 0; v < 256; ++v)
+            if (f.channel[std::size_t(k)][v] != div255(v * f.keep) + f.add[std::size_t(k)]) {
+                f.scaled = false;
+                break;
+            }
+}
+
+// A row of n pixels through a scaling fill: four pixels (sixteen values) at a time.
+void fillScaledRow(Uint32* row, int n, const FillBlend& f) {
+    using Bytes = Uint8 __attribute__((vector_size(16)));
+    using Wide = Uint16 __attribute__((vector_size(32)));
+    Wide add, keep;
+    for (int i = 0; i < 16; ++i) {
+        add[i] = f.add[std::size_t(i % 4)];
+        keep[i] = f.keep;
+    }
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        Bytes b;
+        std::memcpy(&b, row + x, sizeof b);
+        Wide v = __builtin_convertvector(b, Wide) * keep;
+        v = ((v + 1 + (v >> 8)) >> 8) + add;
+        b = __builtin_convertvector(v, Bytes);
+        std::memcpy(row + x, &b, sizeof b);
+    }
+    const auto& [cb, cg, cr, ca] = f.channel;
+    for (; x < n; ++x) {
+        const Uint32 p = row[x];
+        row[x] = Uint32(cb[p & 255]) | Uint32(cg[p >> 8 & 255]) << 8 | Uint32(cr[p >> 16 & 255]) << 16 |
+                 Uint32(ca[p >> 24]) << 24;
+    }
+}
 
 // Asks SDL itself: a strip of every value filled as the frame would be,
 // read back. A second strip of mixed values checks that each channel's
@@ -84,6 +134,7 @@ FillBlend measureFill(SDL_Color c, SDL_BlendMode mode) {
             for (int k = 0; k < 4; ++k)
                 if (f.channel[k][in >> (8 * k) & 255] != Uint8(out >> (8 * k))) f.valid = false;
         }
+        if (f.valid) findScaling(f, c.a);
     }
     SDL_FreeSurface(s);
     return f;
@@ -99,7 +150,18 @@ FillBlend measureFill(SDL_Color c, SDL_BlendMode mode) {
 struct CopyBlend {
     std::vector<Uint8> picture, frame, base, alpha;  // [alpha * 256 + value]; base [alpha]
     bool valid = false;
+    // The tables are v * a / 256 for the picture's value and v * (255 - a)
+    // / 256 for the frame's (rounded down), the frame's alpha that of 255
+    // over it: then worked out, two channels in each multiplication.
+    bool scaled = false;
     Uint32 over(Uint32 s, Uint32 d) const {
+        if (scaled) {
+            const Uint32 a = s >> 24, keep = 255 - a;
+            auto lanes = [](Uint32 x) { return (x >> 8) & 0x00FF00FFu; };  // two 16-bit lanes, each / 256
+            const Uint32 rb = lanes((s & 0x00FF00FFu) * a) + lanes((d & 0x00FF00FFu) * keep);
+            const Uint32 ag = lanes((((s >> 8) & 0xFFu) | 0x00FF0000u) * a) + lanes(((d >> 8) & 0x00FF00FFu) * keep);
+            return rb | ag << 8;
+        }
         const unsigned a = s >> 24, at = a * 256;
         auto ch = [&](int shift) {
             return Uint32(picture[at + (s >> shift & 255)] + frame[at + (d >> shift & 255)] - base[a]) << shift;
@@ -110,12 +172,13 @@ struct CopyBlend {
 
 // SDL's blended copy of `src` over `dst` (both 256 × 256 here), as the
 // layer of drawThroughLayer is copied: a streaming texture, full colour and alpha.
-bool sdlCopyOver(SDL_Surface* src, SDL_Surface* dst) {
+bool sdlCopyOver(SDL_Surface* src, SDL_Surface* dst, Uint8 alpha = 255) {
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(dst);
     if (!r) return false;
     SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, src->w, src->h);
     bool ok = t && SDL_UpdateTexture(t, nullptr, src->pixels, src->pitch) == 0 &&
-              SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND) == 0 && SDL_RenderCopy(r, t, nullptr, nullptr) == 0;
+              SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND) == 0 && SDL_SetTextureAlphaMod(t, alpha) == 0 &&
+              SDL_RenderCopy(r, t, nullptr, nullptr) == 0;
     SDL_RenderFlush(r);
     if (t) SDL_DestroyTexture(t);
     SDL_DestroyRenderer(r);
@@ -179,6 +242,17 @@ CopyBlend measureCopyBlend() {
         if (mine != px(dst, i % 256, i / 256)) ok = false;
     }
     b.valid = ok;
+    b.scaled = ok;
+    // Clear and opaque texels never come to be blended.
+    for (unsigned a = 1; a < 255 && b.scaled; ++a)
+        for (unsigned v = 0; v < 256; ++v) {
+            const std::size_t at = a * 256 + v;
+            if (b.picture[at] != (v * a) >> 8 || b.frame[at] != (v * (255 - a)) >> 8 ||
+                b.alpha[at] != ((255 * a) >> 8) + ((v * (255 - a)) >> 8) || b.base[a] != 0) {
+                b.scaled = false;
+                break;
+            }
+        }
     SDL_FreeSurface(src);
     SDL_FreeSurface(dst);
     return b;
@@ -188,6 +262,119 @@ CopyBlend measureCopyBlend() {
 const CopyBlend& copyBlend() {
     static const CopyBlend b = measureCopyBlend();
     return b;
+}
+
+// A blended copy at an alpha below full (a picture fading, the faint
+// finish line): SDL takes the texel's alpha times the copy's, multiplies the
+// texel's colour by it and adds the frame's times the rest, each / 255
+// rounded down. Two channels in each multiplication.
+Uint32 overFaded(Uint32 s, Uint32 d, Uint32 alpha) {
+    const Uint32 a = div255((s >> 24) * alpha), keep = 255 - a;
+    auto div255x2 = [](Uint32 x) { return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu; };
+    const Uint32 rb = div255x2((s & 0x00FF00FFu) * a) + div255x2((d & 0x00FF00FFu) * keep);
+    const Uint32 ag = div255x2((((s >> 8) & 0xFFu) | 0x00FF0000u) * a) + div255x2(((d >> 8) & 0x00FF00FFu) * keep);
+    return rb | ag << 8;
+}
+
+// Whether SDL's faded copy is overFaded: tried once, on random pixels at a
+// few alphas.
+bool checkFaded() {
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool ok = src && dst;
+    Uint32 seed = 977;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    std::vector<Uint32> before(64 * 64);
+    for (Uint8 alpha : {Uint8(3), Uint8(140), Uint8(254)}) {
+        if (!ok) break;
+        auto* s = static_cast<Uint32*>(src->pixels);
+        auto* d = static_cast<Uint32*>(dst->pixels);
+        for (int i = 0; i < 64 * 64; ++i) {
+            // Opaque and clear texels among them.
+            s[i] = i % 7 == 0 ? next() | 0xFF000000u : i % 11 == 0 ? next() & 0x00FFFFFFu : next();
+            d[i] = before[std::size_t(i)] = next();
+        }
+        ok = src->pitch == 256 && dst->pitch == 256 && sdlCopyOver(src, dst, alpha);
+        for (int i = 0; ok && i < 64 * 64; ++i)
+            if (overFaded(s[i], before[std::size_t(i)], alpha) != d[i]) ok = false;
+    }
+    if (src) SDL_FreeSurface(src);
+    if (dst) SDL_FreeSurface(dst);
+    return ok;
+}
+
+bool fadedIsKnown() {
+    static const bool known = checkFaded();
+    return known;
+}
+
+// n texels, texel(i) the i-th, copied over n pixels as SDL's blended copy
+// leaves them: the texel where it is opaque, the pixel where it is clear,
+// SDL's blend of the two otherwise. Eight at a time, so that the wholly
+// opaque and wholly clear stretches of a picture cost little.
+template <class Texel>
+void blendRun(Uint32* out, int n, Texel texel, const CopyBlend& b) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        Uint32 t[8], all = ~0u, any = 0;
+        for (int k = 0; k < 8; ++k) {
+            t[k] = texel(i + k);
+            all &= t[k];
+            any |= t[k];
+        }
+        if ((all >> 24) == 255) {
+            std::memcpy(out + i, t, sizeof t);
+        } else if (any >> 24) {
+            for (int k = 0; k < 8; ++k) {
+                const Uint32 a = t[k] >> 24;
+                if (a == 255)
+                    out[i + k] = t[k];
+                else if (a != 0)
+                    out[i + k] = b.over(t[k], out[i + k]);
+            }
+        }
+    }
+    for (; i < n; ++i) {
+        const Uint32 s = texel(i), a = s >> 24;
+        if (a == 255)
+            out[i] = s;
+        else if (a != 0)
+            out[i] = b.over(s, out[i]);
+    }
+}
+
+// Row c of the picture turned a quarter (its column c, top to bottom),
+// its strip made first if it is not yet; `shown` its texels that are not
+// clear, first to last.
+const Uint32* turnedRow(Texture& t, int c, std::pair<int, int>& shown) {
+    const SDL_Surface& s = *t.surface;
+    constexpr int S = Texture::kTurnedStrip;
+    if (!t.turned) {
+        t.turned.reset(new std::uint32_t[std::size_t(s.w) * std::size_t(s.h)]);
+        t.turnedStrips.assign(std::size_t((s.w + S - 1) / S), 0);
+        t.turnedShown.assign(std::size_t(s.w), {0, -1});
+    }
+    const int strip = c / S;
+    Uint32* turned = t.turned.get();
+    if (!t.turnedStrips[std::size_t(strip)]) {
+        const int c0 = strip * S, n = std::min(S, s.w - c0);
+        for (int r = 0; r < s.h; ++r) {
+            const Uint32* from =
+                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + std::ptrdiff_t(r) * s.pitch) + c0;
+            Uint32* to = turned + std::size_t(c0) * std::size_t(s.h) + std::size_t(r);
+            for (int j = 0; j < n; ++j) to[std::size_t(j) * std::size_t(s.h)] = from[j];
+        }
+        for (int j = 0; j < n; ++j) {
+            const Uint32* row = turned + std::size_t(c0 + j) * std::size_t(s.h);
+            int first = 0, last = s.h - 1;
+            while (first <= last && !(row[first] >> 24)) ++first;
+            while (last >= first && !(row[last] >> 24)) --last;
+            t.turnedShown[std::size_t(c0 + j)] = {first, last};
+        }
+        t.turnedStrips[std::size_t(strip)] = 1;
+    }
+    shown = t.turnedShown[std::size_t(c)];
+    return turned + std::size_t(c) * std::size_t(s.h);
 }
 
 }  // namespace
@@ -207,6 +394,29 @@ struct RendererState {
     long preparedPixels = 0;
     long frame = 0;
     std::map<std::pair<Uint32, int>, FillBlend> fills;  // by colour and blend mode
+    // Which texel SDL's scaled copy takes for each pixel along a line of
+    // n pixels from a line of m texels, by (m, n); empty when not known.
+    std::map<std::pair<int, int>, std::vector<int>> scalings;
+
+    const std::vector<int>& scaling(int m, int n) {
+        auto it = scalings.find({m, n});
+        if (it != scalings.end()) return it->second;
+        std::vector<int> at;
+        // A line of texels each holding its own number, scaled as a picture is.
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormat(0, m, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, n, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (from && to && SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE) == 0) {
+            for (int i = 0; i < m; ++i) static_cast<Uint32*>(from->pixels)[i] = Uint32(i);
+            if (SDL_BlitScaled(from, nullptr, to, nullptr) == 0) {
+                at.assign(static_cast<const Uint32*>(to->pixels), static_cast<const Uint32*>(to->pixels) + n);
+                for (int v : at)
+                    if (v < 0 || v >= m) at.clear();
+            }
+        }
+        if (from) SDL_FreeSurface(from);
+        if (to) SDL_FreeSurface(to);
+        return scalings.emplace(std::pair{m, n}, std::move(at)).first->second;
+    }
 
     const FillBlend& fillBlend(SDL_Color c, SDL_BlendMode mode) {
         const Uint32 key = Uint32(c.a) << 24 | Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b;
@@ -316,6 +526,8 @@ bool allClear(Texture& t, long x0, long y0, long x1, long y1) {
 // pointing into the texture; `skip(x0, y0, x1, y1)` true passes over a run
 // of pixels whose texels all lie in those columns and rows (put would leave
 // them as they are).
+constexpr int kBandRows = 16;  // rows of the screen filled together
+
 template <class Put, class Skip>
 void fillTriangle(const SDL_Surface& tex, SDL_Point s0, SDL_Point s1, SDL_Point s2, SDL_Point d0, SDL_Point d1,
                   SDL_Point d2, const PixelTarget& out, Put put, Skip skip) {
@@ -374,6 +586,14 @@ void fillTriangle(const SDL_Surface& tex, SDL_Point s0, SDL_Point s1, SDL_Point 
     const i64 stepX = qyDx * tex.pitch / 4 + qxDx;  // texels a pixel right, before carries
     const i64 rowStep = tex.pitch / 4;
     const Uint32* first = reinterpret_cast<const Uint32*>(texels);
+    // Roughly where the texel of the pixel a band further down lies: asked
+    // for while this band is filled, so that a picture turned at an angle
+    // (its texels met in no order the memory would guess) is at hand then.
+    const i64 nxDy = w0Dy * ux0 + w1Dy * ux1, nyDy = w0Dy * uy0 + w1Dy * uy1;
+    const std::intptr_t bandAhead =
+        std::intptr_t(std::llround(double(kBandRows) * double(nyDy) / double(area)) * rowStep +
+                      std::llround(double(kBandRows) * double(nxDy) / double(area))) *
+        std::intptr_t(sizeof(Uint32));
     // Each row is stepped pixel by pixel from its span's first pixel, the
     // texel's row and column each a quotient and a remainder. The rows go in
     // bands and each band in blocks of columns, so that the texels of a
@@ -384,7 +604,7 @@ void fillTriangle(const SDL_Surface& tex, SDL_Point s0, SDL_Point s1, SDL_Point 
         i64 from, to, qx, rx, qy, ry;
         Uint32* row;
     };
-    constexpr int kBand = 16;
+    constexpr int kBand = kBandRows;
     constexpr i64 kBlock = 64;
     Span spans[kBand];
     for (int y0 = 0; y0 < box.h; y0 += kBand) {
@@ -438,6 +658,8 @@ void fillTriangle(const SDL_Surface& tex, SDL_Point s0, SDL_Point s1, SDL_Point 
                 const Uint32* texel = first + qy * rowStep + qx;
                 Uint32* row = sp.row;
                 for (i64 x = start; x <= end; ++x) {
+                    __builtin_prefetch(
+                        reinterpret_cast<const void*>(reinterpret_cast<std::intptr_t>(texel) + bandAhead));
                     put(row[x], texel);
                     rx += rxDx;
                     ry += ryDx;
@@ -629,12 +851,19 @@ private:
         if (!o.texture) return;
         LocalBox b = boundsOf(o);
         if (!onScreen(m, b)) return;
-        SDL_Texture* tex = textureFor(o.texture);
-        if (!tex) return;
+        // Drawn by hand from the picture's pixels, an image needs no SDL
+        // texture of its own (a copy of every pixel, made at first sight):
+        // made only when SDL draws it.
+        if (!pixelsFor(o.texture)) return;
         SDL_Color c{channel(o.tint.r), channel(o.tint.g), channel(o.tint.b), channel(o.tint.a * alpha)};
         if (c.a == 0) return;
-        SDL_SetTextureBlendMode(tex, imageBlend(*o.texture, o.blend, c.a));
+        auto sdlTexture = [&] {
+            SDL_Texture* tex = textureFor(o.texture);
+            if (tex) SDL_SetTextureBlendMode(tex, imageBlend(*o.texture, o.blend, c.a));
+            return tex;
+        };
         const bool cpu = pixelExact_ && o.blend == BlendMode::Normal;
+        if (!cpu && !sdlTexture()) return;
         if (axisAligned(m)) {
             SDL_FRect dst{float(m.a * b.x0 + m.tx), float(m.d * b.y0 + m.ty), float(m.a * (b.x1 - b.x0)),
                           float(m.d * (b.y1 - b.y0))};
@@ -644,7 +873,10 @@ private:
             SDL_Rect box{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
             bool scaledAcrossEdge = (box.w != o.texture->width || box.h != o.texture->height) &&
                                     (box.x < 0 || box.y < 0 || box.x + box.w > outW_ || box.y + box.h > outH_);
+            if (cpu && drawUprightDirect(*o.texture, c, box)) return;
             if (!cpu || !scaledAcrossEdge || !drawPrepared(o.texture, c, box, Placement::Upright)) {
+                SDL_Texture* tex = sdlTexture();
+                if (!tex) return;
                 SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
                 SDL_SetTextureAlphaMod(tex, c.a);
                 SDL_RenderCopyF(r_, tex, nullptr, &dst);
@@ -656,7 +888,66 @@ private:
             if (drawPreparedQuad(o.texture, c)) return;
             if (drawThroughLayer(*o.texture)) return;
         }
+        SDL_Texture* tex = sdlTexture();
+        if (!tex) {
+            verts_.clear();
+            index_.clear();
+            return;
+        }
         flush(tex);
+    }
+
+    // The picture's pixels, read now if they wait for the first draw; a
+    // picture that turns out damaged is drawn as nothing, with one console
+    // line (the one its SDL texture would give).
+    bool pixelsFor(const std::shared_ptr<Texture>& t) {
+        std::string error;
+        if (!t->pixelsRead() && !t->readPixels(&error))
+            std::cout << "could not load image " << t->path << ": " << error << std::endl;
+        return t->surface != nullptr;
+    }
+
+    // An image upright on screen at its own size and in its own colours,
+    // straight into the frame: SDL copies it to the box (its corner
+    // truncated) cut by the clip; at full strength opaque texels replace the
+    // pixel and others are blended, faded every texel is blended but the
+    // clear ones.
+    bool drawUprightDirect(Texture& t, SDL_Color c, const SDL_Rect& box) {
+        const SDL_Surface* s = t.surface;
+        if (!target_ || !s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || box.w != s->w || box.h != s->h)
+            return false;
+        if (c.r != 255 || c.g != 255 || c.b != 255) return false;
+        const bool faded = c.a != 255;
+        if (faded ? !fadedIsKnown() : !(t.opaque || copyBlend().valid)) return false;
+        SDL_Rect screen{0, 0, outW_, outH_}, part;
+        if (!SDL_IntersectRect(&box, &clip_, &part) || !SDL_IntersectRect(&part, &screen, &part)) return true;
+        SDL_RenderFlush(r_);  // what is queued goes below
+        const CopyBlend& blend = copyBlend();
+        if (faded) {
+            const Uint32 alpha = c.a;
+            for (int y = part.y; y < part.y + part.h; ++y) {
+                const Uint32* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                                     std::ptrdiff_t(y - box.y) * s->pitch) +
+                                     (part.x - box.x);
+                Uint32* to =
+                    reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + y * target_->pitch) + part.x;
+                for (int i = 0; i < part.w; ++i)
+                    if (from[i] >> 24) to[i] = overFaded(from[i], to[i], alpha);
+            }
+            return true;
+        }
+        for (int y = part.y; y < part.y + part.h; ++y) {
+            const Uint32* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                                 std::ptrdiff_t(y - box.y) * s->pitch) +
+                                 (part.x - box.x);
+            Uint32* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + y * target_->pitch) + part.x;
+            if (t.opaque)
+                std::memcpy(to, from, std::size_t(part.w) * 4);
+            else
+                blendRun(
+                    to, part.w, [from](int i) { return from[i]; }, blend);
+        }
+        return true;
     }
 
     // How an image stands on screen when its box is upright there: as it
@@ -701,7 +992,59 @@ private:
             box = SDL_Rect{int(minX), int(minY), int(maxX) - int(minX), int(maxY) - int(minY)};
             if (box.w > 0 && box.h > 0 && drawBoxDirect(*t, c, box)) return true;
         }
+        if (placement == (FlipX | FlipY) && drawHalfTurnDirect(*t, c, box)) return true;
         return drawPrepared(t, c, box, placement);
+    }
+
+    // An image turned half round, upright on screen, in its own colours:
+    // straight into the frame as its prepared image would be
+    // (scaled as SDL scales a copy, nearest texel, when the box is not its
+    // size, then both ways flipped) and that image copied. Nothing is made
+    // or kept, so an image first seen costs what it costs after.
+    bool drawHalfTurnDirect(Texture& t, SDL_Color c, const SDL_Rect& box) {
+        const SDL_Surface* s = t.surface;
+        if (!target_ || !s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || box.w <= 0 || box.h <= 0) return false;
+        if (c.r != 255 || c.g != 255 || c.b != 255) return false;
+        const Uint32 fade = c.a;  // below 255: the prepared image's copy is a faded one
+        if (fade != 255 ? !fadedIsKnown() : !(t.opaque || copyBlend().valid)) return false;
+        SDL_Rect screen{0, 0, outW_, outH_}, part;
+        if (!SDL_IntersectRect(&box, &clip_, &part) || !SDL_IntersectRect(&part, &screen, &part)) {
+            verts_.clear();
+            index_.clear();
+            return true;  // nothing of it on screen
+        }
+        // The texel column of each pixel of a row of the box, and the texel row of each row.
+        auto along = [&](int m, int n, std::vector<int>& at) {
+            at.resize(std::size_t(n));
+            if (m == n) {
+                for (int i = 0; i < n; ++i) at[std::size_t(i)] = n - 1 - i;
+                return true;
+            }
+            const std::vector<int>& scaled = state_.scaling(m, n);
+            if (scaled.empty()) return false;
+            std::reverse_copy(scaled.begin(), scaled.end(), at.begin());
+            return true;
+        };
+        if (!along(s->w, box.w, columns_) || !along(s->h, box.h, rows_)) return false;
+        SDL_RenderFlush(r_);  // what is queued goes below
+        const CopyBlend& blend = copyBlend();
+        const int* at = columns_.data() + (part.x - box.x);
+        for (int y = part.y; y < part.y + part.h; ++y) {
+            const Uint32* from = reinterpret_cast<const Uint32*>(
+                static_cast<const Uint8*>(s->pixels) + std::ptrdiff_t(rows_[std::size_t(y - box.y)]) * s->pitch);
+            Uint32* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + y * target_->pitch) + part.x;
+            if (fade != 255) {
+                for (int i = 0; i < part.w; ++i)
+                    if (from[at[i]] >> 24) to[i] = overFaded(from[at[i]], to[i], fade);
+            } else if (t.opaque) {
+                for (int i = 0; i < part.w; ++i) to[i] = from[at[i]];
+            } else
+                blendRun(
+                    to, part.w, [from, at](int i) { return from[at[i]]; }, blend);
+        }
+        verts_.clear();
+        index_.clear();
+        return true;
     }
 
     // On a software renderer a scaled image is scaled again on every draw,
@@ -922,7 +1265,9 @@ private:
     // is made or kept, so an image first seen costs what it costs after.
     bool drawBoxDirect(const Texture& t, SDL_Color c, const SDL_Rect& box) {
         if (!target_ || !t.surface || t.surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
-        if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255 || !(t.opaque || copyBlend().valid)) return false;
+        if (c.r != 255 || c.g != 255 || c.b != 255) return false;
+        const Uint32 fade = c.a;  // below 255: the prepared image's copy is a faded one
+        if (fade != 255 ? !fadedIsKnown() : !(t.opaque || copyBlend().valid)) return false;
         SDL_Rect screen{0, 0, outW_, outH_}, part;
         if (!SDL_IntersectRect(&box, &clip_, &part) || !SDL_IntersectRect(&part, &screen, &part)) {
             verts_.clear();
@@ -932,8 +1277,21 @@ private:
         BoxTexels bt;
         if (!boxTexels(*t.surface, box, bt)) return false;
         SDL_RenderFlush(r_);  // what is queued goes below
+        if (drawBoxAlongRows(const_cast<Texture&>(t), bt, part, fade)) {
+            verts_.clear();
+            index_.clear();
+            return true;
+        }
         const PixelTarget frame{static_cast<Uint32*>(target_->pixels), target_->pitch / 4, {0, 0}, part};
-        if (t.opaque) {
+        if (fade != 255) {
+            Texture& pic = const_cast<Texture&>(t);  // its note of clear blocks
+            fillBox(
+                *t.surface, bt, frame, part,
+                [fade](Uint32& pixel, const Uint32* texel) {
+                    if (*texel >> 24) pixel = overFaded(*texel, pixel, fade);
+                },
+                [&pic](long x0, long y0, long x1, long y1) { return allClear(pic, x0, y0, x1, y1); });
+        } else if (t.opaque) {
             fillBox(
                 *t.surface, bt, frame, part, [](Uint32& pixel, const Uint32* texel) { pixel = *texel; },
                 [](long, long, long, long) { return false; });
@@ -953,6 +1311,72 @@ private:
         }
         verts_.clear();
         index_.clear();
+        return true;
+    }
+
+    // The box's texels (bt) drawn into the frame over `part` when a row of
+    // the screen runs along one row of the picture (mirrored) or down one
+    // column of it (turned a quarter): then each row of the screen reads one
+    // row of the picture, or of the picture turned (made once), at the
+    // columns of the box's first row. False when the texels go otherwise.
+    bool drawBoxAlongRows(Texture& t, const BoxTexels& bt, const SDL_Rect& part, Uint32 fade) {
+        const SDL_Surface& s = *t.surface;
+        const long pitch = s.pitch / 4, r0 = long(bt.corner) / pitch, c0 = long(bt.corner) % pitch;
+        const Uint32* top = bt.top.data() + (part.x - bt.box.x);
+        const Uint32* left = bt.left.data() + (part.y - bt.box.y);
+        bool alongRow = true, downColumn = true;
+        for (int i = 0; i < part.w; ++i) {
+            alongRow = alongRow && long(top[i]) / pitch == r0;
+            downColumn = downColumn && long(top[i]) % pitch == c0;
+        }
+        for (int j = 0; j < part.h; ++j) {
+            alongRow = alongRow && long(left[j]) % pitch == c0;
+            downColumn = downColumn && long(left[j]) / pitch == r0;
+        }
+        if (!alongRow && !downColumn) return false;
+        // Where along the row read each pixel of the screen's row finds its texel.
+        columns_.resize(std::size_t(part.w));
+        for (int i = 0; i < part.w; ++i)
+            columns_[std::size_t(i)] = int(alongRow ? long(top[i]) % pitch : long(top[i]) / pitch);
+        const CopyBlend& blend = copyBlend();
+        const int* at = columns_.data();
+        // The columns run one way or the other, so the pixels whose texels
+        // lie between two texels of the row are one run.
+        const bool rising = at[0] <= at[part.w - 1];
+        auto firstAt = [&](int v) {  // the first pixel whose texel lies at or past v along the row
+            return int((rising ? std::lower_bound(at, at + part.w, v)
+                               : std::lower_bound(at, at + part.w, v, std::greater<int>())) -
+                       at);
+        };
+        for (int j = 0; j < part.h; ++j) {
+            std::pair<int, int> shown{0, INT_MAX};
+            const Uint32* from = alongRow
+                                     ? reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) +
+                                                                       std::ptrdiff_t(long(left[j]) / pitch) * s.pitch)
+                                     : turnedRow(t, int(long(left[j]) % pitch), shown);
+            Uint32* to =
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + (part.y + j) * target_->pitch) +
+                part.x;
+            if (fade != 255) {
+                for (int i = 0; i < part.w; ++i)
+                    if (from[at[i]] >> 24) to[i] = overFaded(from[at[i]], to[i], fade);
+                continue;
+            }
+            if (t.opaque) {
+                for (int i = 0; i < part.w; ++i) to[i] = from[at[i]];
+                continue;
+            }
+            if (shown.first > shown.second) continue;  // a row of clear texels
+            // Past the clear texels at either end of the row.
+            int i0 = 0, i1 = part.w;
+            if (shown.second != INT_MAX) {
+                i0 = rising ? firstAt(shown.first) : firstAt(shown.second);
+                i1 = rising ? firstAt(shown.second + 1) : firstAt(shown.first - 1);
+            }
+            if (i0 < i1)
+                blendRun(
+                    to + i0, i1 - i0, [from, at, i0](int i) { return from[at[i0 + i]]; }, blend);
+        }
         return true;
     }
 
@@ -1114,6 +1538,10 @@ private:
         const auto& [cb, cg, cr, ca] = f.channel;
         for (int y = part.y; y < part.y + part.h; ++y) {
             Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + y * target_->pitch) + part.x;
+            if (f.scaled) {
+                fillScaledRow(row, part.w, f);
+                continue;
+            }
             for (int x = 0; x < part.w; ++x) {
                 const Uint32 p = row[x];
                 row[x] = Uint32(cb[p & 255]) | Uint32(cg[p >> 8 & 255]) << 8 | Uint32(cr[p >> 16 & 255]) << 16 |
@@ -1254,7 +1682,9 @@ private:
     SDL_Rect clip_;
     std::vector<SDL_Vertex> verts_;
     std::vector<int> index_;
-    Affine world_;  // the display's view, for the objects drawn through it
+    std::vector<int> columns_;  // scratch: texel columns along a row of the screen
+    std::vector<int> rows_;     // ... and texel rows down the screen
+    Affine world_;              // the display's view, for the objects drawn through it
 };
 
 }  // namespace

@@ -5,9 +5,11 @@
 // renderer first needs them.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SDL_Surface;
@@ -36,6 +38,16 @@ struct Texture {
     static constexpr int kClearBlock = 16;
     std::vector<unsigned char> clearBlocks;
     int clearBlocksWide = 0;
+    // Drawing by hand, turned a quarter: the picture with its rows as
+    // columns (row c holds column c, top to bottom), so that a row of the
+    // screen reads along a row of memory. Made a strip of kTurnedStrip rows
+    // at a time, as the strips are first needed.
+    static constexpr int kTurnedStrip = 16;
+    std::unique_ptr<std::uint32_t[]> turned;
+    std::vector<unsigned char> turnedStrips;  // 1: made
+    // Of each row of the turned picture, the first and the last texel that
+    // is not clear (the first past the last when all are).
+    std::vector<std::pair<int, int>> turnedShown;
     ~Texture();
 
 private:

@@ -840,6 +840,28 @@ TEST(Render, FramesDrawnIntoTheirOwnSurfaceAreTheFramesSdlDraws) {
                                                                    Uint32((255 - x) ^ y);
                                                         }),
                                            300.4, 500.6);
+        // Upright, turned half round (a shade larger than itself, so scaled)
+        // and turned a quarter, at full strength and faded, sliding across the
+        // screen's edges: the see-through texels of each blended as SDL blends them.
+        struct Sliding {
+            Obj image;
+            double dx, dy;
+        };
+        std::vector<Sliding> sliding;
+        for (auto [x, y, rotation, scale, alpha, dx, dy] :
+             std::vector<std::tuple<double, double, double, double, double, double, double>>{
+                 {-60.3, 100.7, 0, 1, 1, 37.13, 11.3},
+                 {1250.6, 650.2, 0, 1, 0.3, -41.7, -9.1},
+                 {600.4, -90.6, 180, 1.0037, 1, 7.9, 23.3},
+                 {700.7, 760.1, 180, 1, 1, -13.3, -19.7},
+                 {1300.2, 300.3, 90, 1, 1, -33.9, 3.7},
+                 {20.5, 500.5, 270, 1, 1, 29.1, -7.3}}) {
+            sliding.push_back({t->display().makeImage(glass->texture, x, y), dx, dy});
+            Obj& img = sliding.back().image;
+            img->setRotation(rotation);
+            img->xScale = img->yScale = scale;
+            img->alpha = alpha;
+        }
         std::vector<Obj> faint;
         for (auto [x, y, rw, rh, a] :
              std::vector<std::tuple<double, double, double, double, double>>{{1180.4, 620.6, 300.2, 250.7, 0.01},
@@ -866,6 +888,7 @@ TEST(Render, FramesDrawnIntoTheirOwnSurfaceAreTheFramesSdlDraws) {
             holes->setRotation(-23.0 * k);
             glass->setRotation(11.0 * k + 5);
             for (auto& f : faint) f->translate(1.7, -0.9);
+            for (auto& sl : sliding) sl.image->translate(sl.dx, sl.dy);
             // Different leftovers under each: a pixel the frame does not set shows.
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
