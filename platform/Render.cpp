@@ -168,6 +168,12 @@ struct CopyBlend {
         };
         return ch(0) | ch(8) | ch(16) | Uint32(alpha[at + (d >> 24)]) << 24;
     }
+    // The frame's pixel `d` with the picture's texel `s` copied over it: the
+    // texel when opaque, the pixel when the texel is clear, else the blend.
+    Uint32 onto(Uint32 s, Uint32 d) const {
+        const Uint32 a = s >> 24;
+        return a == 255 ? s : a == 0 ? d : over(s, d);
+    }
 };
 
 // SDL's blended copy of `src` over `dst` (both 256 × 256 here), as the
@@ -325,22 +331,10 @@ void blendRun(Uint32* out, int n, Texel texel, const CopyBlend& b) {
         if ((all >> 24) == 255) {
             std::memcpy(out + i, t, sizeof t);
         } else if (any >> 24) {
-            for (int k = 0; k < 8; ++k) {
-                const Uint32 a = t[k] >> 24;
-                if (a == 255)
-                    out[i + k] = t[k];
-                else if (a != 0)
-                    out[i + k] = b.over(t[k], out[i + k]);
-            }
+            for (int k = 0; k < 8; ++k) out[i + k] = b.onto(t[k], out[i + k]);
         }
     }
-    for (; i < n; ++i) {
-        const Uint32 s = texel(i), a = s >> 24;
-        if (a == 255)
-            out[i] = s;
-        else if (a != 0)
-            out[i] = b.over(s, out[i]);
-    }
+    for (; i < n; ++i) out[i] = b.onto(texel(i), out[i]);
 }
 
 // Row c of the picture turned a quarter (its column c, top to bottom),
@@ -513,6 +507,13 @@ bool allClear(Texture& t, long x0, long y0, long x1, long y1) {
         for (long bx = x0 / B; bx <= x1 / B; ++bx)
             if (!t.clearBlocks[std::size_t(by) * t.clearBlocksWide + std::size_t(bx)]) return false;
     return true;
+}
+
+// The `skip` of the fillers for a picture with see-through parts: runs and
+// blocks whose texels are all clear are passed over.
+auto skipClear(const Texture& t) {
+    Texture& pic = const_cast<Texture&>(t);  // its note of clear blocks
+    return [&pic](long x0, long y0, long x1, long y1) { return allClear(pic, x0, y0, x1, y1); };
 }
 
 // A textured triangle, unblended and unmodulated, filled as SDL's software
@@ -1284,30 +1285,21 @@ private:
         }
         const PixelTarget frame{static_cast<Uint32*>(target_->pixels), target_->pitch / 4, {0, 0}, part};
         if (fade != 255) {
-            Texture& pic = const_cast<Texture&>(t);  // its note of clear blocks
             fillBox(
                 *t.surface, bt, frame, part,
                 [fade](Uint32& pixel, const Uint32* texel) {
                     if (*texel >> 24) pixel = overFaded(*texel, pixel, fade);
                 },
-                [&pic](long x0, long y0, long x1, long y1) { return allClear(pic, x0, y0, x1, y1); });
+                skipClear(t));
         } else if (t.opaque) {
             fillBox(
                 *t.surface, bt, frame, part, [](Uint32& pixel, const Uint32* texel) { pixel = *texel; },
                 [](long, long, long, long) { return false; });
         } else {
             const CopyBlend& blend = copyBlend();
-            Texture& pic = const_cast<Texture&>(t);  // its note of clear blocks
             fillBox(
                 *t.surface, bt, frame, part,
-                [&blend](Uint32& pixel, const Uint32* texel) {
-                    const Uint32 a = *texel >> 24;
-                    if (a == 255)
-                        pixel = *texel;
-                    else if (a != 0)
-                        pixel = blend.over(*texel, pixel);
-                },
-                [&pic](long x0, long y0, long x1, long y1) { return allClear(pic, x0, y0, x1, y1); });
+                [&blend](Uint32& pixel, const Uint32* texel) { pixel = blend.onto(*texel, pixel); }, skipClear(t));
         }
         verts_.clear();
         index_.clear();
@@ -1446,17 +1438,9 @@ private:
                 fillQueued(*t.surface, frame);
             } else {
                 const CopyBlend& blend = copyBlend();
-                Texture& pic = const_cast<Texture&>(t);  // its note of clear blocks
                 fillQueued(
                     *t.surface, frame,
-                    [&blend](Uint32& pixel, const Uint32* texel) {
-                        const Uint32 a = *texel >> 24;
-                        if (a == 255)
-                            pixel = *texel;
-                        else if (a != 0)
-                            pixel = blend.over(*texel, pixel);
-                    },
-                    [&pic](long c0, long r0, long c1, long r1) { return allClear(pic, c0, r0, c1, r1); });
+                    [&blend](Uint32& pixel, const Uint32* texel) { pixel = blend.onto(*texel, pixel); }, skipClear(t));
             }
             verts_.clear();
             index_.clear();
