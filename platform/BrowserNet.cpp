@@ -23,23 +23,12 @@
 #include <vector>
 
 #include "platform/Browser.h"
+#include "platform/HttpHeaders.h"
 #include "platform/Net.h"
 
 namespace plat {
 
 namespace {
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-std::string trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
-    return s.substr(b, e - b);
-}
 
 // Request headers a page may not set (the Fetch standard's forbidden names):
 // the browser would refuse them with an error on the console.
@@ -65,23 +54,16 @@ bool browserKeeps(const std::string& name) {
                                                 "transfer-encoding",
                                                 "upgrade",
                                                 "via"};
-    std::string n = lower(name);
+    std::string n = lowerAscii(name);
     return names.count(n) || n.rfind("proxy-", 0) == 0 || n.rfind("sec-", 0) == 0;
 }
 
 bool httpUrl(const std::string& url) {
-    std::string l = lower(url.substr(0, 8));
+    std::string l = lowerAscii(url.substr(0, 8));
     return l.rfind("http://", 0) == 0 || l.rfind("https://", 0) == 0;
 }
 
 }  // namespace
-
-std::optional<std::string> HttpResponse::header(const std::string& name) const {
-    std::string want = lower(name);
-    for (const auto& [k, v] : headers)
-        if (lower(k) == want) return v;
-    return std::nullopt;
-}
 
 // One request in flight, and what its answer filled in.
 struct BrowserTransfer {
@@ -132,9 +114,7 @@ struct BrowserTransfer {
                 if (end == std::string::npos) end = block.size();
                 std::string line = block.substr(at, end - at);
                 at = end + 1;
-                auto colon = line.find(':');
-                if (colon == std::string::npos) continue;
-                response.headers.emplace_back(lower(trim(line.substr(0, colon))), trim(line.substr(colon + 1)));
+                addHeaderLine(line, response.headers);
             }
         }
         f->userData = nullptr;
@@ -157,7 +137,7 @@ struct Http::Impl {
         }
         for (const auto& [k, v] : r.headers) {
             if (browserKeeps(k)) {
-                if (toldKept.insert(lower(k)).second)
+                if (toldKept.insert(lowerAscii(k)).second)
                     std::cout << "http: the browser sets the " << k << " header itself" << std::endl;
                 continue;
             }

@@ -1,4 +1,5 @@
 #include "platform/Net.h"
+#include "platform/HttpHeaders.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,35 +25,12 @@ namespace plat {
 
 namespace {
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-std::string trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
-    return s.substr(b, e - b);
-}
-
 using Clock = std::chrono::steady_clock;
 
 long msLeft(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<long>(left) : 0;
 }
-
-}  // namespace
-
-std::optional<std::string> HttpResponse::header(const std::string& name) const {
-    std::string want = lower(name);
-    for (const auto& [k, v] : headers)
-        if (lower(k) == want) return v;
-    return std::nullopt;
-}
-
-namespace {
 
 // A name look-up on a thread of its own: a resolver that never answers must
 // hold neither the frame loop nor anything that waits for the thread. The
@@ -220,9 +198,7 @@ struct Http::Impl {
             t->response.headers.clear();
             return n;
         }
-        auto colon = line.find(':');
-        if (colon == std::string::npos) return n;  // the blank line ending the block
-        t->response.headers.emplace_back(lower(trim(line.substr(0, colon))), trim(line.substr(colon + 1)));
+        addHeaderLine(line, t->response.headers);  // the blank line ending the block adds nothing
         return n;
     }
 
@@ -414,7 +390,7 @@ void Http::Impl::begin(std::unique_ptr<Transfer> t) {
         line += v.empty() ? ";" : ": ";
         line += v;
         t->headerList = curl_slist_append(t->headerList, line.c_str());
-        if (lower(k) == "expect") hasExpect = true;
+        if (lowerAscii(k) == "expect") hasExpect = true;
     }
     // Larger bodies would otherwise wait for a "100 Continue" first.
     if (!hasExpect) t->headerList = curl_slist_append(t->headerList, "Expect:");
