@@ -236,16 +236,8 @@ protected:
             data_.push_back(Data{});
             return true;
         }
-        Data d;
-        std::string full = resolve(root_, path);
-        if (stream)
-            d.music = Mix_LoadMUS(full.c_str());
-        else
-            d.chunk = Mix_LoadWAV(full.c_str());
-        if (!d.music && !d.chunk) {
-            std::cout << "could not load sound " << path << ": " << Mix_GetError() << std::endl;
-            return false;
-        }
+        Data d = loadData(path, stream);
+        if (!d.music && !d.chunk) return false;
         data_.push_back(d);
         return true;
     }
