@@ -150,7 +150,7 @@ struct Http::Impl {
 
     // The first request starts the loading; nothing waits for it.
     void loadCurl() {
-        if (curlLoading || curlLoaded) return;
+        if (curlLoading) return;
         curlLoading = true;
         try {
             curlLoader = std::thread([this] {
