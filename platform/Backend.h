@@ -21,12 +21,9 @@ struct CommandLine {
     std::string error;               // non-empty: bad command line
 };
 
-// Parses the flags; the data folder defaults to SDL's per-user pref path.
+// Parses the flags; the data folder defaults to the player's own
+// ApexLoop/apexloop folder (userDataFolder).
 CommandLine parseCommandLine(int argc, char** argv);
-
-// The folder that holds the running program, ending in a separator; "" when
-// the system cannot tell.
-std::string executableFolder();
 
 class Window;  // defined by the window backend (Window.cpp)
 struct WindowDeleter {

@@ -1,10 +1,10 @@
 #include "platform/DataRoot.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/ProgramFolders.h"
 
 namespace plat {
 
@@ -88,10 +88,8 @@ DataRoot findDataRoot(const std::string& flag, const char* argv0) {
     DataRootSearch search;
     search.flag = flag;
     if (const char* env = std::getenv("APEX_ASSETS")) search.env = env;
-    if (char* base = SDL_GetBasePath()) {
-        search.programDir = base;
-        SDL_free(base);
-    } else if (argv0 && std::string(argv0).find('/') != std::string::npos) {
+    search.programDir = programFolder();
+    if (search.programDir.empty() && argv0 && std::string(argv0).find('/') != std::string::npos) {
         std::error_code ec;
         search.programDir = fs::absolute(argv0, ec).parent_path().string();
     }

@@ -1,6 +1,4 @@
 // Headless mode: the command line, the script driver and the virtual clock.
-#include <SDL.h>
-
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -9,6 +7,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Numbers.h"
+#include "platform/ProgramFolders.h"
 #include "platform/Render.h"
 
 namespace plat {
@@ -130,25 +129,14 @@ CommandLine parseCommandLine(int argc, char** argv) {
             cl.extra.push_back(a);
     }
     if (cl.engine.dataDir.empty()) {
-        char* pref = SDL_GetPrefPath("ApexLoop", "apexloop");
-        if (pref) {
-            cl.engine.dataDir = pref;
-            SDL_free(pref);
+        cl.engine.dataDir = userDataFolder("ApexLoop", "apexloop");
+        if (!cl.engine.dataDir.empty()) {
             while (cl.engine.dataDir.size() > 1 && cl.engine.dataDir.back() == '/') cl.engine.dataDir.pop_back();
         } else {
             cl.engine.dataDir = ".apexloop-data";
         }
     }
     return cl;
-}
-
-std::string executableFolder() {
-    std::string folder;
-    if (char* base = SDL_GetBasePath()) {
-        folder = base;
-        SDL_free(base);
-    }
-    return folder;
 }
 
 ScriptRunner::ScriptRunner(Engine& engine, std::string dumpPath) : engine_(engine), dumpPath_(std::move(dumpPath)) {}

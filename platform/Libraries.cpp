@@ -1,10 +1,12 @@
-// SDL_mixer, SDL_ttf, SDL_image and libcurl, each loaded the first time one
-// of its functions is called. With their own libraries they are some sixty
-// shared objects to map and link, most of a headless start-up, and a
-// headless run plays no sound, draws no text, reads no picture's pixels
-// unless it takes a shot, and sends no request unless the network is there.
+// SDL, SDL_mixer, SDL_ttf, SDL_image and libcurl, each loaded the first time
+// one of its functions is called. With their own libraries they are some
+// hundred shared objects to map and link, most of a headless start-up, and a
+// headless run opens no window, plays no sound, draws no text, reads no
+// picture's pixels unless it takes a shot, and sends no request unless the
+// network is there.
 // The program is linked against these definitions instead of the libraries;
 // each forwards to the library's own function, looked up once.
+#include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
@@ -50,6 +52,10 @@ private:
 // A library is mapped once a process, as the dynamic linker would map it:
 // its handle belongs to the process, not to an engine or a game, and holds no
 // state of theirs.
+Library& sdl() {
+    static Library l(APEX_SONAME_SDL2);
+    return l;
+}
 Library& mixer() {
     static Library l(APEX_SONAME_SDL2_MIXER);
     return l;
@@ -77,6 +83,99 @@ Library& curl() {
     }
 
 extern "C" {
+
+// SDL_BlitScaled is SDL_UpperBlitScaled, SDL_MUSTLOCK a macro.
+APEX_ON_USE(sdl, SDL_Surface*, SDL_ConvertSurfaceFormat, (SDL_Surface * src, Uint32 pixel_format, Uint32 flags),
+            (src, pixel_format, flags))
+APEX_ON_USE(sdl, SDL_Surface*, SDL_CreateRGBSurfaceWithFormat,
+            (Uint32 flags, int width, int height, int depth, Uint32 format), (flags, width, height, depth, format))
+APEX_ON_USE(sdl, SDL_Surface*, SDL_CreateRGBSurfaceWithFormatFrom,
+            (void* pixels, int width, int height, int depth, int pitch, Uint32 format),
+            (pixels, width, height, depth, pitch, format))
+APEX_ON_USE(sdl, SDL_Renderer*, SDL_CreateRenderer, (SDL_Window * window, int index, Uint32 flags),
+            (window, index, flags))
+APEX_ON_USE(sdl, SDL_Renderer*, SDL_CreateSoftwareRenderer, (SDL_Surface * surface), (surface))
+APEX_ON_USE(sdl, SDL_Texture*, SDL_CreateTexture, (SDL_Renderer * renderer, Uint32 format, int access, int w, int h),
+            (renderer, format, access, w, h))
+APEX_ON_USE(sdl, SDL_Texture*, SDL_CreateTextureFromSurface, (SDL_Renderer * renderer, SDL_Surface* surface),
+            (renderer, surface))
+APEX_ON_USE(sdl, SDL_Window*, SDL_CreateWindow, (const char* title, int x, int y, int w, int h, Uint32 flags),
+            (title, x, y, w, h, flags))
+APEX_ON_USE(sdl, void, SDL_Delay, (Uint32 ms), (ms))
+APEX_ON_USE(sdl, void, SDL_DestroyRenderer, (SDL_Renderer * renderer), (renderer))
+APEX_ON_USE(sdl, void, SDL_DestroyTexture, (SDL_Texture * texture), (texture))
+APEX_ON_USE(sdl, void, SDL_DestroyWindow, (SDL_Window * window), (window))
+APEX_ON_USE(sdl, void, SDL_FreeSurface, (SDL_Surface * surface), (surface))
+APEX_ON_USE(sdl, void, SDL_GameControllerClose, (SDL_GameController * gamecontroller), (gamecontroller))
+APEX_ON_USE(sdl, SDL_Joystick*, SDL_GameControllerGetJoystick, (SDL_GameController * gamecontroller), (gamecontroller))
+APEX_ON_USE(sdl, SDL_GameController*, SDL_GameControllerOpen, (int joystick_index), (joystick_index))
+APEX_ON_USE(sdl, char*, SDL_GetBasePath, (void), ())
+APEX_ON_USE(sdl, int, SDL_GetCurrentDisplayMode, (int displayIndex, SDL_DisplayMode* mode), (displayIndex, mode))
+APEX_ON_USE(sdl, const char*, SDL_GetCurrentVideoDriver, (void), ())
+APEX_ON_USE(sdl, const char*, SDL_GetError, (void), ())
+APEX_ON_USE(sdl, const char*, SDL_GetKeyName, (SDL_Keycode key), (key))
+APEX_ON_USE(sdl, Uint64, SDL_GetPerformanceCounter, (void), ())
+APEX_ON_USE(sdl, Uint64, SDL_GetPerformanceFrequency, (void), ())
+APEX_ON_USE(sdl, char*, SDL_GetPrefPath, (const char* org, const char* app), (org, app))
+APEX_ON_USE(sdl, int, SDL_GetRendererInfo, (SDL_Renderer * renderer, SDL_RendererInfo* info), (renderer, info))
+APEX_ON_USE(sdl, int, SDL_GetRendererOutputSize, (SDL_Renderer * renderer, int* w, int* h), (renderer, w, h))
+APEX_ON_USE(sdl, Uint64, SDL_GetTicks64, (void), ())
+APEX_ON_USE(sdl, int, SDL_GetWindowDisplayIndex, (SDL_Window * window), (window))
+APEX_ON_USE(sdl, void, SDL_GetWindowSize, (SDL_Window * window, int* w, int* h), (window, w, h))
+APEX_ON_USE(sdl, int, SDL_Init, (Uint32 flags), (flags))
+APEX_ON_USE(sdl, int, SDL_InitSubSystem, (Uint32 flags), (flags))
+APEX_ON_USE(sdl, SDL_bool, SDL_IntersectRect, (const SDL_Rect* A, const SDL_Rect* B, SDL_Rect* result), (A, B, result))
+APEX_ON_USE(sdl, SDL_JoystickID, SDL_JoystickInstanceID, (SDL_Joystick * joystick), (joystick))
+APEX_ON_USE(sdl, void, SDL_LockAudio, (void), ())
+APEX_ON_USE(sdl, int, SDL_LockTexture, (SDL_Texture * texture, const SDL_Rect* rect, void** pixels, int* pitch),
+            (texture, rect, pixels, pitch))
+APEX_ON_USE(sdl, int, SDL_OpenURL, (const char* url), (url))
+APEX_ON_USE(sdl, int, SDL_PollEvent, (SDL_Event * event), (event))
+APEX_ON_USE(sdl, int, SDL_QueryTexture, (SDL_Texture * texture, Uint32* format, int* access, int* w, int* h),
+            (texture, format, access, w, h))
+APEX_ON_USE(sdl, void, SDL_Quit, (void), ())
+APEX_ON_USE(sdl, SDL_RWops*, SDL_RWFromFile, (const char* file, const char* mode), (file, mode))
+APEX_ON_USE(sdl, int, SDL_RWclose, (SDL_RWops * context), (context))
+APEX_ON_USE(sdl, int, SDL_RenderClear, (SDL_Renderer * renderer), (renderer))
+APEX_ON_USE(sdl, int, SDL_RenderCopy,
+            (SDL_Renderer * renderer, SDL_Texture* texture, const SDL_Rect* srcrect, const SDL_Rect* dstrect),
+            (renderer, texture, srcrect, dstrect))
+APEX_ON_USE(sdl, int, SDL_RenderCopyF,
+            (SDL_Renderer * renderer, SDL_Texture* texture, const SDL_Rect* srcrect, const SDL_FRect* dstrect),
+            (renderer, texture, srcrect, dstrect))
+APEX_ON_USE(sdl, int, SDL_RenderFillRect, (SDL_Renderer * renderer, const SDL_Rect* rect), (renderer, rect))
+APEX_ON_USE(sdl, int, SDL_RenderFillRectF, (SDL_Renderer * renderer, const SDL_FRect* rect), (renderer, rect))
+APEX_ON_USE(sdl, int, SDL_RenderFlush, (SDL_Renderer * renderer), (renderer))
+APEX_ON_USE(sdl, int, SDL_RenderGeometry,
+            (SDL_Renderer * renderer, SDL_Texture* texture, const SDL_Vertex* vertices, int num_vertices,
+             const int* indices, int num_indices),
+            (renderer, texture, vertices, num_vertices, indices, num_indices))
+APEX_ON_USE(sdl, void, SDL_RenderGetScale, (SDL_Renderer * renderer, float* scaleX, float* scaleY),
+            (renderer, scaleX, scaleY))
+APEX_ON_USE(sdl, void, SDL_RenderGetViewport, (SDL_Renderer * renderer, SDL_Rect* rect), (renderer, rect))
+APEX_ON_USE(sdl, void, SDL_RenderPresent, (SDL_Renderer * renderer), (renderer))
+APEX_ON_USE(sdl, int, SDL_RenderSetClipRect, (SDL_Renderer * renderer, const SDL_Rect* rect), (renderer, rect))
+APEX_ON_USE(sdl, SDL_bool, SDL_SetHint, (const char* name, const char* value), (name, value))
+APEX_ON_USE(sdl, int, SDL_SetRenderDrawBlendMode, (SDL_Renderer * renderer, SDL_BlendMode blendMode),
+            (renderer, blendMode))
+APEX_ON_USE(sdl, int, SDL_SetRenderDrawColor, (SDL_Renderer * renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a),
+            (renderer, r, g, b, a))
+APEX_ON_USE(sdl, int, SDL_SetSurfaceBlendMode, (SDL_Surface * surface, SDL_BlendMode blendMode), (surface, blendMode))
+APEX_ON_USE(sdl, int, SDL_SetTextureAlphaMod, (SDL_Texture * texture, Uint8 alpha), (texture, alpha))
+APEX_ON_USE(sdl, int, SDL_SetTextureBlendMode, (SDL_Texture * texture, SDL_BlendMode blendMode), (texture, blendMode))
+APEX_ON_USE(sdl, int, SDL_SetTextureColorMod, (SDL_Texture * texture, Uint8 r, Uint8 g, Uint8 b), (texture, r, g, b))
+APEX_ON_USE(sdl, int, SDL_SetWindowFullscreen, (SDL_Window * window, Uint32 flags), (window, flags))
+APEX_ON_USE(sdl, void, SDL_StopTextInput, (void), ())
+APEX_ON_USE(sdl, void, SDL_UnlockAudio, (void), ())
+APEX_ON_USE(sdl, void, SDL_UnlockTexture, (SDL_Texture * texture), (texture))
+APEX_ON_USE(sdl, int, SDL_UpdateTexture, (SDL_Texture * texture, const SDL_Rect* rect, const void* pixels, int pitch),
+            (texture, rect, pixels, pitch))
+APEX_ON_USE(sdl, Uint32, SDL_WasInit, (Uint32 flags), (flags))
+APEX_ON_USE(sdl, void, SDL_free, (void* mem), (mem))
+APEX_ON_USE(sdl, char*, SDL_getenv, (const char* name), (name))
+APEX_ON_USE(sdl, int, SDL_UpperBlitScaled,
+            (SDL_Surface * src, const SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect),
+            (src, srcrect, dst, dstrect))
 
 APEX_ON_USE(mixer, int, Mix_Init, (int flags), (flags))
 APEX_ON_USE(mixer, void, Mix_Quit, (void), ())

@@ -139,8 +139,10 @@ bool Files::writeText(const std::string& name, const std::string& content, std::
     if (std::fclose(f) != 0) return fail(errno, true);
     if (std::rename(temp.c_str(), target.c_str()) != 0) return fail(errno, true);
 
-    // Make the rename itself durable.
-    int dirFd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Make the rename itself durable: it is an entry of the file's own
+    // folder (ghosts/ for a ghost), not necessarily of the data folder.
+    const std::string folder = fs::path(target).parent_path().string();
+    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);

@@ -72,6 +72,21 @@ struct Reader {
         }
         return true;
     }
+    // A member that is itself an object, looked at where it is (a ghost's
+    // poses are some twenty thousand numbers: a copy would cost as much as
+    // reading them).
+    const json* object(const json& from, const char* key) {
+        auto it = from.find(key);
+        if (it == from.end()) {
+            fail(std::string("no \"") + key + "\"");
+            return nullptr;
+        }
+        if (!it->is_object()) {
+            fail(std::string("\"") + key + "\" has the wrong type");
+            return nullptr;
+        }
+        return &*it;
+    }
     template <class T>
     bool range(const json& from, const char* key, T& out, T lo, T hi) {
         if (!get(from, key, out)) return false;
@@ -213,9 +228,11 @@ std::optional<RaceRecording> RaceRecording::fromJson(const json& j, std::string&
     RaceRecording rec;
     bool ok = r.range(j, "track", rec.track, 1, 10) && r.range(j, "tier", rec.tier, 1, 3) &&
               r.range(j, "car", rec.car, 1, 11) && r.get(j, "trackHash", rec.trackHash);
-    json stats, record, config, clock, poses;
-    ok = ok && r.get(j, "stats", stats) && r.get(j, "record", record) && r.get(j, "config", config) &&
-         r.get(j, "clock", clock) && r.get(j, "poses", poses);
+    const json *statsAt = nullptr, *recordAt = nullptr, *configAt = nullptr, *clockAt = nullptr, *posesAt = nullptr;
+    ok = ok && (statsAt = r.object(j, "stats")) && (recordAt = r.object(j, "record")) &&
+         (configAt = r.object(j, "config")) && (clockAt = r.object(j, "clock")) && (posesAt = r.object(j, "poses"));
+    if (!ok) return std::nullopt;
+    const json &stats = *statsAt, &record = *recordAt, &config = *configAt, &clock = *clockAt, &poses = *posesAt;
     ok = ok && r.range(stats, "acc", rec.acc, 1, 10) && r.range(stats, "spd", rec.spd, 1, 10) &&
          r.range(stats, "brk", rec.brk, 1, 10);
     ok = ok && r.get(record, "best", rec.best) && r.range(record, "nextUnlocked", rec.nextUnlocked, 0, 1) &&
@@ -272,6 +289,7 @@ std::optional<RaceRecording> RaceRecording::fromJson(const json& j, std::string&
         error = "\"poses\" must hold one place per frame and the start";
         return std::nullopt;
     }
+    rec.poses.reserve(xs.size());
     std::int64_t x = 0, y = 0, rot = 0;
     constexpr std::int64_t kLimit = 1LL << 31;
     for (std::size_t i = 0; i < xs.size(); ++i) {
