@@ -10,27 +10,30 @@ TweenId Tweens::to(const Obj& target, TweenParams params) {
     t->target = target;
     t->object = target.get();
     t->p = std::move(params);
-    t->startAt = now_ + t->p.delay;
     const TweenParams& p = t->p;
-    t->timedEnd = !p.alpha && !p.xScale && !p.yScale && !p.rotation && !p.x && !p.y && p.time > 0;
+    Schedule s;
+    s.startAt = now_ + p.delay;
+    s.time = p.time;
+    s.timedEnd = !p.alpha && !p.xScale && !p.yScale && !p.rotation && !p.x && !p.y && p.time > 0;
+    schedule_.push_back(s);
     tweens_.push_back(std::move(t));
     return tweens_.back()->id;
 }
 
 void Tweens::cancel(TweenId id) {
-    for (auto& t : tweens_)
-        if (t->id == id) t->done = ended_ = true;
+    for (std::size_t i = 0; i < tweens_.size(); ++i)
+        if (tweens_[i]->id == id) end(i);
 }
 
 void Tweens::cancelAll(const DisplayObject* target) {
-    for (auto& t : tweens_) {
-        auto o = t->target.lock();
-        if (!o || o.get() == target) t->done = ended_ = true;
+    for (std::size_t i = 0; i < tweens_.size(); ++i) {
+        auto o = tweens_[i]->target.lock();
+        if (!o || o.get() == target) end(i);
     }
 }
 
 std::size_t Tweens::active() const {
-    return std::count_if(tweens_.begin(), tweens_.end(), [](const auto& t) { return !t->done; });
+    return std::count_if(schedule_.begin(), schedule_.end(), [](const Schedule& s) { return !s.done; });
 }
 
 namespace {
@@ -57,18 +60,21 @@ void Tweens::update(double now) {
     // Only tweens that existed when the update began advance in it.
     std::size_t n = tweens_.size();
     for (std::size_t i = 0; i < n; ++i) {
+        {
+            // A tween still waiting out its delay changes nothing, whatever
+            // became of its object: that is looked at when it is due. Nor does
+            // one that changes no property, before it ends. (A copy: a
+            // completion below may add tweens, which moves the schedule.)
+            const Schedule s = schedule_[i];
+            if (s.done || now < s.startAt) continue;
+            if (s.timedEnd && std::min(1.0, (now - s.startAt) / s.time) < 1.0) continue;
+        }
         Tween& t = *tweens_[i];  // stays where it is while the list grows
-        if (t.done) continue;
-        // A tween still waiting out its delay changes nothing, whatever
-        // became of its object: that is looked at when it is due. Nor does
-        // one that changes no property, before it ends.
-        const double startAt = t.startAt;
-        if (now < startAt) continue;
-        if (t.timedEnd && std::min(1.0, (now - startAt) / t.p.time) < 1.0) continue;
+        const double startAt = schedule_[i].startAt;
         // Checked without taking a reference: nothing below can drop the
         // object before the completion handler, after which it is not used.
         if (t.target.expired() || t.object->isRemoved()) {
-            t.done = ended_ = true;  // ends silently
+            end(i);  // ends silently
             continue;
         }
         DisplayObject* obj = t.object;
@@ -89,16 +95,29 @@ void Tweens::update(double now) {
         if (t.p.x || t.p.y)
             obj->setPosition(t.p.x ? lerp(t.x0, *t.p.x, f) : obj->x(), t.p.y ? lerp(t.y0, *t.p.y, f) : obj->y());
         if (f >= 1.0) {
-            t.done = ended_ = true;
+            end(i);
             auto cb = std::move(t.p.onComplete);  // `t` may move when the list grows
             if (cb) runGuarded(cb, errorSink_);
         }
     }
     --updating_;
-    if (!updating_ && ended_) {
-        std::erase_if(tweens_, [](const auto& t) { return t->done; });
-        ended_ = false;
+    if (!updating_ && ended_) dropEnded();
+}
+
+// Both lists keep their order: completions run in start order.
+void Tweens::dropEnded() {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < tweens_.size(); ++i) {
+        if (schedule_[i].done) continue;
+        if (kept != i) {
+            schedule_[kept] = schedule_[i];
+            tweens_[kept] = std::move(tweens_[i]);
+        }
+        ++kept;
     }
+    schedule_.resize(kept);
+    tweens_.resize(kept);
+    ended_ = false;
 }
 
 TimerId Timers::after(double ms, std::function<void()> fn) {
