@@ -12,9 +12,22 @@ namespace apex::race {
 
 namespace {
 
+// Where along a segment (0..1) the point nearest (x, y) lies: the projection
+// divided by the length, clamped. A projection before the start or past the
+// end (most of the segments looked at) clamps without the division: the
+// quotient would be at most 0 or at least 1 all the same (at most a zero's
+// sign differs, which neither the distance nor the progress shows).
+double alongSegment(const RacingLine::Segment& g, double x, double y) {
+    if (!(g.len2 > 0)) return 0;
+    const double projection = (x - g.ax) * g.dx + (y - g.ay) * g.dy;
+    if (projection <= 0) return 0;
+    if (projection >= g.len2) return 1;
+    return std::clamp(projection / g.len2, 0.0, 1.0);
+}
+
 // Squared distance from (x, y) to a segment, and where along it (0..1).
 double toSegment(const RacingLine::Segment& g, double x, double y, double& t) {
-    t = g.len2 > 0 ? std::clamp(((x - g.ax) * g.dx + (y - g.ay) * g.dy) / g.len2, 0.0, 1.0) : 0;
+    t = alongSegment(g, x, y);
     double px = g.ax + t * g.dx - x, py = g.ay + t * g.dy - y;
     return px * px + py * py;
 }
