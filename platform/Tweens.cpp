@@ -9,8 +9,14 @@ TweenId Tweens::to(const Obj& target, TweenParams params) {
     t->id = next_++;
     t->target = target;
     t->object = target.get();
-    t->p = std::move(params);
-    const TweenParams& p = t->p;
+    const TweenParams& p = params;
+    const std::optional<double>* wanted[kProperties] = {&p.alpha, &p.xScale, &p.yScale, &p.rotation, &p.x, &p.y};
+    for (int q = 0; q < kProperties; ++q)
+        if (*wanted[q]) {
+            t->changes |= std::uint8_t(1u << q);
+            t->to[q] = **wanted[q];
+        }
+    t->onComplete = std::move(params.onComplete);
     Schedule s;
     s.startAt = now_ + p.delay;
     s.time = p.time;
@@ -80,23 +86,24 @@ void Tweens::update(double now) {
         DisplayObject* obj = t.object;
         if (!t.started) {
             t.started = true;
-            t.a0 = obj->alpha;
-            t.xs0 = obj->xScale;
-            t.ys0 = obj->yScale;
-            t.r0 = obj->rotation();
-            t.x0 = obj->x();
-            t.y0 = obj->y();
+            t.from[Alpha] = obj->alpha;
+            t.from[XScale] = obj->xScale;
+            t.from[YScale] = obj->yScale;
+            t.from[Rotation] = obj->rotation();
+            t.from[X] = obj->x();
+            t.from[Y] = obj->y();
         }
-        double f = t.p.time <= 0 ? 1.0 : std::min(1.0, (now - startAt) / t.p.time);
-        if (t.p.alpha) obj->alpha = lerp(t.a0, *t.p.alpha, f);
-        if (t.p.xScale) obj->xScale = lerp(t.xs0, *t.p.xScale, f);
-        if (t.p.yScale) obj->yScale = lerp(t.ys0, *t.p.yScale, f);
-        if (t.p.rotation) obj->setRotation(lerp(t.r0, *t.p.rotation, f));
-        if (t.p.x || t.p.y)
-            obj->setPosition(t.p.x ? lerp(t.x0, *t.p.x, f) : obj->x(), t.p.y ? lerp(t.y0, *t.p.y, f) : obj->y());
+        const double time = schedule_[i].time;
+        double f = time <= 0 ? 1.0 : std::min(1.0, (now - startAt) / time);
+        auto at = [&](Property q) { return lerp(t.from[q], t.to[q], f); };
+        if (t.has(Alpha)) obj->alpha = at(Alpha);
+        if (t.has(XScale)) obj->xScale = at(XScale);
+        if (t.has(YScale)) obj->yScale = at(YScale);
+        if (t.has(Rotation)) obj->setRotation(at(Rotation));
+        if (t.has(X) || t.has(Y)) obj->setPosition(t.has(X) ? at(X) : obj->x(), t.has(Y) ? at(Y) : obj->y());
         if (f >= 1.0) {
             end(i);
-            auto cb = std::move(t.p.onComplete);  // `t` may move when the list grows
+            auto cb = std::move(t.onComplete);  // `t` may move when the list grows
             if (cb) runGuarded(cb, errorSink_);
         }
     }

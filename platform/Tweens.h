@@ -48,13 +48,21 @@ private:
         bool done = false;
         bool timedEnd = false;  // changes no property: only its end matters
     };
+    // The properties a tween may change, in the order they are set.
+    enum Property { Alpha, XScale, YScale, Rotation, X, Y, kProperties };
     struct Tween {
-        bool started = false;
-        TweenId id;
-        std::weak_ptr<DisplayObject> target;
+        // What a running tween's update reads, together (a frame's tweens
+        // are far apart in memory, each read costing a trip to it).
         DisplayObject* object = nullptr;  // the target, valid while `target` has not expired
-        TweenParams p;
-        double a0 = 0, xs0 = 0, ys0 = 0, r0 = 0, x0 = 0, y0 = 0;
+        std::weak_ptr<DisplayObject> target;
+        bool started = false;
+        std::uint8_t changes = 0;  // bit p: property p is tweened
+        double to[kProperties] = {};
+        double from[kProperties] = {};  // the object's, taken when it starts
+        bool has(Property q) const { return changes >> q & 1; }
+        // Read at the end, and by cancel.
+        TweenId id = 0;
+        std::function<void()> onComplete;
     };
     // Tween i is tweens_[i] with schedule_[i]. Each tween in a place of its
     // own: dropping finished ones moves pointers only, and one being updated
