@@ -60,21 +60,23 @@ void runGuarded(const std::function<void()>& fn, const HandlerErrorSink& sink) {
 }
 }  // namespace
 
+// A tween still waiting out its delay changes nothing, whatever became of
+// its object: that is looked at when it is due. Nor does one that changes no
+// property, before it ends: its share of the time, min(1, elapsed / time),
+// is below 1 exactly when the time elapsed is below its time (time > 0; a
+// quotient of two doubles a < b never rounds up to 1), so no division.
+bool Tweens::waiting(const Schedule& s, double now) {
+    if (s.done || now < s.startAt) return true;
+    return s.timedEnd && now - s.startAt < s.time;
+}
+
 void Tweens::update(double now) {
     now_ = now;
     ++updating_;
     // Only tweens that existed when the update began advance in it.
     std::size_t n = tweens_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        {
-            // A tween still waiting out its delay changes nothing, whatever
-            // became of its object: that is looked at when it is due. Nor does
-            // one that changes no property, before it ends. (A copy: a
-            // completion below may add tweens, which moves the schedule.)
-            const Schedule s = schedule_[i];
-            if (s.done || now < s.startAt) continue;
-            if (s.timedEnd && std::min(1.0, (now - s.startAt) / s.time) < 1.0) continue;
-        }
+        if (waiting(schedule_[i], now)) continue;
         Tween& t = *tweens_[i];  // stays where it is while the list grows
         const double startAt = schedule_[i].startAt;
         // Checked without taking a reference: nothing below can drop the

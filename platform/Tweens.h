@@ -71,6 +71,7 @@ private:
     std::vector<std::unique_ptr<Tween>> tweens_;
     void end(std::size_t i) { schedule_[i].done = ended_ = true; }
     void dropEnded();
+    static bool waiting(const Schedule& s, double now);
     TweenId next_ = 1;
     double now_ = 0;
     int updating_ = 0;
