@@ -49,7 +49,8 @@ void AutopilotDriver::mapRoad(Race& race) {
     roadY0_ = all.top - kCell;
     roadW_ = static_cast<int>((all.right - roadX0_) / kCell) + 2;
     roadH_ = static_cast<int>((all.bottom - roadY0_) / kCell) + 2;
-    road_.assign((static_cast<std::size_t>(roadW_) * roadH_ + 63) / 64, 0);
+    tilesW_ = (roadW_ + kTile - 1) / kTile;
+    road_.assign(static_cast<std::size_t>(tilesW_) * ((roadH_ + kTile - 1) / kTile), 0);
     for (std::size_t p = 0; p < road.size(); ++p) {
         const plat::PlacedShapes::Box box = road.bounds(p);
         int i0 = std::max(0, static_cast<int>((box.left - roadX0_) / kCell));
@@ -58,10 +59,9 @@ void AutopilotDriver::mapRoad(Race& race) {
         int j1 = std::min(roadH_ - 1, static_cast<int>((box.bottom - roadY0_) / kCell));
         for (int j = j0; j <= j1; ++j)
             for (int i = i0; i <= i1; ++i) {
-                const std::size_t cell = static_cast<std::size_t>(j) * roadW_ + i;
-                if (road_[cell / 64] >> (cell % 64) & 1) continue;
+                if (roadAt(i, j)) continue;
                 if (road.contains(p, roadX0_ + (i + 0.5) * kCell, roadY0_ + (j + 0.5) * kCell))
-                    road_[cell / 64] |= std::uint64_t(1) << (cell % 64);
+                    road_[tileOf(i, j)] |= std::uint64_t(1) << bitOf(i, j);
             }
     }
 }
@@ -70,8 +70,7 @@ bool AutopilotDriver::onRoad(double x, double y) const {
     int i = static_cast<int>(std::floor((x - roadX0_) / kCell));
     int j = static_cast<int>(std::floor((y - roadY0_) / kCell));
     if (i < 0 || j < 0 || i >= roadW_ || j >= roadH_) return false;
-    const std::size_t cell = static_cast<std::size_t>(j) * roadW_ + i;
-    return road_[cell / 64] >> (cell % 64) & 1;
+    return roadAt(i, j);
 }
 
 bool AutopilotDriver::clearAhead(double x, double y, double b, double length) const {
