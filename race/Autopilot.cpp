@@ -29,6 +29,14 @@ struct Pt {
 };
 double dist(Pt a, Pt b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
+// std::fmod(v, 360): in [0, 720), where the aim's heading nearly always is,
+// v itself or v - 360, both exact as fmod's result is, without the call.
+double wrapDegrees(double v) {
+    if (v >= 0 && v < 360) return v;
+    if (v >= 360 && v < 720) return v - 360;
+    return std::fmod(v, 360);
+}
+
 }  // namespace
 
 // ---- The road map ---------------------------------------------------------------
@@ -202,7 +210,7 @@ void AutopilotDriver::follow(Race& race) {
             }
         }
     }
-    d = turnTowards(std::fmod(aimBearing + offset + 360, 360), car.rotation());
+    d = turnTowards(wrapDegrees(aimBearing + offset + 360), car.rotation());
     double corner = 0;
     if (dp > 0 && (q.x != p.x || q.y != p.y)) {
         const double pToQ = haveBearingPQ ? bearingPQ : bearing(q.x - p.x, q.y - p.y);
