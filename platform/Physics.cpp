@@ -35,6 +35,13 @@ bool solverMoved(float now, float before) {
     return std::fabs(now - before) > 4 * FLT_EPSILON * std::max(1.0f, std::fabs(before));
 }
 
+// An angle in radians less whole turns, within half a turn either way:
+// std::remainder by a turn. A step's turn is nearly always within half a turn
+// already, and the remainder of such an angle is the angle itself (the
+// nearest whole number of turns is 0; the remainder is exact), without the
+// library call.
+double withinHalfTurn(double angle) { return std::fabs(angle) < kPi ? angle : std::remainder(angle, 2 * kPi); }
+
 // A shape moved by xf: what a body at xf would see of it.
 b2PolygonShape placed(const b2PolygonShape& local, const b2Transform& xf) {
     b2PolygonShape p = local;
@@ -867,7 +874,7 @@ void Physics::syncFromBodies() {
         float a = b->GetAngle();
         if (solverMoved(a, h->bodyAngle)) {
             // Box2D may wrap the angle by whole turns; the rotation keeps its count.
-            double d = std::remainder(double(a) - double(h->bodyAngle), 2 * kPi) * 180.0 / kPi;
+            double d = withinHalfTurn(double(a) - double(h->bodyAngle)) * 180.0 / kPi;
             o.rotation_ += d;
             h->rotation = o.rotation_;
             h->bodyAngle = a;

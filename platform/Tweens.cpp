@@ -9,28 +9,37 @@ TweenId Tweens::to(const Obj& target, TweenParams params) {
     t->id = next_++;
     t->target = target;
     t->object = target.get();
-    t->p = std::move(params);
-    t->startAt = now_ + t->p.delay;
-    const TweenParams& p = t->p;
-    t->timedEnd = !p.alpha && !p.xScale && !p.yScale && !p.rotation && !p.x && !p.y && p.time > 0;
+    const TweenParams& p = params;
+    const std::optional<double>* wanted[kProperties] = {&p.alpha, &p.xScale, &p.yScale, &p.rotation, &p.x, &p.y};
+    for (int q = 0; q < kProperties; ++q)
+        if (*wanted[q]) {
+            t->changes |= std::uint8_t(1u << q);
+            t->to[q] = **wanted[q];
+        }
+    t->onComplete = std::move(params.onComplete);
+    Schedule s;
+    s.startAt = now_ + p.delay;
+    s.time = p.time;
+    s.timedEnd = !p.alpha && !p.xScale && !p.yScale && !p.rotation && !p.x && !p.y && p.time > 0;
+    schedule_.push_back(s);
     tweens_.push_back(std::move(t));
     return tweens_.back()->id;
 }
 
 void Tweens::cancel(TweenId id) {
-    for (auto& t : tweens_)
-        if (t->id == id) t->done = ended_ = true;
+    for (std::size_t i = 0; i < tweens_.size(); ++i)
+        if (tweens_[i]->id == id) end(i);
 }
 
 void Tweens::cancelAll(const DisplayObject* target) {
-    for (auto& t : tweens_) {
-        auto o = t->target.lock();
-        if (!o || o.get() == target) t->done = ended_ = true;
+    for (std::size_t i = 0; i < tweens_.size(); ++i) {
+        auto o = tweens_[i]->target.lock();
+        if (!o || o.get() == target) end(i);
     }
 }
 
 std::size_t Tweens::active() const {
-    return std::count_if(tweens_.begin(), tweens_.end(), [](const auto& t) { return !t->done; });
+    return std::count_if(schedule_.begin(), schedule_.end(), [](const Schedule& s) { return !s.done; });
 }
 
 namespace {
@@ -51,54 +60,73 @@ void runGuarded(const std::function<void()>& fn, const HandlerErrorSink& sink) {
 }
 }  // namespace
 
+// A tween still waiting out its delay changes nothing, whatever became of
+// its object: that is looked at when it is due. Nor does one that changes no
+// property, before it ends: its share of the time, min(1, elapsed / time),
+// is below 1 exactly when the time elapsed is below its time (time > 0; a
+// quotient of two doubles a < b never rounds up to 1), so no division.
+bool Tweens::waiting(const Schedule& s, double now) {
+    if (s.done || now < s.startAt) return true;
+    return s.timedEnd && now - s.startAt < s.time;
+}
+
 void Tweens::update(double now) {
     now_ = now;
     ++updating_;
     // Only tweens that existed when the update began advance in it.
     std::size_t n = tweens_.size();
     for (std::size_t i = 0; i < n; ++i) {
+        if (waiting(schedule_[i], now)) continue;
         Tween& t = *tweens_[i];  // stays where it is while the list grows
-        if (t.done) continue;
-        // A tween still waiting out its delay changes nothing, whatever
-        // became of its object: that is looked at when it is due. Nor does
-        // one that changes no property, before it ends.
-        const double startAt = t.startAt;
-        if (now < startAt) continue;
-        if (t.timedEnd && std::min(1.0, (now - startAt) / t.p.time) < 1.0) continue;
+        const double startAt = schedule_[i].startAt;
         // Checked without taking a reference: nothing below can drop the
         // object before the completion handler, after which it is not used.
         if (t.target.expired() || t.object->isRemoved()) {
-            t.done = ended_ = true;  // ends silently
+            end(i);  // ends silently
             continue;
         }
         DisplayObject* obj = t.object;
         if (!t.started) {
             t.started = true;
-            t.a0 = obj->alpha;
-            t.xs0 = obj->xScale;
-            t.ys0 = obj->yScale;
-            t.r0 = obj->rotation();
-            t.x0 = obj->x();
-            t.y0 = obj->y();
+            t.from[Alpha] = obj->alpha;
+            t.from[XScale] = obj->xScale;
+            t.from[YScale] = obj->yScale;
+            t.from[Rotation] = obj->rotation();
+            t.from[X] = obj->x();
+            t.from[Y] = obj->y();
         }
-        double f = t.p.time <= 0 ? 1.0 : std::min(1.0, (now - startAt) / t.p.time);
-        if (t.p.alpha) obj->alpha = lerp(t.a0, *t.p.alpha, f);
-        if (t.p.xScale) obj->xScale = lerp(t.xs0, *t.p.xScale, f);
-        if (t.p.yScale) obj->yScale = lerp(t.ys0, *t.p.yScale, f);
-        if (t.p.rotation) obj->setRotation(lerp(t.r0, *t.p.rotation, f));
-        if (t.p.x || t.p.y)
-            obj->setPosition(t.p.x ? lerp(t.x0, *t.p.x, f) : obj->x(), t.p.y ? lerp(t.y0, *t.p.y, f) : obj->y());
+        const double time = schedule_[i].time;
+        double f = time <= 0 ? 1.0 : std::min(1.0, (now - startAt) / time);
+        auto at = [&](Property q) { return lerp(t.from[q], t.to[q], f); };
+        if (t.has(Alpha)) obj->alpha = at(Alpha);
+        if (t.has(XScale)) obj->xScale = at(XScale);
+        if (t.has(YScale)) obj->yScale = at(YScale);
+        if (t.has(Rotation)) obj->setRotation(at(Rotation));
+        if (t.has(X) || t.has(Y)) obj->setPosition(t.has(X) ? at(X) : obj->x(), t.has(Y) ? at(Y) : obj->y());
         if (f >= 1.0) {
-            t.done = ended_ = true;
-            auto cb = std::move(t.p.onComplete);  // `t` may move when the list grows
+            end(i);
+            auto cb = std::move(t.onComplete);  // `t` may move when the list grows
             if (cb) runGuarded(cb, errorSink_);
         }
     }
     --updating_;
-    if (!updating_ && ended_) {
-        std::erase_if(tweens_, [](const auto& t) { return t->done; });
-        ended_ = false;
+    if (!updating_ && ended_) dropEnded();
+}
+
+// Both lists keep their order: completions run in start order.
+void Tweens::dropEnded() {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < tweens_.size(); ++i) {
+        if (schedule_[i].done) continue;
+        if (kept != i) {
+            schedule_[kept] = schedule_[i];
+            tweens_[kept] = std::move(tweens_[i]);
+        }
+        ++kept;
     }
+    schedule_.resize(kept);
+    tweens_.resize(kept);
+    ended_ = false;
 }
 
 TimerId Timers::after(double ms, std::function<void()> fn) {

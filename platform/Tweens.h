@@ -39,19 +39,39 @@ public:
     void setErrorSink(HandlerErrorSink sink) { errorSink_ = std::move(sink); }
 
 private:
-    struct Tween {
-        // What each update looks at first, together.
-        bool done = false, started = false;
+    // What each update looks at first, for every tween side by side: most
+    // tweens of a frame are waiting (a delay, or the end of one that changes
+    // nothing), and are passed over without reaching the tween itself.
+    struct Schedule {
+        double startAt = 0;  // created + delay
+        double time = 0;     // the tween's duration
+        bool done = false;
         bool timedEnd = false;  // changes no property: only its end matters
-        double startAt = 0;     // created + delay
-        TweenId id;
-        std::weak_ptr<DisplayObject> target;
-        DisplayObject* object = nullptr;  // the target, valid while `target` has not expired
-        TweenParams p;
-        double a0 = 0, xs0 = 0, ys0 = 0, r0 = 0, x0 = 0, y0 = 0;
     };
-    // Each in a place of its own: dropping finished ones moves pointers only.
+    // The properties a tween may change, in the order they are set.
+    enum Property { Alpha, XScale, YScale, Rotation, X, Y, kProperties };
+    struct Tween {
+        // What a running tween's update reads, together (a frame's tweens
+        // are far apart in memory, each read costing a trip to it).
+        DisplayObject* object = nullptr;  // the target, valid while `target` has not expired
+        std::weak_ptr<DisplayObject> target;
+        bool started = false;
+        std::uint8_t changes = 0;  // bit p: property p is tweened
+        double to[kProperties] = {};
+        double from[kProperties] = {};  // the object's, taken when it starts
+        bool has(Property q) const { return changes >> q & 1; }
+        // Read at the end, and by cancel.
+        TweenId id = 0;
+        std::function<void()> onComplete;
+    };
+    // Tween i is tweens_[i] with schedule_[i]. Each tween in a place of its
+    // own: dropping finished ones moves pointers only, and one being updated
+    // stays where it is while the lists grow.
+    std::vector<Schedule> schedule_;
     std::vector<std::unique_ptr<Tween>> tweens_;
+    void end(std::size_t i) { schedule_[i].done = ended_ = true; }
+    void dropEnded();
+    static bool waiting(const Schedule& s, double now);
     TweenId next_ = 1;
     double now_ = 0;
     int updating_ = 0;

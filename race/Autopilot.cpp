@@ -29,6 +29,14 @@ struct Pt {
 };
 double dist(Pt a, Pt b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
+// std::fmod(v, 360): in [0, 720), where the aim's heading nearly always is,
+// v itself or v - 360, both exact as fmod's result is, without the call.
+double wrapDegrees(double v) {
+    if (v >= 0 && v < 360) return v;
+    if (v >= 360 && v < 720) return v - 360;
+    return std::fmod(v, 360);
+}
+
 }  // namespace
 
 // ---- The road map ---------------------------------------------------------------
@@ -49,7 +57,8 @@ void AutopilotDriver::mapRoad(Race& race) {
     roadY0_ = all.top - kCell;
     roadW_ = static_cast<int>((all.right - roadX0_) / kCell) + 2;
     roadH_ = static_cast<int>((all.bottom - roadY0_) / kCell) + 2;
-    road_.assign((static_cast<std::size_t>(roadW_) * roadH_ + 63) / 64, 0);
+    tilesW_ = (roadW_ + kTile - 1) / kTile;
+    road_.assign(static_cast<std::size_t>(tilesW_) * ((roadH_ + kTile - 1) / kTile), 0);
     for (std::size_t p = 0; p < road.size(); ++p) {
         const plat::PlacedShapes::Box box = road.bounds(p);
         int i0 = std::max(0, static_cast<int>((box.left - roadX0_) / kCell));
@@ -58,10 +67,9 @@ void AutopilotDriver::mapRoad(Race& race) {
         int j1 = std::min(roadH_ - 1, static_cast<int>((box.bottom - roadY0_) / kCell));
         for (int j = j0; j <= j1; ++j)
             for (int i = i0; i <= i1; ++i) {
-                const std::size_t cell = static_cast<std::size_t>(j) * roadW_ + i;
-                if (road_[cell / 64] >> (cell % 64) & 1) continue;
+                if (roadAt(i, j)) continue;
                 if (road.contains(p, roadX0_ + (i + 0.5) * kCell, roadY0_ + (j + 0.5) * kCell))
-                    road_[cell / 64] |= std::uint64_t(1) << (cell % 64);
+                    road_[tileOf(i, j)] |= std::uint64_t(1) << bitOf(i, j);
             }
     }
 }
@@ -70,8 +78,7 @@ bool AutopilotDriver::onRoad(double x, double y) const {
     int i = static_cast<int>(std::floor((x - roadX0_) / kCell));
     int j = static_cast<int>(std::floor((y - roadY0_) / kCell));
     if (i < 0 || j < 0 || i >= roadW_ || j >= roadH_) return false;
-    const std::size_t cell = static_cast<std::size_t>(j) * roadW_ + i;
-    return road_[cell / 64] >> (cell % 64) & 1;
+    return roadAt(i, j);
 }
 
 bool AutopilotDriver::clearAhead(double x, double y, double b, double length) const {
@@ -131,10 +138,6 @@ void AutopilotDriver::follow(Race& race) {
     // Track coordinates of the car, for the road map.
     const double tx = c.x - (race.worldGroup->x() - race.game.screen.centerX);
     const double ty = c.y - (race.worldGroup->y() - race.game.screen.centerY);
-    auto clearTo = [&](Pt to) {
-        return road_.empty() || clearAhead(tx, ty, bearing(to.x - c.x, to.y - c.y), dist(c, to));
-    };
-
     // Pass the points reached, and those the car has gone by: near, and
     // either beyond the point as seen along the stretch that leads into it,
     // or nearer the point after than the point itself is with the road
@@ -144,16 +147,28 @@ void AutopilotDriver::follow(Race& race) {
     Pt p, q;  // the point headed for and the one after, and how far off it is
     double dp = 0;
     bool measured = false;
+    // The bearing from p to q once the bend at p was measured for these two
+    // points: the corner ahead below needs the same one.
+    double bearingPQ = 0;
+    bool haveBearingPQ = false;
     for (int k = 0; k < 3 && !measured; ++k) {
         const Pt o = point(prev(target_));
         p = point(target_);
         q = point(next(target_));
         dp = dist(c, p);
         const bool beyond = (c.x - p.x) * (p.x - o.x) + (c.y - p.y) * (p.y - o.y) > 0;
+        haveBearingPQ = false;
         auto bend = [&] {
-            return std::fabs(turnTowards(bearing(q.x - p.x, q.y - p.y), bearing(p.x - o.x, p.y - o.y)));
+            bearingPQ = bearing(q.x - p.x, q.y - p.y);
+            haveBearingPQ = true;
+            return std::fabs(turnTowards(bearingPQ, bearing(p.x - o.x, p.y - o.y)));
         };
-        auto cutting = [&] { return dp < 900 && bend() < kHairpin && dist(c, q) < dist(p, q) && clearTo(q); };
+        // Nearer q than p is, with the road straight to q.
+        auto cutting = [&] {
+            if (!(dp < 900 && bend() < kHairpin)) return false;
+            const double dq = dist(c, q);
+            return dq < dist(p, q) && (road_.empty() || clearAhead(tx, ty, bearing(q.x - c.x, q.y - c.y), dq));
+        };
         if (dp < kReachedPoint || (dp < 900 && beyond) || cutting())
             target_ = next(target_);
         else
@@ -163,9 +178,12 @@ void AutopilotDriver::follow(Race& race) {
         p = point(target_);
         q = point(next(target_));
         dp = dist(c, p);
+        haveBearingPQ = false;
     }
+    // Far from p the aim is p itself, and its bearing and distance are p's.
+    const bool aimAtP = dp >= kLookAhead;
     Pt aim = p;
-    if (dp < kLookAhead) {
+    if (!aimAtP) {
         double w = 0.6 * (kLookAhead - dp) / kLookAhead;
         aim = {p.x + (q.x - p.x) * w, p.y + (q.y - p.y) * w};
     }
@@ -176,7 +194,8 @@ void AutopilotDriver::follow(Race& race) {
     // heading nearest to it that stays on the road a while longer instead.
     double offset = 0;
     if (!road_.empty()) {
-        const double reach = std::min(dist(c, aim), std::clamp(200 + 1.5 * std::max(v, 0.0), 250.0, 600.0));
+        const double reach =
+            std::min(aimAtP ? dp : dist(c, aim), std::clamp(200 + 1.5 * std::max(v, 0.0), 250.0, 600.0));
         if (onRoad(tx, ty) && !clearAhead(tx, ty, aimBearing, reach)) {
             for (int step = 1; step <= 12; ++step) {
                 double o = step * 7.5;
@@ -191,10 +210,13 @@ void AutopilotDriver::follow(Race& race) {
             }
         }
     }
-    d = turnTowards(std::fmod(aimBearing + offset + 360, 360), car.rotation());
+    d = turnTowards(wrapDegrees(aimBearing + offset + 360), car.rotation());
     double corner = 0;
-    if (dp > 0 && (q.x != p.x || q.y != p.y))
-        corner = std::fabs(turnTowards(bearing(q.x - p.x, q.y - p.y), bearing(p.x - c.x, p.y - c.y)));
+    if (dp > 0 && (q.x != p.x || q.y != p.y)) {
+        const double pToQ = haveBearingPQ ? bearingPQ : bearing(q.x - p.x, q.y - p.y);
+        const double cToP = aimAtP ? aimBearing : bearing(p.x - c.x, p.y - c.y);
+        corner = std::fabs(turnTowards(pToQ, cToP));
+    }
 
     // Backing away from whatever holds the car.
     if (reverseFor_ > 0) {

@@ -50,8 +50,20 @@ private:
     bool onRoad(double x, double y) const;
     // True when the straight ahead of (x, y) on `bearing` stays on the road for `length`.
     bool clearAhead(double x, double y, double bearing, double length) const;
-    std::vector<std::uint64_t> road_;  // a bit a cell, row by row: small enough to stay in the caches
-    int roadW_ = 0, roadH_ = 0;
+    // A bit a cell, in tiles of 8 × 8 cells, a word each, row by row: the
+    // probes along a straight ahead, a few cells apart, fall in a few tiles,
+    // where a map kept row by row would have them in another row (another
+    // trip to memory) nearly every probe.
+    static constexpr int kTile = 8;
+    std::size_t tileOf(int i, int j) const {
+        return static_cast<std::size_t>(j / kTile) * static_cast<std::size_t>(tilesW_) +
+               static_cast<std::size_t>(i / kTile);
+    }
+    static int bitOf(int i, int j) { return (j % kTile) * kTile + i % kTile; }
+    // Cell (i, j), inside the map.
+    bool roadAt(int i, int j) const { return road_[tileOf(i, j)] >> bitOf(i, j) & 1; }
+    std::vector<std::uint64_t> road_;
+    int roadW_ = 0, roadH_ = 0, tilesW_ = 0;
     double roadX0_ = 0, roadY0_ = 0;
     bool roadMapped_ = false;
     int target_ = 1;

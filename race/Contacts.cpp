@@ -1,6 +1,8 @@
 #include "race/Contacts.h"
 
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "race/RaceDisplay.h"
 #include "race/RaceScene.h"
@@ -14,7 +16,17 @@ namespace {
 
 bool isTagged(const levels::TrackObject* o) { return o && o->tag != levels::ObjectTag::None; }
 bool isRoad(const levels::TrackObject* o) { return o && o->tag == levels::ObjectTag::Road; }
-bool named(const levels::TrackObject* o, const std::string& name) { return o && o->name == name; }
+// Compared where they stand: contacts come every few frames, and a name
+// made into a string for each would cost more than the comparison.
+bool named(const levels::TrackObject* o, std::string_view name) { return o && o->name == name; }
+// Named "p" + k: path point k.
+bool isPathPoint(const levels::TrackObject* o, int k) {
+    char digits[16];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, k);
+    const std::string_view number(digits, static_cast<std::size_t>(end - digits));
+    return o && o->name.size() == 1 + number.size() && o->name[0] == 'p' &&
+           o->name.compare(1, number.size(), number) == 0;
+}
 
 void resultText(Race& race, GlyphSlot& slot, const std::string& text, double y, double scale) {
     TextOptions o;
@@ -116,7 +128,7 @@ void onOpponentContact(Race& race, plat::ContactPhase phase, const levels::Track
     if (phase == plat::ContactPhase::Began) {
         // An obstacle is recognised here but slows nothing (see RaceState).
         if (isRoad(other)) st.opponentRoadContacts += 1;
-        if (named(other, "p" + std::to_string(st.nextPoint))) {
+        if (isPathPoint(other, st.nextPoint)) {
             st.nextPoint += 1;
         } else if (named(other, "unlock")) {
             openBlockadeLater(race);

@@ -25,16 +25,24 @@ GhostPath::GhostPath(const RaceRecording& run) : clock_(run.raceClock()), poses_
           : 0;
 }
 
+// The first frame whose time is not before `ms` (clock_.size() when none):
+// what a binary search finds, tried first where the last one ended.
+std::size_t GhostPath::frameAtOrAfter(double ms) const {
+    const std::size_t n = clock_.size();
+    for (std::size_t j = lastFound_; j < n && j <= lastFound_ + 1; ++j)
+        if ((j == 0 || clock_[j - 1] < ms) && ms <= clock_[j]) return lastFound_ = j;
+    return lastFound_ = static_cast<std::size_t>(std::lower_bound(clock_.begin(), clock_.end(), ms) - clock_.begin());
+}
+
 GhostPath::Pose GhostPath::at(double ms) const {
     if (poses_.empty()) return {};
     auto pose = [](const TrackPose& p) {
         return Pose{p.x / RaceRecording::kPoseScale, p.y / RaceRecording::kPoseScale,
                     p.rotation / RaceRecording::kPoseScale};
     };
-    auto it = std::lower_bound(clock_.begin(), clock_.end(), ms);
-    if (it == clock_.begin()) return pose(poses_.front());
-    if (it == clock_.end()) return pose(poses_[finishIndex_]);
-    std::size_t j = static_cast<std::size_t>(it - clock_.begin());
+    const std::size_t j = frameAtOrAfter(ms);
+    if (j == 0) return pose(poses_.front());
+    if (j == clock_.size()) return pose(poses_[finishIndex_]);
     // clock_[j - 1] < ms <= clock_[j]
     double w = (ms - clock_[j - 1]) / (clock_[j] - clock_[j - 1]);
     Pose a = pose(poses_[j - 1]), b = pose(poses_[j]);

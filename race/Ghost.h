@@ -33,6 +33,10 @@ private:
     std::vector<double> clock_;  // race time after each recorded frame, never falling
     std::vector<TrackPose> poses_;
     std::size_t finishIndex_ = 0;  // the first frame with the finish time
+    // The frame found last: the race's clock moves on a frame at a time, so
+    // the next look-up is nearly always there or just after it.
+    mutable std::size_t lastFound_ = 0;
+    std::size_t frameAtOrAfter(double ms) const;
 };
 
 class GhostCar {

@@ -12,18 +12,23 @@ namespace apex::race {
 
 namespace {
 
-// Squared distance from (x, y) to segment i of the closed line, and where along it (0..1).
-double toSegment(const std::vector<std::pair<double, double>>& pts, int i, double x, double y, double& t) {
-    const int n = static_cast<int>(pts.size());
-    int a = i % n;
-    if (a < 0) a += n;
-    const int b = a + 1 == n ? 0 : a + 1;
-    auto [ax, ay] = pts[static_cast<std::size_t>(a)];
-    auto [bx, by] = pts[static_cast<std::size_t>(b)];
-    double dx = bx - ax, dy = by - ay;
-    double len2 = dx * dx + dy * dy;
-    t = len2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / len2, 0.0, 1.0) : 0;
-    double px = ax + t * dx - x, py = ay + t * dy - y;
+// Where along a segment (0..1) the point nearest (x, y) lies: the projection
+// divided by the length, clamped. A projection before the start or past the
+// end (most of the segments looked at) clamps without the division: the
+// quotient would be at most 0 or at least 1 all the same (at most a zero's
+// sign differs, which neither the distance nor the progress shows).
+double alongSegment(const RacingLine::Segment& g, double x, double y) {
+    if (!(g.len2 > 0)) return 0;
+    const double projection = (x - g.ax) * g.dx + (y - g.ay) * g.dy;
+    if (projection <= 0) return 0;
+    if (projection >= g.len2) return 1;
+    return std::clamp(projection / g.len2, 0.0, 1.0);
+}
+
+// Squared distance from (x, y) to a segment, and where along it (0..1).
+double toSegment(const RacingLine::Segment& g, double x, double y, double& t) {
+    t = alongSegment(g, x, y);
+    double px = g.ax + t * g.dx - x, py = g.ay + t * g.dy - y;
     return px * px + py * py;
 }
 
@@ -34,8 +39,20 @@ constexpr int kSearchBehind = 2, kSearchAhead = 5;
 
 // ---- Progress ---------------------------------------------------------------------
 
-void LineProgress::update(const std::vector<std::pair<double, double>>& points, double x, double y, double raceTime) {
-    int n = static_cast<int>(points.size());
+RacingLine::RacingLine(const std::vector<std::pair<double, double>>& points) {
+    const std::size_t n = points.size();
+    segments_.reserve(n);
+    for (std::size_t a = 0; a < n; ++a) {
+        auto [ax, ay] = points[a];
+        auto [bx, by] = points[a + 1 == n ? 0 : a + 1];
+        Segment g{ax, ay, bx - ax, by - ay, 0};
+        g.len2 = g.dx * g.dx + g.dy * g.dy;
+        segments_.push_back(g);
+    }
+}
+
+void LineProgress::update(const RacingLine& line, double x, double y, double raceTime) {
+    const int n = line.size();
     if (n < 2) return;
     int from = 0, to = n - 1;
     if (started_) {
@@ -44,9 +61,13 @@ void LineProgress::update(const std::vector<std::pair<double, double>>& points, 
         to = cur + kSearchAhead;
     }
     double best = std::numeric_limits<double>::infinity(), bestAlong = along_;
-    for (int i = from; i <= to; ++i) {
+    // Segment i of the loop is i modulo n: one division for the first, then
+    // counted on (a division a segment costs more than the segment itself).
+    int a = from % n;
+    if (a < 0) a += n;
+    for (int i = from; i <= to; ++i, a = a + 1 == n ? 0 : a + 1) {
         double t = 0;
-        double d = toSegment(points, i, x, y, t);
+        double d = toSegment(line[a], x, y, t);
         if (d < best) {
             best = d;
             bestAlong = i + t;
@@ -113,8 +134,9 @@ void RaceInfo::create(Race& race) {
 
     // The map, drawn once: the line between the points, scaled into its box.
     double x0 = pathObjects_[0]->x(), y0 = pathObjects_[0]->y();
-    points_.clear();
-    for (auto& o : pathObjects_) points_.emplace_back(o->x() - x0, o->y() - y0);
+    std::vector<std::pair<double, double>> points;
+    for (auto& o : pathObjects_) points.emplace_back(o->x() - x0, o->y() - y0);
+    line_ = RacingLine(points);
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
     for (auto& o : pathObjects_) {
         minX = std::min(minX, o->x() - x0), maxX = std::max(maxX, o->x() - x0);
@@ -159,9 +181,9 @@ void RaceInfo::update(Race& race) {
     const double x0 = pathObjects_[0]->x(), y0 = pathObjects_[0]->y();
     if (!st.playerFinished) {
         bool first = !player_.started();
-        player_.update(points_, race.playerCar->x() - x0, race.playerCar->y() - y0, st.raceTime);
-        opponent_.update(points_, race.opponentCar->x() - x0, race.opponentCar->y() - y0, st.raceTime);
-        if (first) opponent_.alignTo(player_, static_cast<int>(points_.size()));
+        player_.update(line_, race.playerCar->x() - x0, race.playerCar->y() - y0, st.raceTime);
+        opponent_.update(line_, race.opponentCar->x() - x0, race.opponentCar->y() - y0, st.raceTime);
+        if (first) opponent_.alignTo(player_, line_.size());
         // The opponent's crossing is seen a frame after the frame it was made in.
         if (st.opponentWon && opponentFinishedAt_ < 0) opponentFinishedAt_ = std::max(0.0, st.raceTime - st.frameDelta);
         if (st.opponentWon)

@@ -16,13 +16,33 @@ namespace apex::race {
 
 struct Race;
 
+// The racing line: the path points in their order, closed into a loop, each
+// segment's run and squared length worked out once, as both cars measure
+// themselves against the same few segments every frame.
+class RacingLine {
+public:
+    struct Segment {
+        double ax = 0, ay = 0;  // where it starts
+        double dx = 0, dy = 0;  // to where it ends
+        double len2 = 0;        // dx * dx + dy * dy
+    };
+    RacingLine() = default;
+    explicit RacingLine(const std::vector<std::pair<double, double>>& points);
+    int size() const { return static_cast<int>(segments_.size()); }
+    // Segment i, 0 <= i < size(): from point i + 1 to the next.
+    const Segment& operator[](int i) const { return segments_[static_cast<std::size_t>(i)]; }
+
+private:
+    std::vector<Segment> segments_;
+};
+
 // How far one car has come along the racing line: whole path points passed
 // since the start plus the share of the segment it is on.
 class LineProgress {
 public:
-    // `points` in their order, closed into a loop. The first call finds the
-    // nearest segment of all; later ones look only a few segments around it.
-    void update(const std::vector<std::pair<double, double>>& points, double x, double y, double raceTime);
+    // The first call finds the nearest segment of all; later ones look only
+    // a few segments around it.
+    void update(const RacingLine& line, double x, double y, double raceTime);
     bool started() const { return started_; }
     double along() const { return along_; }
     // The race time when the car first reached whole point k (counted as `along` counts), or < 0.
@@ -61,7 +81,7 @@ public:
 
 private:
     std::vector<plat::Obj> pathObjects_;
-    std::vector<std::pair<double, double>> points_;
+    RacingLine line_;
     LineProgress player_, opponent_;
     int position_ = 1;
     double gap_ = 0;

@@ -18,7 +18,7 @@ enum class Surface { Nothing, Wall, Water, Sand };
 Surface surfaceOf(const plat::DisplayObject& other) {
     if (!other.texture) return Surface::Nothing;
     const std::string& p = other.texture->path;
-    auto is = [&p](const char* file) { return p.size() >= std::string(file).size() && p.ends_with(file); };
+    auto is = [&p](const char* file) { return p.ends_with(file); };
     if (is("obst4.png") || is("obst5.png")) return Surface::Water;  // oil, water
     if (is("obst1.png")) return Surface::Sand;                      // gravel
     for (const char* wall : {"barrier.png", "barrier_l.png", "obst2.png", "obst3.png", "tree.png", "rock1.png",

@@ -94,6 +94,7 @@ void BitmapText::displayText(const std::string& text, GlyphSlot& slot, double x,
     // made; the new text's further glyphs are made after them, the old
     // text's further glyphs go. The same objects end as new ones would.
     std::vector<Obj> old = std::move(st.glyphs);
+    st.glyphs = std::move(spare_);  // an empty list with room, from the last write
     st.glyphs.clear();
     st.glyphs.reserve(text.size());
     std::size_t kept = 0;
@@ -162,6 +163,8 @@ void BitmapText::displayText(const std::string& text, GlyphSlot& slot, double x,
         return !slotSeen.owner_before(slot.state_) && !slot.state_.owner_before(slotSeen);
     });
     if (!known) written_.push_back(slot.state_);
+    old.clear();  // the old glyphs not kept go now, as they would with the list
+    spare_ = std::move(old);
 }
 
 // The glyph image a character is shown with: its own, or a blank for a

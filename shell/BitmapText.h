@@ -75,6 +75,10 @@ private:
     std::array<std::shared_ptr<plat::Texture>, 256> glyphTextures_;
     std::array<bool, 256> glyphMissing_{};
     mutable std::vector<std::weak_ptr<GlyphSlot::State>> written_;
+    // The list a slot's last write left behind, emptied, for the next write
+    // (the read-outs write ten times a second; a new list each time is a
+    // trip to the allocator and back).
+    std::vector<plat::Obj> spare_;
 };
 
 }  // namespace apex

@@ -1,6 +1,7 @@
 // Tweens and timers on the frame clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -81,6 +82,43 @@ TEST(Tweens, CompletionMayStartTheNextTween) {
     EXPECT_NEAR(o->xScale, 1.1, 0.2 * kFrame / 100 + 1e-9);
     t.wait(100);
     EXPECT_DOUBLE_EQ(o->xScale, 1.0);
+}
+
+// A tween that changes nothing (a timed end) completes in the first frame
+// whose share of its time, min(1, elapsed / time), reaches 1, as one that
+// changes a property does: on frame times that are not whole milliseconds,
+// from every frame a race could start it in, for times that land on or
+// between frames.
+TEST(Tweens, ATimedEndCompletesInTheFrameItsShareReachesOne) {
+    TestEngine t;
+    auto o = t->display().makeRect(0, 0, 10, 10);
+    for (double time : {600.0, 290.0, 100.0, 3 * kFrame, 0.1 + 0.2, 1e-3})
+        for (double delay : {0.0, 300.0})
+            for (int startFrame = 0; startFrame < 240; ++startFrame) {
+                Tweens tw;
+                const double t0 = startFrame * kFrame;
+                tw.setNow(t0);
+                int endedAt = -1, fadedAt = -1;
+                TweenParams end;
+                end.delay = delay;
+                end.time = time;
+                int frame = startFrame;
+                end.onComplete = [&] { endedAt = frame; };
+                tw.to(o, end);
+                TweenParams fade = end;
+                fade.alpha = 0.5;
+                fade.onComplete = [&] { fadedAt = frame; };
+                tw.to(o, fade);
+                int expected = -1;
+                for (frame = startFrame + 1; frame < startFrame + 200 && endedAt < 0; ++frame) {
+                    const double now = frame * kFrame;
+                    if (expected < 0 && now >= t0 + delay && std::min(1.0, (now - (t0 + delay)) / time) >= 1.0)
+                        expected = frame;
+                    tw.update(now);
+                }
+                ASSERT_EQ(endedAt, expected) << "time " << time << " delay " << delay << " from " << startFrame;
+                ASSERT_EQ(fadedAt, expected) << "time " << time << " delay " << delay << " from " << startFrame;
+            }
 }
 
 TEST(Timers, EarliestFirstTiesInCreationOrderCancelWorks) {

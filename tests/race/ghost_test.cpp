@@ -7,6 +7,7 @@
 #include <fstream>
 #include <regex>
 
+#include "race/Ghost.h"
 #include "race/GhostFiles.h"
 #include "race/RaceRecording.h"
 #include "race_game.h"
@@ -111,6 +112,35 @@ TEST(Ghost, DrivesTheRecordedRunInStepWithTheRaceClockAndChangesNothing) {
     EXPECT_EQ(again["result"], recorded["result"]);
     EXPECT_EQ(again["raceTime"], recorded["raceTime"]);
     EXPECT_EQ(again["poses"], recorded["poses"]);
+}
+
+// A path looked up at race times in any order (on, back, standing, jumps,
+// before the start, past the finish) gives each time what a path looked up
+// at that time alone gives, and between two frames the share of the way.
+TEST(Ghost, APathGivesTheSamePlaceWhateverWasLookedUpBefore) {
+    apex::race::RaceRecording run;
+    run.firstStep = 0;
+    run.frames = 12;
+    run.inputs = {{1, 0}, {4, apex::race::input::kPlaying}};  // the clock runs from frame 4
+    run.finishFrame = 10;                                     // and stands from frame 10
+    for (int k = 0; k <= run.frames; ++k) run.poses.push_back({k * 1000, -k * 500, k * 100});
+    const std::vector<double> clock = run.raceClock();
+    std::vector<double> times = {0, -5, clock[4] / 2};
+    for (int k = 0; k <= run.frames; ++k) times.push_back(clock[static_cast<std::size_t>(k)]);
+    for (double t : {clock[9], clock[5], clock[6] + 0.25, clock[6] + 0.5, clock[2], 1e9, clock[7], clock[9] + 1})
+        times.push_back(t);
+    const apex::race::GhostPath path(run);
+    for (double t : times) {
+        const auto got = path.at(t);
+        const auto alone = apex::race::GhostPath(run).at(t);
+        EXPECT_EQ(got.x, alone.x) << t;
+        EXPECT_EQ(got.y, alone.y) << t;
+        EXPECT_EQ(got.rotation, alone.rotation) << t;
+    }
+    const double half = (clock[5] + clock[6]) / 2;  // halfway from frame 5 to frame 6
+    EXPECT_DOUBLE_EQ(path.at(half).x, 55);
+    EXPECT_DOUBLE_EQ(path.at(-5).x, 0);    // before the start: the start
+    EXPECT_DOUBLE_EQ(path.at(1e9).x, 90);  // past the finish: frame 9, the first at the finish time
 }
 
 // Which ghost a race gets: the player's own once it beats the track's target

@@ -17,7 +17,7 @@ using apex::race::LineProgress;
 
 namespace {
 // A square loop of four points, 100 apart.
-const std::vector<std::pair<double, double>> kSquare = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+const apex::race::RacingLine kSquare({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
 }  // namespace
 
 TEST(RaceInfo, ProgressFollowsTheLineRoundTheLoopAndTimesEachPoint) {
