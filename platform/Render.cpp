@@ -1580,6 +1580,25 @@ private:
                 std::min(b.x1, *std::max_element(xs, xs + 4)), std::min(b.y1, *std::max_element(ys, ys + 4))};
     }
 
+    // An uncut tile of an opaque image at full strength, scaled on screen
+    // (the ground under the look-ahead camera): SDL scales it texel by texel
+    // on every copy. Where SDL's scaled copy picks each pixel's texel by the
+    // sizes alone, the tile is drawn through a prepared image of its size
+    // (one for every tile), copied plainly: wholly inside the clip SDL scales
+    // straight into the frame, and across the screen's edge it scales the
+    // whole tile into a scratch image and copies that clipped, just as the
+    // prepared image is. A tile on the screen but across the clip SDL cuts
+    // before it scales, which picks other texels: left to SDL.
+    bool drawScaledTile(const std::shared_ptr<Texture>& t, SDL_Color c, const SDL_FRect& dst) {
+        if (!pixelExact_ || !t->opaque || c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) return false;
+        const SDL_Rect box{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};  // as SDL truncates it
+        if (box.w == t->width && box.h == t->height) return false;           // a plain copy already
+        const bool acrossEdge = box.x < 0 || box.y < 0 || box.x + box.w > outW_ || box.y + box.h > outH_;
+        const bool insideClip = box.x >= clip_.x && box.y >= clip_.y && box.x + box.w <= clip_.x + clip_.w &&
+                                box.y + box.h <= clip_.y + clip_.h;
+        return (acrossEdge || insideClip) && drawPrepared(t, c, box, Placement::Upright);
+    }
+
     // Image fill: the texture is fillScale times the rectangle's size, centred
     // on it; repeated, or with its edge pixels stretched outside it.
     void drawImageFill(const DisplayObject& o, const Affine& m, const LocalBox& b, SDL_Color c) {
@@ -1621,6 +1640,7 @@ private:
                         double px, py;
                         m.apply(x0, y0, px, py);
                         SDL_FRect dst{float(px), float(py), float(m.a * tw), float(m.d * th)};
+                        if (drawScaledTile(o.fillTexture, c, dst)) continue;
                         SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
                         SDL_SetTextureAlphaMod(tex, c.a);
                         SDL_RenderCopyF(r_, tex, nullptr, &dst);

@@ -919,3 +919,130 @@ TEST(Render, FramesDrawnIntoTheirOwnSurfaceAreTheFramesSdlDraws) {
         SDL_FreeSurface(sdls);
     }
 }
+
+// A ground of repeated tiles scaled on screen (the look-ahead camera shows
+// the world at three quarters): every pixel is the one SDL's own scaled copy
+// of each tile gives, tiles wholly inside the screen, across each of its
+// edges, and across the edge of the picture where bars lie beside it; tiles
+// of odd sizes, enlarged, faded and tinted too; frame after frame from a
+// kept renderer, the camera moving.
+struct ScaledGround {
+    const char* name;
+    int tileW, tileH;  // the image, and the tile's size in the world
+    double scale;      // of the world on screen
+    double alpha;
+    plat::Color tint;
+    int outW, outH;
+};
+
+void PrintTo(const ScaledGround& c, std::ostream* os) { *os << c.name; }
+
+class ScaledGrounds : public ::testing::TestWithParam<ScaledGround> {};
+
+// Every value below is a sum of powers of two: the tiles' corners come out
+// the same whichever way the sums are done.
+TEST_P(ScaledGrounds, AreTheTilesSdlScales) {
+    const ScaledGround& c = GetParam();
+    TestEngine t;
+    grey(*t);
+    auto world = t->display().makeGroup();
+    world->xScale = world->yScale = c.scale;
+    constexpr double kSide = 8192;  // its cut edges far off screen
+    Obj ground = t->display().makeRect(640, 360, kSide, kSide, world.get());
+    const std::string path = writeOpaquePatterned(t.dir.path(), c.tileW, c.tileH);
+    std::string err;
+    ground->fillTexture = t->display().textures().get(path, err);
+    ASSERT_TRUE(ground->fillTexture) << err;
+    ground->fillScaleX = c.tileW / kSide;
+    ground->fillScaleY = c.tileH / kSide;
+    ground->fillRepeat = true;
+    ground->alpha = c.alpha;
+    ground->tint = c.tint;
+
+    const int w = c.outW, h = c.outH;
+    SDL_Surface* mine = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* sdls = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* rm = SDL_CreateSoftwareRenderer(mine);
+    SDL_Renderer* rs = SDL_CreateSoftwareRenderer(sdls);
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(rs, argb);
+    auto channel = [](double v) { return Uint8(std::lround(v * 255)); };
+    const SDL_Color col{channel(c.tint.r), channel(c.tint.g), channel(c.tint.b), channel(c.tint.a * c.alpha)};
+    SDL_SetTextureBlendMode(tex, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(tex, col.a);
+    const plat::ContentView view = plat::ContentView::fit(t->display(), w, h);
+    const SDL_Rect clip{int(std::floor(view.offsetX)), int(std::floor(view.offsetY)),
+                        int(std::ceil(view.visibleW * view.scale)), int(std::ceil(view.visibleH * view.scale))};
+    plat::Affine toPixels;
+    toPixels.a = toPixels.d = view.scale;
+    toPixels.tx = view.offsetX - view.scale * view.originX;
+    toPixels.ty = view.offsetY - view.scale * view.originY;
+
+    auto framesMine = std::make_unique<plat::FrameRenderer>(*t, rm, mine);
+    int wrong = 0;
+    for (int k = 0; k < 6 && wrong < 5; ++k) {
+        world->setPosition(-37.625 + k * 13.125, 21.375 - k * 9.5);
+        // Leftovers under the frame: a pixel it does not set shows.
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(mine->pixels) + y * mine->pitch)[x] =
+                    Uint32(x * 2654435761u + y);
+        framesMine->draw(w, h);
+        SDL_RenderFlush(rm);
+
+        // SDL alone: the clear, the background, then each tile copied to its
+        // corner and size in the order the ground lays them, row by row.
+        SDL_RenderSetClipRect(rs, nullptr);
+        SDL_SetRenderDrawBlendMode(rs, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(rs, 0, 0, 0, 255);
+        SDL_RenderClear(rs);
+        SDL_RenderSetClipRect(rs, &clip);
+        SDL_SetRenderDrawColor(rs, kBackground.r, kBackground.g, kBackground.b, 255);
+        SDL_RenderFillRect(rs, &clip);
+        const plat::Affine m = toPixels * ground->worldTransform();
+        const double tw = c.tileW, th = c.tileH, tx0 = -tw / 2, ty0 = -th / 2;
+        const int reach = int(kSide / 2 / std::min(tw, th));
+        for (int j = -reach; j < reach; ++j)
+            for (int i = -reach; i < reach; ++i) {
+                double px, py;
+                m.apply(tx0 + i * tw, ty0 + j * th, px, py);
+                if (px > w || py > h || px + m.a * tw < 0 || py + m.d * th < 0) continue;
+                const SDL_FRect dst{float(px), float(py), float(m.a * tw), float(m.d * th)};
+                SDL_RenderCopyF(rs, tex, nullptr, &dst);
+            }
+        SDL_RenderFlush(rs);
+
+        Picture a(mine), b(sdls);
+        for (int y = 0; y < h && wrong < 5; ++y)
+            for (int x = 0; x < w && wrong < 5; ++x)
+                if (reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(mine->pixels) + y * mine->pitch)[x] !=
+                    reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(sdls->pixels) + y * sdls->pitch)[x]) {
+                    ADD_FAILURE() << "frame " << k << ": pixel " << x << "," << y << " is " << a.at(x, y)
+                                  << ", SDL draws " << b.at(x, y);
+                    ++wrong;
+                }
+    }
+    framesMine.reset();
+    SDL_DestroyTexture(tex);
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(loaded);
+    SDL_DestroyRenderer(rm);
+    SDL_DestroyRenderer(rs);
+    SDL_FreeSurface(mine);
+    SDL_FreeSurface(sdls);
+}
+
+const ScaledGround kScaledGrounds[] = {
+    {"ThreeQuarters", 64, 64, 0.75, 1, kWhite, 1280, 720},
+    {"OddSizeAtThreeQuarters", 61, 37, 0.75, 1, kWhite, 1280, 720},
+    {"OddSizeEnlarged", 61, 37, 1.375, 1, kWhite, 1280, 720},
+    {"Faded", 64, 64, 0.75, 0.5, kWhite, 1280, 720},
+    {"Tinted", 61, 37, 0.75, 1, {0.5, 1, 0.25, 1}, 1280, 720},
+    {"BarsAboveAndBelow", 61, 37, 0.75, 1, kWhite, 1280, 900},
+    {"BarsBeside", 61, 37, 0.75, 1, kWhite, 1600, 720},
+};
+
+INSTANTIATE_TEST_SUITE_P(Render, ScaledGrounds, ::testing::ValuesIn(kScaledGrounds),
+                         [](const auto& scene) { return std::string(scene.param.name); });
