@@ -679,6 +679,73 @@ TEST(RenderOverlay, AlertDimsTheGameAndHighlightsTheFocusedButton) {
     EXPECT_GT(light, 10) << "no title text on row " << ty;
 }
 
+// Drawn into a surface the caller gives, an alert's dim and rounded panels
+// go straight into the frame's pixels: every pixel must be the one SDL draws,
+// over a frame of every alpha and value, whatever the alert holds and at
+// outputs of other sizes and shapes (the panels scaled, bars beside them).
+TEST(RenderOverlay, AlertsDrawnIntoTheirOwnSurfaceAreTheAlertsSdlDraws) {
+    struct AlertCase {
+        const char* title;
+        const char* message;
+        std::vector<std::string> buttons;
+        int focused, w, h;
+    };
+    const AlertCase cases[] = {
+        {"Quit race?", "Your progress in this race will be lost.", {"Cancel", "Quit"}, 1, 1280, 720},
+        {"New rating", "", {"OK"}, 0, 1280, 900},
+        {"",
+         "A long message that needs more than one line in the panel to be shown in full.",
+         {"One", "Two", "Three"},
+         2,
+         853,
+         480},
+        {"Saved", "No buttons at all.", {}, 0, 1920, 1080},
+        {"Odd", "An output of odd size.", {"Yes", "No"}, 0, 1001, 677},
+    };
+    for (const AlertCase& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        TestEngine t;
+        grey(*t);
+        // Every alpha, every value below the dim.
+        Obj glass = t->display().makeImage(writeArgbPng(t.dir.path(), "glass.png", 256, 256,
+                                                        [](int x, int y) {
+                                                            return Uint32(y) << 24 | Uint32(x) << 16 |
+                                                                   Uint32((x * 3 + y) & 255) << 8 |
+                                                                   Uint32((255 - x) ^ y);
+                                                        }),
+                                           640.3, 360.6);
+        ASSERT_TRUE(glass);
+        glass->xScale = 5;
+        glass->yScale = 2.8;
+        t->alerts().show(c.title, c.message, c.buttons);
+        t->alerts().top()->focused = c.focused;
+        SDL_Surface* mine = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* sdls = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* rm = SDL_CreateSoftwareRenderer(mine);
+        SDL_Renderer* rs = SDL_CreateSoftwareRenderer(sdls);
+        {
+            plat::FrameRenderer framesMine(*t, rm, mine), framesSdl(*t, rs);
+            framesMine.draw(c.w, c.h);
+            SDL_RenderFlush(rm);
+            framesSdl.draw(c.w, c.h);
+            SDL_RenderFlush(rs);
+        }
+        Picture a(mine), b(sdls);
+        int wrong = 0;
+        for (int y = 0; y < c.h && wrong < 5; ++y)
+            for (int x = 0; x < c.w && wrong < 5; ++x)
+                if (reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(mine->pixels) + y * mine->pitch)[x] !=
+                    reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(sdls->pixels) + y * sdls->pitch)[x]) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << a.at(x, y) << ", SDL draws " << b.at(x, y);
+                    ++wrong;
+                }
+        SDL_DestroyRenderer(rm);
+        SDL_DestroyRenderer(rs);
+        SDL_FreeSurface(mine);
+        SDL_FreeSurface(sdls);
+    }
+}
+
 TEST(RenderOverlay, AlertButtonsAreHitWhereTheyAreDrawn) {
     TestEngine t;
     EXPECT_EQ(plat::alertButtonAt(*t, 640, 360), 0) << "no alert open";
