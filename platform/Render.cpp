@@ -337,27 +337,40 @@ void blendRun(Uint32* out, int n, Texel texel, const CopyBlend& b) {
     for (; i < n; ++i) out[i] = b.onto(texel(i), out[i]);
 }
 
-// Row c of the picture turned a quarter (its column c, top to bottom),
-// its strip made first if it is not yet; `shown` its texels that are not
-// clear, first to last.
-const Uint32* turnedRow(Texture& t, int c, std::pair<int, int>& shown) {
+// Texels lo..hi of row c of the picture turned a quarter (its column c, top
+// to bottom), made first where they are not yet: its strip is made over the
+// texels asked for so far. `shown`: the row's texels that are not clear,
+// first to last, once the whole strip is made; {0, INT_MAX} before.
+const Uint32* turnedRow(Texture& t, int c, int lo, int hi, std::pair<int, int>& shown) {
     const SDL_Surface& s = *t.surface;
     constexpr int S = Texture::kTurnedStrip;
     if (!t.turned) {
         t.turned.reset(new std::uint32_t[std::size_t(s.w) * std::size_t(s.h)]);
-        t.turnedStrips.assign(std::size_t((s.w + S - 1) / S), 0);
-        t.turnedShown.assign(std::size_t(s.w), {0, -1});
+        t.turnedMade.assign(std::size_t((s.w + S - 1) / S), {0, -1});
+        t.turnedShown.assign(std::size_t(s.w), {0, INT_MAX});
     }
-    const int strip = c / S;
+    const int strip = c / S, c0 = strip * S, n = std::min(S, s.w - c0);
     Uint32* turned = t.turned.get();
-    if (!t.turnedStrips[std::size_t(strip)]) {
-        const int c0 = strip * S, n = std::min(S, s.w - c0);
-        for (int r = 0; r < s.h; ++r) {
+    auto make = [&](int r0, int r1) {  // texels r0..r1 of the strip's rows
+        for (int r = r0; r <= r1; ++r) {
             const Uint32* from =
                 reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + std::ptrdiff_t(r) * s.pitch) + c0;
             Uint32* to = turned + std::size_t(c0) * std::size_t(s.h) + std::size_t(r);
             for (int j = 0; j < n; ++j) to[std::size_t(j) * std::size_t(s.h)] = from[j];
         }
+    };
+    lo = std::max(lo, 0);
+    hi = std::min(hi, s.h - 1);
+    std::pair<int, int>& made = t.turnedMade[std::size_t(strip)];
+    if (made.first > made.second) {
+        make(lo, hi);
+        made = {lo, hi};
+    } else {
+        if (lo < made.first) make(lo, made.first - 1);
+        if (hi > made.second) make(made.second + 1, hi);
+        made = {std::min(made.first, lo), std::max(made.second, hi)};
+    }
+    if (made.first == 0 && made.second == s.h - 1 && t.turnedShown[std::size_t(c0)].second == INT_MAX)
         for (int j = 0; j < n; ++j) {
             const Uint32* row = turned + std::size_t(c0 + j) * std::size_t(s.h);
             int first = 0, last = s.h - 1;
@@ -365,8 +378,6 @@ const Uint32* turnedRow(Texture& t, int c, std::pair<int, int>& shown) {
             while (last >= first && !(row[last] >> 24)) --last;
             t.turnedShown[std::size_t(c0 + j)] = {first, last};
         }
-        t.turnedStrips[std::size_t(strip)] = 1;
-    }
     shown = t.turnedShown[std::size_t(c)];
     return turned + std::size_t(c) * std::size_t(s.h);
 }
@@ -1338,6 +1349,12 @@ private:
         // The columns run one way or the other, so the pixels whose texels
         // lie between two texels of the row are one run.
         const bool rising = at[0] <= at[part.w - 1];
+        const int lo = std::min(at[0], at[part.w - 1]), hi = std::max(at[0], at[part.w - 1]);  // texels read
+        // Unscaled, the texels of a row lie side by side (+1) or the other
+        // way round (-1): then read straight along the row.
+        int step = rising ? 1 : -1;
+        for (int i = 1; i < part.w && step; ++i)
+            if (at[i] - at[i - 1] != step) step = 0;
         auto firstAt = [&](int v) {  // the first pixel whose texel lies at or past v along the row
             return int((rising ? std::lower_bound(at, at + part.w, v)
                                : std::lower_bound(at, at + part.w, v, std::greater<int>())) -
@@ -1348,7 +1365,7 @@ private:
             const Uint32* from = alongRow
                                      ? reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) +
                                                                        std::ptrdiff_t(long(left[j]) / pitch) * s.pitch)
-                                     : turnedRow(t, int(long(left[j]) % pitch), shown);
+                                     : turnedRow(t, int(long(left[j]) % pitch), lo, hi, shown);
             Uint32* to =
                 reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + (part.y + j) * target_->pitch) +
                 part.x;
@@ -1358,7 +1375,12 @@ private:
                 continue;
             }
             if (t.opaque) {
-                for (int i = 0; i < part.w; ++i) to[i] = from[at[i]];
+                if (step == 1)
+                    std::memcpy(to, from + at[0], std::size_t(part.w) * 4);
+                else if (step == -1)
+                    std::reverse_copy(from + at[part.w - 1], from + at[0] + 1, to);
+                else
+                    for (int i = 0; i < part.w; ++i) to[i] = from[at[i]];
                 continue;
             }
             if (shown.first > shown.second) continue;  // a row of clear texels
@@ -1368,7 +1390,15 @@ private:
                 i0 = rising ? firstAt(shown.first) : firstAt(shown.second);
                 i1 = rising ? firstAt(shown.second + 1) : firstAt(shown.first - 1);
             }
-            if (i0 < i1)
+            if (i0 >= i1) continue;
+            const Uint32* run = from + at[i0];
+            if (step == 1)
+                blendRun(
+                    to + i0, i1 - i0, [run](int i) { return run[i]; }, blend);
+            else if (step == -1)
+                blendRun(
+                    to + i0, i1 - i0, [run](int i) { return run[-i]; }, blend);
+            else
                 blendRun(
                     to + i0, i1 - i0, [from, at, i0](int i) { return from[at[i0 + i]]; }, blend);
         }

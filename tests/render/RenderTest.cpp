@@ -423,6 +423,12 @@ const PlacedImage kPlaced[] = {
     {"HalfSeenHalfTurn", 161, 97, 640.3, 360.3, 180, 1, 1, kWhite, 0.5},
     {"OpaqueAtThirtyDegrees", 161, 97, 640.3, 360.3, 30, 1, 1, kWhite, 1, true},
     {"OpaqueLargeSeventyFiveDegreesAcrossTheEdge", 1000, 700, 200.5, 100.5, 75, 1, 1, kWhite, 1, true},
+    {"OpaqueQuarterTurn", 161, 97, 640.3, 360.6, 90, 1, 1, kWhite, 1, true},
+    {"OpaqueThreeQuarterTurnAcrossTheLeftEdge", 161, 97, 20.7, 360.2, 270, 1, 1, kWhite, 1, true},
+    {"OpaqueMirroredAcrossTheRightEdge", 161, 97, 1250.2, 360.7, 0, -1, 1, kWhite, 1, true},
+    {"OpaqueMirroredAcrossTheLeftEdge", 161, 97, 20.2, 360.7, 0, -1, 1, kWhite, 1, true},
+    {"OpaqueQuarterTurnAcrossTheLeftEdge", 161, 97, 20.3, 360.6, 90, 1, 1, kWhite, 1, true},
+    {"OpaqueQuarterTurnAcrossTheRightEdge", 161, 97, 1250.3, 360.6, 90, 1, 1, kWhite, 1, true},
     {"OpaqueTintedAtThirtyDegrees", 161, 97, 640.3, 360.3, 30, 1, 1, {0.5, 1, 0.25, 1}, 1, true},
     {"OpaqueHalfSeenAtThirtyDegrees", 161, 97, 640.3, 360.3, 30, 1, 1, kWhite, 0.5, true},
 };
@@ -909,7 +915,8 @@ TEST(Render, FramesDrawnIntoTheirOwnSurfaceAreTheFramesSdlDraws) {
                                            300.4, 500.6);
         // Upright, turned half round (a shade larger than itself, so scaled)
         // and turned a quarter, at full strength and faded, sliding across the
-        // screen's edges: the see-through texels of each blended as SDL blends them.
+        // screen's edges (one leaping from one edge to the other): the
+        // see-through texels of each blended as SDL blends them.
         struct Sliding {
             Obj image;
             double dx, dy;
@@ -922,7 +929,9 @@ TEST(Render, FramesDrawnIntoTheirOwnSurfaceAreTheFramesSdlDraws) {
                  {600.4, -90.6, 180, 1.0037, 1, 7.9, 23.3},
                  {700.7, 760.1, 180, 1, 1, -13.3, -19.7},
                  {1300.2, 300.3, 90, 1, 1, -33.9, 3.7},
-                 {20.5, 500.5, 270, 1, 1, 29.1, -7.3}}) {
+                 {20.5, 500.5, 270, 1, 1, 29.1, -7.3},
+                 // Its far end across the left edge, then its near end across the right.
+                 {-100.5 - 1330.25, 300.5, 90, 1, 1, 1330.25, 0}}) {
             sliding.push_back({t->display().makeImage(glass->texture, x, y), dx, dy});
             Obj& img = sliding.back().image;
             img->setRotation(rotation);
