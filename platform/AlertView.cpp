@@ -54,7 +54,8 @@ struct Rgba {
     Uint8 r, g, b, a;
 };
 
-void fillAll(SDL_Renderer* r, const ContentView& view, Rgba c) {
+void fillAll(SDL_Renderer* r, const ContentView& view, Rgba c, DirectFills* direct) {
+    if (direct && direct->fillOutput(SDL_Color{c.r, c.g, c.b, c.a})) return;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
     SDL_Rect all{0, 0, view.outW, view.outH};
@@ -62,7 +63,7 @@ void fillAll(SDL_Renderer* r, const ContentView& view, Rgba c) {
 }
 
 // A rounded rectangle given in content units, as a triangle fan.
-void fillRounded(SDL_Renderer* r, const ContentView& view, const Box& b, double radius, Rgba c) {
+void fillRounded(SDL_Renderer* r, const ContentView& view, const Box& b, double radius, Rgba c, DirectFills* direct) {
     double x0 = view.pixelX(b.x), y0 = view.pixelY(b.y);
     double x1 = view.pixelX(b.x + b.w), y1 = view.pixelY(b.y + b.h);
     double rad = std::min({radius * view.scale, (x1 - x0) / 2, (y1 - y0) / 2});
@@ -88,6 +89,8 @@ void fillRounded(SDL_Renderer* r, const ContentView& view, const Box& b, double 
         idx.push_back(i);
         idx.push_back(i == n ? 1 : i + 1);
     }
+    if (direct && direct->fillTriangles(v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size())))
+        return;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(r, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
 }
@@ -210,21 +213,22 @@ int alertButtonAt(Engine& engine, double cx, double cy) {
     return a ? alertButtonAt(engine.display(), *a, cx, cy) : 0;
 }
 
-void drawAlert(SDL_Renderer* r, OverlayText& texts, const Display& d, const Alert& alert, const ContentView& view) {
+void drawAlert(SDL_Renderer* r, OverlayText& texts, const Display& d, const Alert& alert, const ContentView& view,
+               DirectFills* direct) {
     if (view.scale <= 0) return;
     const double u = unitOf(d);
     AlertLayout L = layoutAlert(d, alert);
     // The menus' look: a dark slate panel with the orange rim of the buttons,
     // the bold face of the pictures' labels; the focused button orange.
     const Rgba rim{255, 138, 31, 255}, panel{28, 34, 48, 250}, slate{59, 74, 99, 255};
-    fillAll(r, view, {0, 0, 0, 150});
+    fillAll(r, view, {0, 0, 0, 150}, direct);
     Box shadow = L.panel;
     shadow.y += 6 * u;
-    fillRounded(r, view, shadow, 18 * u, {0, 0, 0, 90});
-    fillRounded(r, view, L.panel, 18 * u, rim);
+    fillRounded(r, view, shadow, 18 * u, {0, 0, 0, 90}, direct);
+    fillRounded(r, view, L.panel, 18 * u, rim, direct);
     const double border = 5 * u;
     Box inner{L.panel.x + border, L.panel.y + border, L.panel.w - 2 * border, L.panel.h - 2 * border};
-    fillRounded(r, view, inner, 14 * u, panel);
+    fillRounded(r, view, inner, 14 * u, panel, direct);
 
     const double cx = L.panel.x + L.panel.w / 2;
     for (std::size_t i = 0; i < L.titleLines.size(); ++i)
@@ -237,7 +241,7 @@ void drawAlert(SDL_Renderer* r, OverlayText& texts, const Display& d, const Aler
     for (std::size_t i = 0; i < L.buttons.size(); ++i) {
         const Box& b = L.buttons[i];
         bool focused = static_cast<int>(i) == alert.focused;
-        fillRounded(r, view, b, 12 * u, focused ? rim : slate);
+        fillRounded(r, view, b, 12 * u, focused ? rim : slate, direct);
         drawText(r, texts, view, alert.buttons[i], true, L.buttonTextSize, b.x + b.w / 2, b.y + b.h / 2,
                  {255, 255, 255, 255});
     }

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+struct SDL_Color;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace plat {
 
@@ -77,8 +79,21 @@ private:
     std::unique_ptr<Cache> cache_;
 };
 
-// Drawing, with the mapping the frame was drawn with.
+// The blended fills of an alert drawn straight into the frame's pixels
+// rather than through the renderer, each to the very pixels SDL's own fill
+// would give; false when it cannot be (then nothing is drawn, and SDL draws it).
+class DirectFills {
+public:
+    virtual ~DirectFills() = default;
+    // The whole output, as SDL_RenderFillRect fills it blended.
+    virtual bool fillOutput(const SDL_Color& c) = 0;
+    // Triangles without a texture, as SDL_RenderGeometry fills them blended.
+    virtual bool fillTriangles(const SDL_Vertex* vertices, int count, const int* indices, int indexCount) = 0;
+};
+
+// Drawing, with the mapping the frame was drawn with; the fills through
+// `direct` when given.
 void drawAlert(SDL_Renderer* renderer, OverlayText& texts, const Display& display, const Alert& alert,
-               const ContentView& view);
+               const ContentView& view, DirectFills* direct = nullptr);
 
 }  // namespace plat

@@ -337,27 +337,40 @@ void blendRun(Uint32* out, int n, Texel texel, const CopyBlend& b) {
     for (; i < n; ++i) out[i] = b.onto(texel(i), out[i]);
 }
 
-// Row c of the picture turned a quarter (its column c, top to bottom),
-// its strip made first if it is not yet; `shown` its texels that are not
-// clear, first to last.
-const Uint32* turnedRow(Texture& t, int c, std::pair<int, int>& shown) {
+// Texels lo..hi of row c of the picture turned a quarter (its column c, top
+// to bottom), made first where they are not yet: its strip is made over the
+// texels asked for so far. `shown`: the row's texels that are not clear,
+// first to last, once the whole strip is made; {0, INT_MAX} before.
+const Uint32* turnedRow(Texture& t, int c, int lo, int hi, std::pair<int, int>& shown) {
     const SDL_Surface& s = *t.surface;
     constexpr int S = Texture::kTurnedStrip;
     if (!t.turned) {
         t.turned.reset(new std::uint32_t[std::size_t(s.w) * std::size_t(s.h)]);
-        t.turnedStrips.assign(std::size_t((s.w + S - 1) / S), 0);
-        t.turnedShown.assign(std::size_t(s.w), {0, -1});
+        t.turnedMade.assign(std::size_t((s.w + S - 1) / S), {0, -1});
+        t.turnedShown.assign(std::size_t(s.w), {0, INT_MAX});
     }
-    const int strip = c / S;
+    const int strip = c / S, c0 = strip * S, n = std::min(S, s.w - c0);
     Uint32* turned = t.turned.get();
-    if (!t.turnedStrips[std::size_t(strip)]) {
-        const int c0 = strip * S, n = std::min(S, s.w - c0);
-        for (int r = 0; r < s.h; ++r) {
+    auto make = [&](int r0, int r1) {  // texels r0..r1 of the strip's rows
+        for (int r = r0; r <= r1; ++r) {
             const Uint32* from =
                 reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + std::ptrdiff_t(r) * s.pitch) + c0;
             Uint32* to = turned + std::size_t(c0) * std::size_t(s.h) + std::size_t(r);
             for (int j = 0; j < n; ++j) to[std::size_t(j) * std::size_t(s.h)] = from[j];
         }
+    };
+    lo = std::max(lo, 0);
+    hi = std::min(hi, s.h - 1);
+    std::pair<int, int>& made = t.turnedMade[std::size_t(strip)];
+    if (made.first > made.second) {
+        make(lo, hi);
+        made = {lo, hi};
+    } else {
+        if (lo < made.first) make(lo, made.first - 1);
+        if (hi > made.second) make(made.second + 1, hi);
+        made = {std::min(made.first, lo), std::max(made.second, hi)};
+    }
+    if (made.first == 0 && made.second == s.h - 1 && t.turnedShown[std::size_t(c0)].second == INT_MAX)
         for (int j = 0; j < n; ++j) {
             const Uint32* row = turned + std::size_t(c0 + j) * std::size_t(s.h);
             int first = 0, last = s.h - 1;
@@ -365,8 +378,6 @@ const Uint32* turnedRow(Texture& t, int c, std::pair<int, int>& shown) {
             while (last >= first && !(row[last] >> 24)) --last;
             t.turnedShown[std::size_t(c0 + j)] = {first, last};
         }
-        t.turnedStrips[std::size_t(strip)] = 1;
-    }
     shown = t.turnedShown[std::size_t(c)];
     return turned + std::size_t(c) * std::size_t(s.h);
 }
@@ -771,6 +782,9 @@ public:
             if (const DisplayObject* f = firstShown(*child, here, parentAlpha * o.alpha, m, alpha)) return f;
         return nullptr;
     }
+
+    // The frame's own pixels, when things may be drawn there directly.
+    SDL_Surface* frameTarget() const { return target_; }
 
     bool coversOutput() const {
         return clip_.x <= 0 && clip_.y <= 0 && clip_.x + clip_.w >= outW_ && clip_.y + clip_.h >= outH_;
@@ -1335,6 +1349,12 @@ private:
         // The columns run one way or the other, so the pixels whose texels
         // lie between two texels of the row are one run.
         const bool rising = at[0] <= at[part.w - 1];
+        const int lo = std::min(at[0], at[part.w - 1]), hi = std::max(at[0], at[part.w - 1]);  // texels read
+        // Unscaled, the texels of a row lie side by side (+1) or the other
+        // way round (-1): then read straight along the row.
+        int step = rising ? 1 : -1;
+        for (int i = 1; i < part.w && step; ++i)
+            if (at[i] - at[i - 1] != step) step = 0;
         auto firstAt = [&](int v) {  // the first pixel whose texel lies at or past v along the row
             return int((rising ? std::lower_bound(at, at + part.w, v)
                                : std::lower_bound(at, at + part.w, v, std::greater<int>())) -
@@ -1345,7 +1365,7 @@ private:
             const Uint32* from = alongRow
                                      ? reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) +
                                                                        std::ptrdiff_t(long(left[j]) / pitch) * s.pitch)
-                                     : turnedRow(t, int(long(left[j]) % pitch), shown);
+                                     : turnedRow(t, int(long(left[j]) % pitch), lo, hi, shown);
             Uint32* to =
                 reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + (part.y + j) * target_->pitch) +
                 part.x;
@@ -1355,7 +1375,12 @@ private:
                 continue;
             }
             if (t.opaque) {
-                for (int i = 0; i < part.w; ++i) to[i] = from[at[i]];
+                if (step == 1)
+                    std::memcpy(to, from + at[0], std::size_t(part.w) * 4);
+                else if (step == -1)
+                    std::reverse_copy(from + at[part.w - 1], from + at[0] + 1, to);
+                else
+                    for (int i = 0; i < part.w; ++i) to[i] = from[at[i]];
                 continue;
             }
             if (shown.first > shown.second) continue;  // a row of clear texels
@@ -1365,7 +1390,15 @@ private:
                 i0 = rising ? firstAt(shown.first) : firstAt(shown.second);
                 i1 = rising ? firstAt(shown.second + 1) : firstAt(shown.first - 1);
             }
-            if (i0 < i1)
+            if (i0 >= i1) continue;
+            const Uint32* run = from + at[i0];
+            if (step == 1)
+                blendRun(
+                    to + i0, i1 - i0, [run](int i) { return run[i]; }, blend);
+            else if (step == -1)
+                blendRun(
+                    to + i0, i1 - i0, [run](int i) { return run[-i]; }, blend);
+            else
                 blendRun(
                     to + i0, i1 - i0, [from, at, i0](int i) { return from[at[i0 + i]]; }, blend);
         }
@@ -1580,6 +1613,25 @@ private:
                 std::min(b.x1, *std::max_element(xs, xs + 4)), std::min(b.y1, *std::max_element(ys, ys + 4))};
     }
 
+    // An uncut tile of an opaque image at full strength, scaled on screen
+    // (the ground under the look-ahead camera): SDL scales it texel by texel
+    // on every copy. Where SDL's scaled copy picks each pixel's texel by the
+    // sizes alone, the tile is drawn through a prepared image of its size
+    // (one for every tile), copied plainly: wholly inside the clip SDL scales
+    // straight into the frame, and across the screen's edge it scales the
+    // whole tile into a scratch image and copies that clipped, just as the
+    // prepared image is. A tile on the screen but across the clip SDL cuts
+    // before it scales, which picks other texels: left to SDL.
+    bool drawScaledTile(const std::shared_ptr<Texture>& t, SDL_Color c, const SDL_FRect& dst) {
+        if (!pixelExact_ || !t->opaque || c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) return false;
+        const SDL_Rect box{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};  // as SDL truncates it
+        if (box.w == t->width && box.h == t->height) return false;           // a plain copy already
+        const bool acrossEdge = box.x < 0 || box.y < 0 || box.x + box.w > outW_ || box.y + box.h > outH_;
+        const bool insideClip = box.x >= clip_.x && box.y >= clip_.y && box.x + box.w <= clip_.x + clip_.w &&
+                                box.y + box.h <= clip_.y + clip_.h;
+        return (acrossEdge || insideClip) && drawPrepared(t, c, box, Placement::Upright);
+    }
+
     // Image fill: the texture is fillScale times the rectangle's size, centred
     // on it; repeated, or with its edge pixels stretched outside it.
     void drawImageFill(const DisplayObject& o, const Affine& m, const LocalBox& b, SDL_Color c) {
@@ -1621,6 +1673,7 @@ private:
                         double px, py;
                         m.apply(x0, y0, px, py);
                         SDL_FRect dst{float(px), float(py), float(m.a * tw), float(m.d * th)};
+                        if (drawScaledTile(o.fillTexture, c, dst)) continue;
                         SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
                         SDL_SetTextureAlphaMod(tex, c.a);
                         SDL_RenderCopyF(r_, tex, nullptr, &dst);
@@ -1669,6 +1722,125 @@ private:
     std::vector<int> columns_;  // scratch: texel columns along a row of the screen
     std::vector<int> rows_;     // ... and texel rows down the screen
     Affine world_;              // the display's view, for the objects drawn through it
+};
+
+// Whether SDL's software renderer takes two triangles in a row, `prev` and
+// `cur` (corner numbers), for a rectangle and fills that instead of them
+// (SDL_SW_RenderGeometryRaw, one colour): they share two corners, and the
+// third corner of each lines up with the top left and the bottom right found
+// among the corners of `cur`.
+bool pairFillsRectangle(const SDL_Vertex* v, const int prev[3], const int cur[3]) {
+    int shared = 0;
+    for (int j = 0; j < 3; ++j)
+        if (prev[j] == cur[0] || prev[j] == cur[1] || prev[j] == cur[2]) ++shared;
+    if (shared != 2) return false;
+    auto x = [v](int k) { return v[k].position.x; };
+    auto y = [v](int k) { return v[k].position.y; };
+    const int k0 = cur[0], k1 = cur[1], k2 = cur[2];
+    int a, b;
+    if (x(k0) <= x(k1) && y(k0) <= y(k1))
+        a = x(k0) <= x(k2) && y(k0) <= y(k2) ? k0 : k2;
+    else
+        a = x(k1) <= x(k2) && y(k1) <= y(k2) ? k1 : k2;
+    if (x(k0) >= x(k1) && y(k0) >= y(k1))
+        b = x(k0) >= x(k2) && y(k0) >= y(k2) ? k0 : k2;
+    else
+        b = x(k1) >= x(k2) && y(k1) >= y(k2) ? k1 : k2;
+    auto other = [a, b](const int* k) { return k[0] != a && k[0] != b ? k[0] : k[1] != a && k[1] != b ? k[1] : k[2]; };
+    auto square = [&](int c) { return (x(a) == x(c) && y(b) == y(c)) || (y(a) == y(c) && x(b) == x(c)); };
+    return square(other(cur)) && square(other(prev));
+}
+
+// A triangle of one colour blended into the frame as SDL's software
+// renderer fills it (SDL_SW_FillTriangle): corners in half pixels, over its
+// bounding box cut by the frame, the pixel centres inside by the top-left
+// rule, in SDL's 32-bit sums (the corners are kept small enough for them).
+// SDL fills those pixels of a clear scratch image with the colour and blits
+// it blended: each pixel inside gets the colour copied over it, the others
+// stay as they are.
+void blendTriangle(SDL_Surface& frame, SDL_Point d0, SDL_Point d1, SDL_Point d2, Uint32 colour, const CopyBlend& b) {
+    auto cross = [](SDL_Point p, SDL_Point q, int cx, int cy) {
+        return (q.x - p.x) * (cy - p.y) - (q.y - p.y) * (cx - p.x);
+    };
+    const int area = cross(d0, d1, d2.x, d2.y);
+    if (area == 0) return;
+    const int minX = std::min({d0.x, d1.x, d2.x}), maxX = std::max({d0.x, d1.x, d2.x});
+    const int minY = std::min({d0.y, d1.y, d2.y}), maxY = std::max({d0.y, d1.y, d2.y});
+    SDL_Rect box{minX >> 1, minY >> 1, (maxX - minX) >> 1, (maxY - minY) >> 1};
+    const SDL_Rect all{0, 0, frame.w, frame.h};
+    if (!SDL_IntersectRect(&box, &all, &box)) return;
+    const bool clockwise = area > 0;
+    const int sign = clockwise ? 1 : -1;
+    const int dx0 = sign * 2 * (d1.y - d2.y), dx1 = sign * 2 * (d2.y - d0.y), dx2 = sign * 2 * (d0.y - d1.y);
+    const int dy0 = sign * 2 * (d2.x - d1.x), dy1 = sign * 2 * (d0.x - d2.x), dy2 = sign * 2 * (d1.x - d0.x);
+    const int px = 2 * box.x + 1, py = 2 * box.y + 1;
+    long long w0 = sign * cross(d1, d2, px, py), w1 = sign * cross(d2, d0, px, py), w2 = sign * cross(d0, d1, px, py);
+    auto topLeft = [clockwise](SDL_Point p, SDL_Point q) {
+        return clockwise ? (p.y == q.y && p.x < q.x) || q.y < p.y : (p.y == q.y && q.x < p.x) || p.y < q.y;
+    };
+    const int bias0 = topLeft(d1, d2) ? 0 : -1, bias1 = topLeft(d2, d0) ? 0 : -1, bias2 = topLeft(d0, d1) ? 0 : -1;
+    auto floorDiv = [](long long p, long long q) { return p / q - ((p % q != 0) && ((p < 0) != (q < 0))); };
+    // Along a row, w + x * dx + bias >= 0 from `from` on (dx > 0) or up to `to` (dx < 0).
+    auto limit = [&](long long w, long long dx, long long bias, long long& from, long long& to) {
+        if (dx > 0)
+            from = std::max(from, -floorDiv(w + bias, dx));
+        else if (dx < 0)
+            to = std::min(to, floorDiv(w + bias, -dx));
+        else if (w + bias < 0)
+            to = -1;
+    };
+    for (int y = 0; y < box.h; ++y, w0 += dy0, w1 += dy1, w2 += dy2) {
+        long long from = 0, to = box.w - 1;
+        limit(w0, dx0, bias0, from, to);
+        limit(w1, dx1, bias1, from, to);
+        limit(w2, dx2, bias2, from, to);
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame.pixels) + (box.y + y) * frame.pitch) + box.x;
+        for (long long x = from; x <= to; ++x) row[x] = b.onto(colour, row[x]);
+    }
+}
+
+// The alert's fills straight into the frame's pixels: the dim through the
+// table of SDL's own blended fill, the rounded panels triangle by triangle
+// as SDL fills them. The queued drawing goes first.
+class FrameFills : public DirectFills {
+public:
+    FrameFills(SDL_Renderer* r, RendererState& state, SDL_Surface& frame) : r_(r), state_(state), frame_(frame) {}
+
+    bool fillOutput(const SDL_Color& c) override {
+        const FillBlend& f = state_.fillBlend(c, SDL_BLENDMODE_BLEND);
+        if (!f.valid || !f.scaled) return false;
+        SDL_RenderFlush(r_);
+        for (int y = 0; y < frame_.h; ++y)
+            fillScaledRow(reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame_.pixels) + y * frame_.pitch), frame_.w,
+                          f);
+        return true;
+    }
+
+    bool fillTriangles(const SDL_Vertex* v, int count, const int* indices, int indexCount) override {
+        const CopyBlend& blend = copyBlend();
+        if (!blend.valid || indexCount % 3 != 0) return false;
+        constexpr float kFar = 4096;  // half-pixel sums stay within 32 bits
+        for (int i = 0; i < count; ++i)
+            if (!(std::abs(v[i].position.x) < kFar && std::abs(v[i].position.y) < kFar) ||
+                std::memcmp(&v[i].color, &v[0].color, sizeof(SDL_Color)) != 0)
+                return false;
+        for (int i = 0; i < indexCount; ++i)
+            if (indices[i] < 0 || indices[i] >= count) return false;
+        for (int i = 3; i < indexCount; i += 3)
+            if (pairFillsRectangle(v, indices + i - 3, indices + i)) return false;
+        SDL_RenderFlush(r_);
+        const SDL_Color c = v[0].color;
+        const Uint32 colour = Uint32(c.a) << 24 | Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b;
+        auto corner = [v](int k) { return SDL_Point{int(v[k].position.x) * 2, int(v[k].position.y) * 2}; };
+        for (int i = 0; i + 2 < indexCount; i += 3)
+            blendTriangle(frame_, corner(indices[i]), corner(indices[i + 1]), corner(indices[i + 2]), colour, blend);
+        return true;
+    }
+
+private:
+    SDL_Renderer* r_;
+    RendererState& state_;
+    SDL_Surface& frame_;
 };
 
 }  // namespace
@@ -1720,7 +1892,14 @@ void FrameRenderer::draw(int outW, int outH) {
     SDL_RenderSetClipRect(renderer, nullptr);
     state.trimPrepared();
 
-    if (const Alert* a = engine_.alerts().top()) drawAlert(renderer, state.texts, d, *a, view);
+    if (const Alert* a = engine_.alerts().top()) {
+        // Over the whole frame, unclipped: its fills may go straight into its pixels.
+        SDL_Surface* frame = painter.frameTarget();
+        std::unique_ptr<FrameFills> direct;
+        if (frame && frame->w == view.outW && frame->h == view.outH)
+            direct = std::make_unique<FrameFills>(renderer, state, *frame);
+        drawAlert(renderer, state.texts, d, *a, view, direct.get());
+    }
 }
 
 bool renderShot(Engine& engine, const std::string& path, std::string& error) {

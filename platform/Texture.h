@@ -41,12 +41,14 @@ struct Texture {
     // Drawing by hand, turned a quarter: the picture with its rows as
     // columns (row c holds column c, top to bottom), so that a row of the
     // screen reads along a row of memory. Made a strip of kTurnedStrip rows
-    // at a time, as the strips are first needed.
+    // at a time, each over the texels of its rows needed so far: a picture
+    // coming into view costs what shows of it.
     static constexpr int kTurnedStrip = 16;
     std::unique_ptr<std::uint32_t[]> turned;
-    std::vector<unsigned char> turnedStrips;  // 1: made
+    std::vector<std::pair<int, int>> turnedMade;  // of each strip, the texels made, first to last
     // Of each row of the turned picture, the first and the last texel that
-    // is not clear (the first past the last when all are).
+    // is not clear (the first past the last when all are), once the whole
+    // row is made; {0, INT_MAX} until then.
     std::vector<std::pair<int, int>> turnedShown;
     ~Texture();
 

@@ -423,6 +423,12 @@ const PlacedImage kPlaced[] = {
     {"HalfSeenHalfTurn", 161, 97, 640.3, 360.3, 180, 1, 1, kWhite, 0.5},
     {"OpaqueAtThirtyDegrees", 161, 97, 640.3, 360.3, 30, 1, 1, kWhite, 1, true},
     {"OpaqueLargeSeventyFiveDegreesAcrossTheEdge", 1000, 700, 200.5, 100.5, 75, 1, 1, kWhite, 1, true},
+    {"OpaqueQuarterTurn", 161, 97, 640.3, 360.6, 90, 1, 1, kWhite, 1, true},
+    {"OpaqueThreeQuarterTurnAcrossTheLeftEdge", 161, 97, 20.7, 360.2, 270, 1, 1, kWhite, 1, true},
+    {"OpaqueMirroredAcrossTheRightEdge", 161, 97, 1250.2, 360.7, 0, -1, 1, kWhite, 1, true},
+    {"OpaqueMirroredAcrossTheLeftEdge", 161, 97, 20.2, 360.7, 0, -1, 1, kWhite, 1, true},
+    {"OpaqueQuarterTurnAcrossTheLeftEdge", 161, 97, 20.3, 360.6, 90, 1, 1, kWhite, 1, true},
+    {"OpaqueQuarterTurnAcrossTheRightEdge", 161, 97, 1250.3, 360.6, 90, 1, 1, kWhite, 1, true},
     {"OpaqueTintedAtThirtyDegrees", 161, 97, 640.3, 360.3, 30, 1, 1, {0.5, 1, 0.25, 1}, 1, true},
     {"OpaqueHalfSeenAtThirtyDegrees", 161, 97, 640.3, 360.3, 30, 1, 1, kWhite, 0.5, true},
 };
@@ -679,6 +685,73 @@ TEST(RenderOverlay, AlertDimsTheGameAndHighlightsTheFocusedButton) {
     EXPECT_GT(light, 10) << "no title text on row " << ty;
 }
 
+// Drawn into a surface the caller gives, an alert's dim and rounded panels
+// go straight into the frame's pixels: every pixel must be the one SDL draws,
+// over a frame of every alpha and value, whatever the alert holds and at
+// outputs of other sizes and shapes (the panels scaled, bars beside them).
+TEST(RenderOverlay, AlertsDrawnIntoTheirOwnSurfaceAreTheAlertsSdlDraws) {
+    struct AlertCase {
+        const char* title;
+        const char* message;
+        std::vector<std::string> buttons;
+        int focused, w, h;
+    };
+    const AlertCase cases[] = {
+        {"Quit race?", "Your progress in this race will be lost.", {"Cancel", "Quit"}, 1, 1280, 720},
+        {"New rating", "", {"OK"}, 0, 1280, 900},
+        {"",
+         "A long message that needs more than one line in the panel to be shown in full.",
+         {"One", "Two", "Three"},
+         2,
+         853,
+         480},
+        {"Saved", "No buttons at all.", {}, 0, 1920, 1080},
+        {"Odd", "An output of odd size.", {"Yes", "No"}, 0, 1001, 677},
+    };
+    for (const AlertCase& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        TestEngine t;
+        grey(*t);
+        // Every alpha, every value below the dim.
+        Obj glass = t->display().makeImage(writeArgbPng(t.dir.path(), "glass.png", 256, 256,
+                                                        [](int x, int y) {
+                                                            return Uint32(y) << 24 | Uint32(x) << 16 |
+                                                                   Uint32((x * 3 + y) & 255) << 8 |
+                                                                   Uint32((255 - x) ^ y);
+                                                        }),
+                                           640.3, 360.6);
+        ASSERT_TRUE(glass);
+        glass->xScale = 5;
+        glass->yScale = 2.8;
+        t->alerts().show(c.title, c.message, c.buttons);
+        t->alerts().top()->focused = c.focused;
+        SDL_Surface* mine = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* sdls = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* rm = SDL_CreateSoftwareRenderer(mine);
+        SDL_Renderer* rs = SDL_CreateSoftwareRenderer(sdls);
+        {
+            plat::FrameRenderer framesMine(*t, rm, mine), framesSdl(*t, rs);
+            framesMine.draw(c.w, c.h);
+            SDL_RenderFlush(rm);
+            framesSdl.draw(c.w, c.h);
+            SDL_RenderFlush(rs);
+        }
+        Picture a(mine), b(sdls);
+        int wrong = 0;
+        for (int y = 0; y < c.h && wrong < 5; ++y)
+            for (int x = 0; x < c.w && wrong < 5; ++x)
+                if (reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(mine->pixels) + y * mine->pitch)[x] !=
+                    reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(sdls->pixels) + y * sdls->pitch)[x]) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << a.at(x, y) << ", SDL draws " << b.at(x, y);
+                    ++wrong;
+                }
+        SDL_DestroyRenderer(rm);
+        SDL_DestroyRenderer(rs);
+        SDL_FreeSurface(mine);
+        SDL_FreeSurface(sdls);
+    }
+}
+
 TEST(RenderOverlay, AlertButtonsAreHitWhereTheyAreDrawn) {
     TestEngine t;
     EXPECT_EQ(plat::alertButtonAt(*t, 640, 360), 0) << "no alert open";
@@ -842,7 +915,8 @@ TEST(Render, FramesDrawnIntoTheirOwnSurfaceAreTheFramesSdlDraws) {
                                            300.4, 500.6);
         // Upright, turned half round (a shade larger than itself, so scaled)
         // and turned a quarter, at full strength and faded, sliding across the
-        // screen's edges: the see-through texels of each blended as SDL blends them.
+        // screen's edges (one leaping from one edge to the other): the
+        // see-through texels of each blended as SDL blends them.
         struct Sliding {
             Obj image;
             double dx, dy;
@@ -855,7 +929,9 @@ TEST(Render, FramesDrawnIntoTheirOwnSurfaceAreTheFramesSdlDraws) {
                  {600.4, -90.6, 180, 1.0037, 1, 7.9, 23.3},
                  {700.7, 760.1, 180, 1, 1, -13.3, -19.7},
                  {1300.2, 300.3, 90, 1, 1, -33.9, 3.7},
-                 {20.5, 500.5, 270, 1, 1, 29.1, -7.3}}) {
+                 {20.5, 500.5, 270, 1, 1, 29.1, -7.3},
+                 // Its far end across the left edge, then its near end across the right.
+                 {-100.5 - 1330.25, 300.5, 90, 1, 1, 1330.25, 0}}) {
             sliding.push_back({t->display().makeImage(glass->texture, x, y), dx, dy});
             Obj& img = sliding.back().image;
             img->setRotation(rotation);
@@ -919,3 +995,130 @@ TEST(Render, FramesDrawnIntoTheirOwnSurfaceAreTheFramesSdlDraws) {
         SDL_FreeSurface(sdls);
     }
 }
+
+// A ground of repeated tiles scaled on screen (the look-ahead camera shows
+// the world at three quarters): every pixel is the one SDL's own scaled copy
+// of each tile gives, tiles wholly inside the screen, across each of its
+// edges, and across the edge of the picture where bars lie beside it; tiles
+// of odd sizes, enlarged, faded and tinted too; frame after frame from a
+// kept renderer, the camera moving.
+struct ScaledGround {
+    const char* name;
+    int tileW, tileH;  // the image, and the tile's size in the world
+    double scale;      // of the world on screen
+    double alpha;
+    plat::Color tint;
+    int outW, outH;
+};
+
+void PrintTo(const ScaledGround& c, std::ostream* os) { *os << c.name; }
+
+class ScaledGrounds : public ::testing::TestWithParam<ScaledGround> {};
+
+// Every value below is a sum of powers of two: the tiles' corners come out
+// the same whichever way the sums are done.
+TEST_P(ScaledGrounds, AreTheTilesSdlScales) {
+    const ScaledGround& c = GetParam();
+    TestEngine t;
+    grey(*t);
+    auto world = t->display().makeGroup();
+    world->xScale = world->yScale = c.scale;
+    constexpr double kSide = 8192;  // its cut edges far off screen
+    Obj ground = t->display().makeRect(640, 360, kSide, kSide, world.get());
+    const std::string path = writeOpaquePatterned(t.dir.path(), c.tileW, c.tileH);
+    std::string err;
+    ground->fillTexture = t->display().textures().get(path, err);
+    ASSERT_TRUE(ground->fillTexture) << err;
+    ground->fillScaleX = c.tileW / kSide;
+    ground->fillScaleY = c.tileH / kSide;
+    ground->fillRepeat = true;
+    ground->alpha = c.alpha;
+    ground->tint = c.tint;
+
+    const int w = c.outW, h = c.outH;
+    SDL_Surface* mine = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* sdls = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* rm = SDL_CreateSoftwareRenderer(mine);
+    SDL_Renderer* rs = SDL_CreateSoftwareRenderer(sdls);
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(rs, argb);
+    auto channel = [](double v) { return Uint8(std::lround(v * 255)); };
+    const SDL_Color col{channel(c.tint.r), channel(c.tint.g), channel(c.tint.b), channel(c.tint.a * c.alpha)};
+    SDL_SetTextureBlendMode(tex, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(tex, col.a);
+    const plat::ContentView view = plat::ContentView::fit(t->display(), w, h);
+    const SDL_Rect clip{int(std::floor(view.offsetX)), int(std::floor(view.offsetY)),
+                        int(std::ceil(view.visibleW * view.scale)), int(std::ceil(view.visibleH * view.scale))};
+    plat::Affine toPixels;
+    toPixels.a = toPixels.d = view.scale;
+    toPixels.tx = view.offsetX - view.scale * view.originX;
+    toPixels.ty = view.offsetY - view.scale * view.originY;
+
+    auto framesMine = std::make_unique<plat::FrameRenderer>(*t, rm, mine);
+    int wrong = 0;
+    for (int k = 0; k < 6 && wrong < 5; ++k) {
+        world->setPosition(-37.625 + k * 13.125, 21.375 - k * 9.5);
+        // Leftovers under the frame: a pixel it does not set shows.
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(mine->pixels) + y * mine->pitch)[x] =
+                    Uint32(x * 2654435761u + y);
+        framesMine->draw(w, h);
+        SDL_RenderFlush(rm);
+
+        // SDL alone: the clear, the background, then each tile copied to its
+        // corner and size in the order the ground lays them, row by row.
+        SDL_RenderSetClipRect(rs, nullptr);
+        SDL_SetRenderDrawBlendMode(rs, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(rs, 0, 0, 0, 255);
+        SDL_RenderClear(rs);
+        SDL_RenderSetClipRect(rs, &clip);
+        SDL_SetRenderDrawColor(rs, kBackground.r, kBackground.g, kBackground.b, 255);
+        SDL_RenderFillRect(rs, &clip);
+        const plat::Affine m = toPixels * ground->worldTransform();
+        const double tw = c.tileW, th = c.tileH, tx0 = -tw / 2, ty0 = -th / 2;
+        const int reach = int(kSide / 2 / std::min(tw, th));
+        for (int j = -reach; j < reach; ++j)
+            for (int i = -reach; i < reach; ++i) {
+                double px, py;
+                m.apply(tx0 + i * tw, ty0 + j * th, px, py);
+                if (px > w || py > h || px + m.a * tw < 0 || py + m.d * th < 0) continue;
+                const SDL_FRect dst{float(px), float(py), float(m.a * tw), float(m.d * th)};
+                SDL_RenderCopyF(rs, tex, nullptr, &dst);
+            }
+        SDL_RenderFlush(rs);
+
+        Picture a(mine), b(sdls);
+        for (int y = 0; y < h && wrong < 5; ++y)
+            for (int x = 0; x < w && wrong < 5; ++x)
+                if (reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(mine->pixels) + y * mine->pitch)[x] !=
+                    reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(sdls->pixels) + y * sdls->pitch)[x]) {
+                    ADD_FAILURE() << "frame " << k << ": pixel " << x << "," << y << " is " << a.at(x, y)
+                                  << ", SDL draws " << b.at(x, y);
+                    ++wrong;
+                }
+    }
+    framesMine.reset();
+    SDL_DestroyTexture(tex);
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(loaded);
+    SDL_DestroyRenderer(rm);
+    SDL_DestroyRenderer(rs);
+    SDL_FreeSurface(mine);
+    SDL_FreeSurface(sdls);
+}
+
+const ScaledGround kScaledGrounds[] = {
+    {"ThreeQuarters", 64, 64, 0.75, 1, kWhite, 1280, 720},
+    {"OddSizeAtThreeQuarters", 61, 37, 0.75, 1, kWhite, 1280, 720},
+    {"OddSizeEnlarged", 61, 37, 1.375, 1, kWhite, 1280, 720},
+    {"Faded", 64, 64, 0.75, 0.5, kWhite, 1280, 720},
+    {"Tinted", 61, 37, 0.75, 1, {0.5, 1, 0.25, 1}, 1280, 720},
+    {"BarsAboveAndBelow", 61, 37, 0.75, 1, kWhite, 1280, 900},
+    {"BarsBeside", 61, 37, 0.75, 1, kWhite, 1600, 720},
+};
+
+INSTANTIATE_TEST_SUITE_P(Render, ScaledGrounds, ::testing::ValuesIn(kScaledGrounds),
+                         [](const auto& scene) { return std::string(scene.param.name); });
