@@ -889,6 +889,7 @@ private:
             bool scaledAcrossEdge = (box.w != o.texture->width || box.h != o.texture->height) &&
                                     (box.x < 0 || box.y < 0 || box.x + box.w > outW_ || box.y + box.h > outH_);
             if (cpu && drawUprightDirect(*o.texture, c, box)) return;
+            if (cpu && drawScaledInsideDirect(*o.texture, c, box)) return;
             if (!cpu || !scaledAcrossEdge || !drawPrepared(o.texture, c, box, Placement::Upright)) {
                 SDL_Texture* tex = sdlTexture();
                 if (!tex) return;
@@ -961,6 +962,59 @@ private:
             else
                 blendRun(
                     to, part.w, [from](int i) { return from[i]; }, blend);
+        }
+        return true;
+    }
+
+    // An image upright on screen at another size than its own, in its own
+    // colours and at full strength, wholly inside the clip (the look-ahead
+    // camera's trees, obstacles and upright road pieces), straight into the
+    // frame. SDL scales such a copy in the same pass as it copies or blends
+    // it (its stretch for an opaque picture, its generated blend-and-scale
+    // blitter otherwise): row and column each the texel at (i * step + step /
+    // 2) >> 16, the step the 16.16 ratio of the two sizes; blended, the
+    // texel's colour times its alpha / 255 plus the pixel's times the rest /
+    // 255, each rounded down, the alpha likewise. A clear texel leaves the
+    // pixel as it is and an opaque one replaces it, so only the texels in
+    // between are worked out. False when SDL must draw it: cut by the clip
+    // (SDL then cuts the picture before it scales it), tinted or faded.
+    bool drawScaledInsideDirect(const Texture& t, SDL_Color c, const SDL_Rect& box) {
+        const SDL_Surface* s = t.surface;
+        if (!target_ || !s || s->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+        if (box.w <= 0 || box.h <= 0 || (box.w == s->w && box.h == s->h)) return false;
+        if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) return false;
+        SDL_Rect screen{0, 0, outW_, outH_}, inside;
+        if (!SDL_IntersectRect(&clip_, &screen, &inside)) return false;
+        if (box.x < inside.x || box.y < inside.y || box.x + box.w > inside.x + inside.w ||
+            box.y + box.h > inside.y + inside.h)
+            return false;
+        SDL_RenderFlush(r_);  // what is queued goes below
+        const Uint32 stepX = (Uint32(s->w) << 16) / Uint32(box.w), stepY = (Uint32(s->h) << 16) / Uint32(box.h);
+        Uint32 posY = stepY / 2;
+        for (int y = 0; y < box.h; ++y, posY += stepY) {
+            const Uint32* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                                 std::ptrdiff_t(posY >> 16) * s->pitch);
+            Uint32* to =
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + (box.y + y) * target_->pitch) + box.x;
+            Uint32 posX = stepX / 2;
+            if (t.opaque) {
+                for (int x = 0; x < box.w; ++x, posX += stepX) to[x] = from[posX >> 16];
+                continue;
+            }
+            for (int x = 0; x < box.w; ++x, posX += stepX) {
+                const Uint32 texel = from[posX >> 16], a = texel >> 24;
+                if (a == 0) continue;
+                if (a == 255) {
+                    to[x] = texel;
+                    continue;
+                }
+                const Uint32 d = to[x], keep = 255 - a;
+                auto channel = [&](int shift) {
+                    const Uint32 sc = (texel >> shift & 255) * a / 255, dc = d >> shift & 255;
+                    return (sc + keep * dc / 255) << shift;
+                };
+                to[x] = channel(0) | channel(8) | channel(16) | (a + keep * (d >> 24) / 255) << 24;
+            }
         }
         return true;
     }

@@ -1122,3 +1122,99 @@ const ScaledGround kScaledGrounds[] = {
 
 INSTANTIATE_TEST_SUITE_P(Render, ScaledGrounds, ::testing::ValuesIn(kScaledGrounds),
                          [](const auto& scene) { return std::string(scene.param.name); });
+
+struct ScaledPicture {
+    const char* name;
+    int w, h;               // the picture
+    double x, y;            // its centre on screen
+    double xScale, yScale;  // on screen
+    bool opaque;            // every texel opaque; otherwise every alpha from clear to opaque
+};
+
+void PrintTo(const ScaledPicture& c, std::ostream* os) { *os << c.name; }
+
+class ScaledPictures : public ::testing::TestWithParam<ScaledPicture> {};
+
+// Upright pictures at another size than their own and inside the screen
+// (the look-ahead camera's trees, obstacles and road pieces) are what SDL's
+// own scaled copy draws, pixel for pixel and channel for channel, over a
+// frame of every colour: texels of every alpha, and opaque ones.
+TEST_P(ScaledPictures, AreWhatSdlsScaledCopyDraws) {
+    const ScaledPicture& c = GetParam();
+    TestEngine t;
+    grey(*t);
+    const int w = 1280, h = 720;
+    const std::string under = writeOpaquePatterned(t.dir.path(), w, h);
+    const std::string path = c.opaque ? writeOpaquePatterned(t.dir.path(), c.w, c.h)
+                                      : writeArgbPng(t.dir.path(), "alphas.png", c.w, c.h, [&](int x, int y) {
+                                            return Uint32((x * 5 + y * 3) & 255) << 24 | Uint32(x * 255 / c.w) << 16 |
+                                                   Uint32(y * 255 / c.h) << 8 | Uint32((x * 7 + y * 13) & 255);
+                                        });
+    Obj floor = t->display().makeImage(under, w / 2.0, h / 2.0);
+    Obj img = t->display().makeImage(path, c.x, c.y);
+    ASSERT_TRUE(floor && img);
+    img->xScale = c.xScale;
+    img->yScale = c.yScale;
+
+    SDL_Surface* mine = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* sdls = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* rm = SDL_CreateSoftwareRenderer(mine);
+    SDL_Renderer* rs = SDL_CreateSoftwareRenderer(sdls);
+    {
+        plat::FrameRenderer frames(*t, rm, mine);
+        frames.draw(w, h);
+        SDL_RenderFlush(rm);
+    }
+
+    // SDL alone: the frame below copied, then the picture copied scaled to
+    // its corner and size.
+    auto texture = [&](const std::string& file, SDL_BlendMode mode) {
+        SDL_Surface* loaded = IMG_Load(file.c_str());
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_Texture* tex = SDL_CreateTextureFromSurface(rs, argb);
+        SDL_SetTextureBlendMode(tex, mode);
+        SDL_FreeSurface(argb);
+        SDL_FreeSurface(loaded);
+        return tex;
+    };
+    SDL_Texture* below = texture(under, SDL_BLENDMODE_NONE);
+    SDL_Texture* above = texture(path, c.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderCopy(rs, below, nullptr, nullptr);
+    const plat::Affine m = img->worldTransform();
+    const SDL_FRect dst{float(m.a * (-c.w / 2.0) + m.tx), float(m.d * (-c.h / 2.0) + m.ty), float(m.a * c.w),
+                        float(m.d * c.h)};
+    SDL_RenderCopyF(rs, above, nullptr, &dst);
+    SDL_RenderFlush(rs);
+
+    int wrong = 0;
+    for (int y = 0; y < h && wrong < 5; ++y)
+        for (int x = 0; x < w && wrong < 5; ++x) {
+            const Uint32 a =
+                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(mine->pixels) + y * mine->pitch)[x];
+            const Uint32 b =
+                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(sdls->pixels) + y * sdls->pitch)[x];
+            if ((a & 0xFFFFFF) != (b & 0xFFFFFF)) {
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << a << ", SDL draws " << b;
+                ++wrong;
+            }
+        }
+    SDL_DestroyTexture(below);
+    SDL_DestroyTexture(above);
+    SDL_DestroyRenderer(rm);
+    SDL_DestroyRenderer(rs);
+    SDL_FreeSurface(mine);
+    SDL_FreeSurface(sdls);
+}
+
+const ScaledPicture kScaledPictures[] = {
+    {"ThreeQuarters", 161, 97, 640.3, 360.6, 0.75, 0.75, false},
+    {"OddSizeShrunkUnevenly", 161, 97, 300.7, 200.2, 0.6, 0.83, false},
+    {"Enlarged", 61, 37, 900.4, 500.3, 2.37, 1.61, false},
+    {"LargeRoadPieceAtThreeQuarters", 676, 924, 640.5, 360.5, 0.75, 0.75, false},
+    {"JustInsideTheTopLeftCorner", 161, 97, 60.5, 36.5, 0.75, 0.75, false},
+    {"OpaqueThreeQuarters", 161, 97, 640.3, 360.6, 0.75, 0.75, true},
+    {"OpaqueEnlarged", 61, 37, 900.4, 500.3, 2.37, 1.61, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Render, ScaledPictures, ::testing::ValuesIn(kScaledPictures),
+                         [](const auto& scene) { return std::string(scene.param.name); });
