@@ -1147,10 +1147,42 @@ private:
         index_.clear();
         // The prepared image covers its whole box, opaque where the image is.
         SDL_Texture* image = it->second.image;
+        if (copyPreparedDirect(image, t->opaque, c, box)) return true;
         SDL_SetTextureBlendMode(image, t->opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetTextureColorMod(image, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(image, c.a);
         SDL_RenderCopy(r_, image, nullptr, &box);
+        return true;
+    }
+
+    // A prepared image at full strength straight into the frame, as SDL
+    // copies it (see drawUprightDirect): the box cut by the clip, replaced
+    // where the image is opaque, blended texel by texel otherwise. False when
+    // SDL must copy it.
+    bool copyPreparedDirect(SDL_Texture* image, bool opaque, SDL_Color c, const SDL_Rect& box) {
+        if (!target_ || c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) return false;
+        if (!opaque && !copyBlend().valid) return false;
+        // A software renderer's streaming texture hands out its own pixels,
+        // as they were last written.
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(image, nullptr, &pixels, &pitch) != 0) return false;
+        SDL_UnlockTexture(image);
+        SDL_Rect screen{0, 0, outW_, outH_}, part;
+        if (!SDL_IntersectRect(&box, &clip_, &part) || !SDL_IntersectRect(&part, &screen, &part)) return true;
+        SDL_RenderFlush(r_);  // what is queued goes below
+        const CopyBlend& blend = copyBlend();
+        for (int y = part.y; y < part.y + part.h; ++y) {
+            const Uint32* from =
+                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) + std::ptrdiff_t(y - box.y) * pitch) +
+                (part.x - box.x);
+            Uint32* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + y * target_->pitch) + part.x;
+            if (opaque)
+                std::memcpy(to, from, std::size_t(part.w) * 4);
+            else
+                blendRun(
+                    to, part.w, [from](int i) { return from[i]; }, blend);
+        }
         return true;
     }
 
