@@ -952,18 +952,25 @@ private:
             }
             return true;
         }
+        copyInto(static_cast<const Uint8*>(s->pixels), s->pitch, t.opaque, box, part, blend);
+        return true;
+    }
+
+    // Pixels `from` (`pitch` bytes a row) laid over the frame at `box`, the
+    // part of it in `part`, as SDL copies a picture at its own size in its
+    // own colours: replaced where `opaque`, blended texel by texel otherwise.
+    void copyInto(const Uint8* from, int pitch, bool opaque, const SDL_Rect& box, const SDL_Rect& part,
+                  const CopyBlend& blend) {
         for (int y = part.y; y < part.y + part.h; ++y) {
-            const Uint32* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
-                                                                 std::ptrdiff_t(y - box.y) * s->pitch) +
-                                 (part.x - box.x);
+            const Uint32* row =
+                reinterpret_cast<const Uint32*>(from + std::ptrdiff_t(y - box.y) * pitch) + (part.x - box.x);
             Uint32* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + y * target_->pitch) + part.x;
-            if (t.opaque)
-                std::memcpy(to, from, std::size_t(part.w) * 4);
+            if (opaque)
+                std::memcpy(to, row, std::size_t(part.w) * 4);
             else
                 blendRun(
-                    to, part.w, [from](int i) { return from[i]; }, blend);
+                    to, part.w, [row](int i) { return row[i]; }, blend);
         }
-        return true;
     }
 
     // An image upright on screen at another size than its own, in its own
@@ -1156,9 +1163,8 @@ private:
     }
 
     // A prepared image at full strength straight into the frame, as SDL
-    // copies it (see drawUprightDirect): the box cut by the clip, replaced
-    // where the image is opaque, blended texel by texel otherwise. False when
-    // SDL must copy it.
+    // copies it (see copyInto): the box cut by the clip. False when SDL must
+    // copy it.
     bool copyPreparedDirect(SDL_Texture* image, bool opaque, SDL_Color c, const SDL_Rect& box) {
         if (!target_ || c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) return false;
         if (!opaque && !copyBlend().valid) return false;
@@ -1171,18 +1177,7 @@ private:
         SDL_Rect screen{0, 0, outW_, outH_}, part;
         if (!SDL_IntersectRect(&box, &clip_, &part) || !SDL_IntersectRect(&part, &screen, &part)) return true;
         SDL_RenderFlush(r_);  // what is queued goes below
-        const CopyBlend& blend = copyBlend();
-        for (int y = part.y; y < part.y + part.h; ++y) {
-            const Uint32* from =
-                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) + std::ptrdiff_t(y - box.y) * pitch) +
-                (part.x - box.x);
-            Uint32* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + y * target_->pitch) + part.x;
-            if (opaque)
-                std::memcpy(to, from, std::size_t(part.w) * 4);
-            else
-                blendRun(
-                    to, part.w, [from](int i) { return from[i]; }, blend);
-        }
+        copyInto(static_cast<const Uint8*>(pixels), pitch, opaque, box, part, copyBlend());
         return true;
     }
 
