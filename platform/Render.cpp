@@ -713,6 +713,8 @@ public:
         clip_ = SDL_Rect{static_cast<int>(std::floor(view.offsetX)), static_cast<int>(std::floor(view.offsetY)),
                          static_cast<int>(std::ceil(view.visibleW * view.scale)),
                          static_cast<int>(std::ceil(view.visibleH * view.scale))};
+        const SDL_Rect screen{0, 0, outW_, outH_};
+        if (!SDL_IntersectRect(&clip_, &screen, &shown_)) shown_ = SDL_Rect{0, 0, 0, 0};
     }
 
     const SDL_Rect& clip() const { return clip_; }
@@ -795,6 +797,9 @@ private:
         double x0 = -o.anchorX * o.width, y0 = -o.anchorY * o.height;
         return {x0, y0, x0 + o.width, y0 + o.height};
     }
+
+    // The part of a box of pixels inside the clip and the screen; false when none is.
+    bool shownPart(const SDL_Rect& box, SDL_Rect& part) const { return SDL_IntersectRect(&box, &shown_, &part); }
 
     // Does the box, transformed to pixels (and grown by `margin` pixels), touch the screen?
     bool onScreen(const Affine& m, const LocalBox& b, double margin = 0) const {
@@ -935,8 +940,8 @@ private:
         if (c.r != 255 || c.g != 255 || c.b != 255) return false;
         const bool faded = c.a != 255;
         if (faded ? !fadedIsKnown() : !(t.opaque || copyBlend().valid)) return false;
-        SDL_Rect screen{0, 0, outW_, outH_}, part;
-        if (!SDL_IntersectRect(&box, &clip_, &part) || !SDL_IntersectRect(&part, &screen, &part)) return true;
+        SDL_Rect part;
+        if (!shownPart(box, part)) return true;
         SDL_RenderFlush(r_);  // what is queued goes below
         const CopyBlend& blend = copyBlend();
         if (faded) {
@@ -990,11 +995,8 @@ private:
         if (!target_ || !s || s->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
         if (box.w <= 0 || box.h <= 0 || (box.w == s->w && box.h == s->h)) return false;
         if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) return false;
-        SDL_Rect screen{0, 0, outW_, outH_}, inside;
-        if (!SDL_IntersectRect(&clip_, &screen, &inside)) return false;
-        if (box.x < inside.x || box.y < inside.y || box.x + box.w > inside.x + inside.w ||
-            box.y + box.h > inside.y + inside.h)
-            return false;
+        SDL_Rect part;
+        if (!shownPart(box, part) || !SDL_RectEquals(&part, &box)) return false;
         SDL_RenderFlush(r_);  // what is queued goes below
         const Uint32 stepX = (Uint32(s->w) << 16) / Uint32(box.w), stepY = (Uint32(s->h) << 16) / Uint32(box.h);
         Uint32 posY = stepY / 2;
@@ -1083,8 +1085,8 @@ private:
         if (c.r != 255 || c.g != 255 || c.b != 255) return false;
         const Uint32 fade = c.a;  // below 255: the prepared image's copy is a faded one
         if (fade != 255 ? !fadedIsKnown() : !(t.opaque || copyBlend().valid)) return false;
-        SDL_Rect screen{0, 0, outW_, outH_}, part;
-        if (!SDL_IntersectRect(&box, &clip_, &part) || !SDL_IntersectRect(&part, &screen, &part)) {
+        SDL_Rect part;
+        if (!shownPart(box, part)) {
             verts_.clear();
             index_.clear();
             return true;  // nothing of it on screen
@@ -1174,8 +1176,8 @@ private:
         int pitch = 0;
         if (SDL_LockTexture(image, nullptr, &pixels, &pitch) != 0) return false;
         SDL_UnlockTexture(image);
-        SDL_Rect screen{0, 0, outW_, outH_}, part;
-        if (!SDL_IntersectRect(&box, &clip_, &part) || !SDL_IntersectRect(&part, &screen, &part)) return true;
+        SDL_Rect part;
+        if (!shownPart(box, part)) return true;
         SDL_RenderFlush(r_);  // what is queued goes below
         copyInto(static_cast<const Uint8*>(pixels), pitch, opaque, box, part, copyBlend());
         return true;
@@ -1364,8 +1366,8 @@ private:
         if (c.r != 255 || c.g != 255 || c.b != 255) return false;
         const Uint32 fade = c.a;  // below 255: the prepared image's copy is a faded one
         if (fade != 255 ? !fadedIsKnown() : !(t.opaque || copyBlend().valid)) return false;
-        SDL_Rect screen{0, 0, outW_, outH_}, part;
-        if (!SDL_IntersectRect(&box, &clip_, &part) || !SDL_IntersectRect(&part, &screen, &part)) {
+        SDL_Rect part;
+        if (!shownPart(box, part)) {
             verts_.clear();
             index_.clear();
             return true;  // nothing of it on screen
@@ -1532,8 +1534,8 @@ private:
             x1 = std::max(x1, x + 2);
             y1 = std::max(y1, y + 2);
         }
-        SDL_Rect box{x0, y0, x1 - x0, y1 - y0}, screen{0, 0, outW_, outH_}, part;
-        if (!SDL_IntersectRect(&box, &clip_, &part) || !SDL_IntersectRect(&part, &screen, &part)) {
+        SDL_Rect box{x0, y0, x1 - x0, y1 - y0}, part;
+        if (!shownPart(box, part)) {
             verts_.clear();
             index_.clear();
             return true;  // nothing of it on screen
@@ -1630,8 +1632,8 @@ private:
         const FillBlend& f = state_.fillBlend(c, mode);
         if (!f.valid) return false;
         SDL_Rect rect{int(dst.x), int(dst.y), std::max(int(dst.w), 1), std::max(int(dst.h), 1)};
-        SDL_Rect screen{0, 0, outW_, outH_}, part;
-        if (!SDL_IntersectRect(&rect, &clip_, &part) || !SDL_IntersectRect(&part, &screen, &part)) return true;
+        SDL_Rect part;
+        if (!shownPart(rect, part)) return true;
         SDL_RenderFlush(r_);  // what is queued goes below
         const auto& [cb, cg, cr, ca] = f.channel;
         for (int y = part.y; y < part.y + part.h; ++y) {
@@ -1798,6 +1800,7 @@ private:
     int outW_ = 0, outH_ = 0;
     Affine view_;
     SDL_Rect clip_;
+    SDL_Rect shown_{};  // the clip cut by the screen: what a frame's pixels can show
     std::vector<SDL_Vertex> verts_;
     std::vector<int> index_;
     std::vector<int> columns_;  // scratch: texel columns along a row of the screen
