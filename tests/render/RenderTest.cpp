@@ -61,6 +61,28 @@ private:
     SDL_Surface* s_;
 };
 
+// The ARGB pixel at x, y of an ARGB8888 surface.
+Uint32 pixelOf(const SDL_Surface* s, int x, int y) {
+    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + std::ptrdiff_t{y} * s->pitch)[x];
+}
+
+// Fails for each pixel where two frames of one size differ in the channels
+// of `mask`, `where` first, `limit` of them at most; how many it reported.
+int expectSameFrame(const SDL_Surface* mine, const SDL_Surface* sdls, int limit, const std::string& where = "",
+                    Uint32 mask = 0xFFFFFFFFu) {
+    int wrong = 0;
+    for (int y = 0; y < mine->h && wrong < limit; ++y)
+        for (int x = 0; x < mine->w && wrong < limit; ++x) {
+            const Uint32 a = pixelOf(mine, x, y), b = pixelOf(sdls, x, y);
+            if ((a & mask) != (b & mask)) {
+                ADD_FAILURE() << where << "pixel " << x << "," << y << " is " << std::hex << a << ", SDL draws " << b
+                              << std::dec;
+                ++wrong;
+            }
+        }
+    return wrong;
+}
+
 // An image file of w × h pixels, coloured by `paint`.
 std::string writePng(const std::string& dir, const std::string& name, int w, int h,
                      const std::function<Rgb(int, int)>& paint) {
@@ -736,15 +758,7 @@ TEST(RenderOverlay, AlertsDrawnIntoTheirOwnSurfaceAreTheAlertsSdlDraws) {
             framesSdl.draw(c.w, c.h);
             SDL_RenderFlush(rs);
         }
-        Picture a(mine), b(sdls);
-        int wrong = 0;
-        for (int y = 0; y < c.h && wrong < 5; ++y)
-            for (int x = 0; x < c.w && wrong < 5; ++x)
-                if (reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(mine->pixels) + y * mine->pitch)[x] !=
-                    reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(sdls->pixels) + y * sdls->pitch)[x]) {
-                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << a.at(x, y) << ", SDL draws " << b.at(x, y);
-                    ++wrong;
-                }
+        expectSameFrame(mine, sdls, 5);
         SDL_DestroyRenderer(rm);
         SDL_DestroyRenderer(rs);
         SDL_FreeSurface(mine);
@@ -977,15 +991,7 @@ TEST(Render, FramesDrawnIntoTheirOwnSurfaceAreTheFramesSdlDraws) {
             SDL_RenderFlush(rm);
             framesSdl->draw(w, h);
             SDL_RenderFlush(rs);
-            Picture a(mine), b(sdls);
-            for (int y = 0; y < h && wrong < 5; ++y)
-                for (int x = 0; x < w && wrong < 5; ++x)
-                    if (reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(mine->pixels) + y * mine->pitch)[x] !=
-                        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(sdls->pixels) + y * sdls->pitch)[x]) {
-                        ADD_FAILURE() << "frame " << k << ": pixel " << x << "," << y << " is " << a.at(x, y)
-                                      << ", SDL draws " << b.at(x, y);
-                        ++wrong;
-                    }
+            wrong += expectSameFrame(mine, sdls, 5 - wrong, "frame " + std::to_string(k) + ": ");
         }
         framesMine.reset();
         framesSdl.reset();
@@ -1090,15 +1096,7 @@ TEST_P(ScaledGrounds, AreTheTilesSdlScales) {
             }
         SDL_RenderFlush(rs);
 
-        Picture a(mine), b(sdls);
-        for (int y = 0; y < h && wrong < 5; ++y)
-            for (int x = 0; x < w && wrong < 5; ++x)
-                if (reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(mine->pixels) + y * mine->pitch)[x] !=
-                    reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(sdls->pixels) + y * sdls->pitch)[x]) {
-                    ADD_FAILURE() << "frame " << k << ": pixel " << x << "," << y << " is " << a.at(x, y)
-                                  << ", SDL draws " << b.at(x, y);
-                    ++wrong;
-                }
+        wrong += expectSameFrame(mine, sdls, 5 - wrong, "frame " + std::to_string(k) + ": ");
     }
     framesMine.reset();
     SDL_DestroyTexture(tex);
@@ -1186,18 +1184,7 @@ TEST_P(ScaledPictures, AreWhatSdlsScaledCopyDraws) {
     SDL_RenderCopyF(rs, above, nullptr, &dst);
     SDL_RenderFlush(rs);
 
-    int wrong = 0;
-    for (int y = 0; y < h && wrong < 5; ++y)
-        for (int x = 0; x < w && wrong < 5; ++x) {
-            const Uint32 a =
-                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(mine->pixels) + y * mine->pitch)[x];
-            const Uint32 b =
-                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(sdls->pixels) + y * sdls->pitch)[x];
-            if ((a & 0xFFFFFF) != (b & 0xFFFFFF)) {
-                ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << a << ", SDL draws " << b;
-                ++wrong;
-            }
-        }
+    expectSameFrame(mine, sdls, 5, "", 0xFFFFFFu);
     SDL_DestroyTexture(below);
     SDL_DestroyTexture(above);
     SDL_DestroyRenderer(rm);
