@@ -886,12 +886,14 @@ void Physics::deliverContacts() {
     auto& q = contacts_->entries;
     // Handlers may remove bodies, which queues their ended contacts: those are
     // delivered in this same pass.
+    // Each entry is read before any handler runs (a handler's queued entries
+    // may move the list): the two objects are held from here on.
     for (std::size_t i = 0; i < q.size(); ++i) {
-        ContactQueue::Entry e = q[i];
-        auto a = e.a.lock();
-        auto b = e.b.lock();
+        const ContactPhase phase = q[i].phase;
+        auto a = q[i].a.lock();
+        auto b = q[i].b.lock();
         if (!a || !b) continue;
-        CollisionEvent ev{e.phase, a.get(), b.get()};
+        CollisionEvent ev{phase, a.get(), b.get()};
         a->dispatchCollision(ev);
         ev.self = b.get();
         ev.other = a.get();
