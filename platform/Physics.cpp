@@ -689,14 +689,17 @@ void Physics::markSetShifted(ShiftSet& s, double dx, double dy) {
             if (o->body_ && o->physics_ == this) markShiftedOtherwise(*o, dx, dy);
         return;
     }
-    std::vector<DisplayObject*> early;
-    if (s.earlyRound_ == round_) early.swap(s.early_);
+    const std::size_t early = s.earlyRound_ == round_ ? s.early_.size() : 0;
     s.bodyMarkRound_ = round_;
     s.bodyMarkShift_ = static_cast<std::uint8_t>(slot);
-    const std::size_t alone = s.bodies_ - early.size();
+    const std::size_t alone = s.bodies_ - early;
     shifts_[slot].count += alone;
     marked_ += alone;
-    for (DisplayObject* o : early) markShiftedOtherwise(*o, dx, dy);
+    // Each early member is marked this round already, and the set's mark is
+    // taken: moving it again lists nothing more here. The list keeps its room
+    // for the next round (a set shifted every frame would allocate every frame).
+    for (std::size_t i = 0; i < early; ++i) markShiftedOtherwise(*s.early_[i], dx, dy);
+    if (early) s.early_.clear();
 }
 
 void Physics::step() {
