@@ -7,6 +7,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <iostream>
@@ -47,11 +48,11 @@ public:
             // One music stream: starting it on one channel ends it on another.
             if (musicChannel_ != 0) {
                 stopMusic();
-                channels_[musicChannel_].playing = false;
+                touch(musicChannel_).playing = false;
             }
             musicChannel_ = ch;
         }
-        Channel& c = channels_[ch];
+        Channel& c = touch(ch);
         c.sound = sound;
         c.loops = loops;
         c.playing = start(sound, ch, loops);
@@ -60,18 +61,15 @@ public:
 
     void setVolume(int ch, double volume) override {
         if (!validChannel(ch)) return;
-        channels_[ch].volume = std::clamp(volume, 0.0, 1.0);
+        touch(ch).volume = std::clamp(volume, 0.0, 1.0);
         applyVolume(ch);
     }
 
-    double volume(int ch) const override {
-        auto it = channels_.find(ch);
-        return it == channels_.end() ? 1.0 : it->second.volume;
-    }
+    double volume(int ch) const override { return validChannel(ch) && channels_[ch].used ? channels_[ch].volume : 1.0; }
 
     void setRate(int ch, double rate) override {
         if (!validChannel(ch)) return;
-        channels_[ch].rate = std::clamp(rate, 0.25, 4.0);
+        touch(ch).rate = std::clamp(rate, 0.25, 4.0);
         applyRate(ch);
     }
 
@@ -82,7 +80,7 @@ public:
 
     void stop(int ch) override {
         if (!validChannel(ch)) return;
-        Channel& c = channels_[ch];
+        Channel& c = touch(ch);
         if (musicChannel_ == ch) {
             stopMusic();
             musicChannel_ = 0;
@@ -94,7 +92,9 @@ public:
 
     nlohmann::json dump() const override {
         nlohmann::json channels = nlohmann::json::object();
-        for (auto& [ch, c] : channels_) {
+        for (int ch = 1; ch <= kChannels; ++ch) {
+            const Channel& c = channels_[ch];
+            if (!c.used) continue;
             nlohmann::json& j = channels[std::to_string(ch)];
             j = {{"sound", c.sound ? nlohmann::json(sounds_[c.sound - 1].path) : nlohmann::json(nullptr)},
                  {"playing", c.playing && stillPlaying(ch)},
@@ -106,8 +106,8 @@ public:
     }
 
     void update() override {
-        for (auto& [ch, c] : channels_)
-            if (c.playing && !stillPlaying(ch)) {
+        for (int ch = 1; ch <= kChannels; ++ch)
+            if (Channel& c = channels_[ch]; c.playing && !stillPlaying(ch)) {
                 c.playing = false;
                 if (musicChannel_ == ch) musicChannel_ = 0;
             }
@@ -124,7 +124,14 @@ protected:
         int loops = 0;
         double volume = 1;
         double rate = 1;
+        bool used = false;  // touched by a call: the dump lists it
     };
+    // A channel's record, listed in the dump from now on.
+    Channel& touch(int ch) {
+        Channel& c = channels_[ch];
+        c.used = true;
+        return c;
+    }
 
     // Device hooks; the recorder has no device, so its sounds play until stopped.
     virtual bool open(const std::string&, bool) { return true; }
@@ -137,7 +144,7 @@ protected:
     virtual bool stillPlaying(int) const { return true; }
 
     std::vector<Sound> sounds_;
-    std::map<int, Channel> channels_;
+    std::array<Channel, kChannels + 1> channels_{};  // by channel number; 0 unused
     double master_ = 1;
     int musicChannel_ = 0;  // channel holding the music stream, 0 for none
 };
@@ -204,7 +211,9 @@ protected:
         deviceOpen_ = true;
         for (std::size_t i = 0; i < sounds_.size(); ++i) data_[i] = loadData(sounds_[i].path, sounds_[i].stream);
         applyMaster();
-        for (auto& [ch, c] : channels_) {
+        for (int ch = 1; ch <= kChannels; ++ch) {
+            Channel& c = channels_[ch];
+            if (!c.used) continue;
             applyVolume(ch);
             if (!c.playing) continue;
             c.playing = c.loops < 0 && start(c.sound, ch, c.loops);
@@ -263,7 +272,7 @@ protected:
     }
 
     void applyRate(int ch) override {
-        const Channel& c = channels_[ch];
+        const Channel& c = touch(ch);
         RateState& r = rates_[ch];
         r.rate.store(c.rate);
         if (!deviceOpen_) return;  // kept for when the device opens
@@ -280,7 +289,7 @@ protected:
 
     void applyVolume(int ch) override {
         if (!deviceOpen_) return;
-        double v = channels_.count(ch) ? channels_[ch].volume : 1.0;
+        double v = channels_[ch].used ? channels_[ch].volume : 1.0;
         if (ch == musicChannel_) Mix_VolumeMusic(mixVolume(v * master_));
         Mix_Volume(ch, mixVolume(v));
     }
