@@ -29,6 +29,10 @@ struct Pt {
 };
 double dist(Pt a, Pt b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
+// i % n, without the division when i is already in 0 .. n - 1, as the path's
+// indices nearly always are.
+int wrapIndex(int i, int n) { return i >= 0 && i < n ? i : i % n; }
+
 // std::fmod(v, 360): in [0, 720), where the aim's heading nearly always is,
 // v itself or v - 360, both exact as fmod's result is, without the call.
 double wrapDegrees(double v) {
@@ -57,6 +61,8 @@ void AutopilotDriver::mapRoad(Race& race) {
     roadY0_ = all.top - kCell;
     roadW_ = static_cast<int>((all.right - roadX0_) / kCell) + 2;
     roadH_ = static_cast<int>((all.bottom - roadY0_) / kCell) + 2;
+    roadWidth_ = roadW_;
+    roadHeight_ = roadH_;
     tilesW_ = (roadW_ + kTile - 1) / kTile;
     road_.assign(static_cast<std::size_t>(tilesW_) * ((roadH_ + kTile - 1) / kTile), 0);
     for (std::size_t p = 0; p < road.size(); ++p) {
@@ -75,10 +81,12 @@ void AutopilotDriver::mapRoad(Race& race) {
 }
 
 bool AutopilotDriver::onRoad(double x, double y) const {
-    int i = static_cast<int>(std::floor((x - roadX0_) / kCell));
-    int j = static_cast<int>(std::floor((y - roadY0_) / kCell));
-    if (i < 0 || j < 0 || i >= roadW_ || j >= roadH_) return false;
-    return roadAt(i, j);
+    // The cell's column and row are the floors of these: off the map when
+    // either is below 0 or at the width (height) or beyond, or not a number;
+    // inside, the floor is the plain truncation to an integer.
+    const double ci = (x - roadX0_) / kCell, cj = (y - roadY0_) / kCell;
+    if (!(ci >= 0 && ci < roadWidth_ && cj >= 0 && cj < roadHeight_)) return false;
+    return roadAt(static_cast<int>(ci), static_cast<int>(cj));
 }
 
 bool AutopilotDriver::clearAhead(double x, double y, double b, double length) const {
@@ -126,12 +134,14 @@ void AutopilotDriver::follow(Race& race) {
         }
     }
     auto point = [&](int i) -> Pt {
-        const plat::DisplayObject* p = points_[(i - 1) % N];
+        const plat::DisplayObject* p = points_[wrapIndex(i - 1, N)];
         return p ? Pt{p->x(), p->y()} : Pt{};
     };
-    auto next = [&](int i) { return i % N + 1; };
+    auto next = [&](int i) { return wrapIndex(i, N) + 1; };
+    auto prev = [&](int i) { return wrapIndex(i + N - 2, N) + 1; };
     const plat::DisplayObject& car = *race.playerCar;
-    Pt c{car.x(), car.y()};
+    const Pt c{car.x(), car.y()};
+    const double heading = car.rotation();
     const double v = st.carSpeed, dt = st.frameDelta, T = st.carTopSpeed;
 
     if (!roadMapped_) mapRoad(race);
@@ -143,43 +153,57 @@ void AutopilotDriver::follow(Race& race) {
     // or nearer the point after than the point itself is with the road
     // straight to it, unless the road doubles back there (in a hairpin the
     // point after is near all along).
-    auto prev = [&](int i) { return (i + N - 2) % N + 1; };
-    Pt p, q;  // the point headed for and the one after, and how far off it is
-    double dp = 0;
-    bool measured = false;
+    // The point passed last (o), the one headed for (p) and the one after
+    // (q); passing one moves each along by one, so only the new q is read.
+    Pt o = point(prev(target_)), p = point(target_), q = point(next(target_));
+    double dp = dist(c, p);  // how far off p is
     // The bearing from p to q once the bend at p was measured for these two
-    // points: the corner ahead below needs the same one.
+    // points: the corner ahead below needs the same one, and once p is
+    // passed it is the bearing of the stretch into the next point.
     double bearingPQ = 0;
     bool haveBearingPQ = false;
-    for (int k = 0; k < 3 && !measured; ++k) {
-        const Pt o = point(prev(target_));
-        p = point(target_);
-        q = point(next(target_));
-        dp = dist(c, p);
+    double bearingOP = 0;
+    bool haveBearingOP = false;
+    double dq = 0;  // how far off q is, once measured for these points
+    bool haveDq = false;
+    auto bend = [&] {
+        bearingPQ = bearing(q.x - p.x, q.y - p.y);
+        haveBearingPQ = true;
+        return std::fabs(turnTowards(bearingPQ, haveBearingOP ? bearingOP : bearing(p.x - o.x, p.y - o.y)));
+    };
+    // Nearer q than p is, with the road straight to q.
+    auto cutting = [&] {
+        if (!(dp < 900 && bend() < kHairpin)) return false;
+        dq = dist(c, q);
+        haveDq = true;
+        return dq < dist(p, q) && (road_.empty() || clearAhead(tx, ty, bearing(q.x - c.x, q.y - c.y), dq));
+    };
+    auto passed = [&] {
         const bool beyond = (c.x - p.x) * (p.x - o.x) + (c.y - p.y) * (p.y - o.y) > 0;
-        haveBearingPQ = false;
-        auto bend = [&] {
-            bearingPQ = bearing(q.x - p.x, q.y - p.y);
-            haveBearingPQ = true;
-            return std::fabs(turnTowards(bearingPQ, bearing(p.x - o.x, p.y - o.y)));
-        };
-        // Nearer q than p is, with the road straight to q.
-        auto cutting = [&] {
-            if (!(dp < 900 && bend() < kHairpin)) return false;
-            const double dq = dist(c, q);
-            return dq < dist(p, q) && (road_.empty() || clearAhead(tx, ty, bearing(q.x - c.x, q.y - c.y), dq));
-        };
-        if (dp < kReachedPoint || (dp < 900 && beyond) || cutting())
-            target_ = next(target_);
-        else
-            measured = true;
-    }
-    if (!measured) {
-        p = point(target_);
+        return dp < kReachedPoint || (dp < 900 && beyond) || cutting();
+    };
+    auto passPoint = [&] {
+        target_ = next(target_);
+        o = p;
+        p = q;
         q = point(next(target_));
-        dp = dist(c, p);
-        haveBearingPQ = false;
+        dp = haveDq ? dq : dist(c, p);
+        bearingOP = bearingPQ;
+        haveBearingOP = haveBearingPQ;
+        haveBearingPQ = haveDq = false;
+    };
+    for (int k = 0; k < 3 && passed(); ++k) passPoint();
+
+    // Backing away from whatever holds the car: where it would head is not
+    // needed until it is done.
+    if (reverseFor_ > 0) {
+        reverseFor_ -= dt;
+        pressControl(st, Control::Accelerator, false);
+        pressControl(st, Control::Brake, true);
+        pressControl(st, reverseRight_ ? Control::Right : Control::Left, true);
+        return;
     }
+
     // Far from p the aim is p itself, and its bearing and distance are p's.
     const bool aimAtP = dp >= kLookAhead;
     Pt aim = p;
@@ -187,8 +211,7 @@ void AutopilotDriver::follow(Race& race) {
         double w = 0.6 * (kLookAhead - dp) / kLookAhead;
         aim = {p.x + (q.x - p.x) * w, p.y + (q.y - p.y) * w};
     }
-    double d = 0;
-    double aimBearing = car.rotation();
+    double aimBearing = heading;
     if (aim.x != c.x || aim.y != c.y) aimBearing = bearing(aim.x - c.x, aim.y - c.y);
     // Where the straight to the aim leaves the road (inside a bend), the
     // heading nearest to it that stays on the road a while longer instead.
@@ -198,34 +221,20 @@ void AutopilotDriver::follow(Race& race) {
             std::min(aimAtP ? dp : dist(c, aim), std::clamp(200 + 1.5 * std::max(v, 0.0), 250.0, 600.0));
         if (onRoad(tx, ty) && !clearAhead(tx, ty, aimBearing, reach)) {
             for (int step = 1; step <= 12; ++step) {
-                double o = step * 7.5;
-                if (clearAhead(tx, ty, aimBearing + o, reach)) {
-                    offset = o;
+                const double turn = step * 7.5;
+                if (clearAhead(tx, ty, aimBearing + turn, reach)) {
+                    offset = turn;
                     break;
                 }
-                if (clearAhead(tx, ty, aimBearing - o, reach)) {
-                    offset = -o;
+                if (clearAhead(tx, ty, aimBearing - turn, reach)) {
+                    offset = -turn;
                     break;
                 }
             }
         }
     }
-    d = turnTowards(wrapDegrees(aimBearing + offset + 360), car.rotation());
-    double corner = 0;
-    if (dp > 0 && (q.x != p.x || q.y != p.y)) {
-        const double pToQ = haveBearingPQ ? bearingPQ : bearing(q.x - p.x, q.y - p.y);
-        const double cToP = aimAtP ? aimBearing : bearing(p.x - c.x, p.y - c.y);
-        corner = std::fabs(turnTowards(pToQ, cToP));
-    }
+    const double d = turnTowards(wrapDegrees(aimBearing + offset + 360), heading);
 
-    // Backing away from whatever holds the car.
-    if (reverseFor_ > 0) {
-        reverseFor_ -= dt;
-        pressControl(st, Control::Accelerator, false);
-        pressControl(st, Control::Brake, true);
-        pressControl(st, reverseRight_ ? Control::Right : Control::Left, true);
-        return;
-    }
     // Held: hardly moved for a while with the pedal down (against a wall the
     // speed may stay up while the car goes nowhere).
     if (!st.accelHeld || std::hypot(tx - heldX_, ty - heldY_) > kHeldWithin) {
@@ -242,9 +251,15 @@ void AutopilotDriver::follow(Race& race) {
         return;
     }
 
-    // Speed for the bend ahead, and for a heading still far off the aim.
+    // Speed for the bend ahead (measured only when it is near enough to
+    // matter), and for a heading still far off the aim.
     double wanted = T;
-    if (corner > 30 && dp < 250 + 3 * std::max(v, 0.0)) wanted = std::max(90.0, T * (1 - (corner - 30) / 150));
+    if (dp < 250 + 3 * std::max(v, 0.0) && dp > 0 && (q.x != p.x || q.y != p.y)) {
+        const double pToQ = haveBearingPQ ? bearingPQ : bearing(q.x - p.x, q.y - p.y);
+        const double cToP = aimAtP ? aimBearing : bearing(p.x - c.x, p.y - c.y);
+        const double corner = std::fabs(turnTowards(pToQ, cToP));
+        if (corner > 30) wanted = std::max(90.0, T * (1 - (corner - 30) / 150));
+    }
     if (std::fabs(d) > 40) wanted = std::min(wanted, 100.0);
 
     if (d < -2)

@@ -54,16 +54,21 @@ private:
     // probes along a straight ahead, a few cells apart, fall in a few tiles,
     // where a map kept row by row would have them in another row (another
     // trip to memory) nearly every probe.
+    // Cells inside the map are never negative, so these are shifts and masks.
     static constexpr int kTile = 8;
+    static constexpr unsigned kTileU = kTile;
     std::size_t tileOf(int i, int j) const {
-        return static_cast<std::size_t>(j / kTile) * static_cast<std::size_t>(tilesW_) +
-               static_cast<std::size_t>(i / kTile);
+        return static_cast<std::size_t>(static_cast<unsigned>(j) / kTileU) * static_cast<std::size_t>(tilesW_) +
+               static_cast<unsigned>(i) / kTileU;
     }
-    static int bitOf(int i, int j) { return (j % kTile) * kTile + i % kTile; }
+    static unsigned bitOf(int i, int j) {
+        return static_cast<unsigned>(j) % kTileU * kTileU + static_cast<unsigned>(i) % kTileU;
+    }
     // Cell (i, j), inside the map.
     bool roadAt(int i, int j) const { return road_[tileOf(i, j)] >> bitOf(i, j) & 1; }
     std::vector<std::uint64_t> road_;
     int roadW_ = 0, roadH_ = 0, tilesW_ = 0;
+    double roadWidth_ = 0, roadHeight_ = 0;  // roadW_ and roadH_, to compare a probe's cell with
     double roadX0_ = 0, roadY0_ = 0;
     bool roadMapped_ = false;
     int target_ = 1;
