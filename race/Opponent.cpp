@@ -50,8 +50,9 @@ void driveOpponent(Race& race) {
     const double T = st.opponentTopSpeed;
 
     // Where the point lies from the car.
-    double dx = point->display->x() - car.x();
-    double dy = point->display->y() - car.y();
+    const double x = car.x(), y = car.y();
+    double dx = point->display->x() - x;
+    double dy = point->display->y() - y;
     if (dx != 0 || dy != 0) {
         // Turn towards it, outside the dead zone, losing speed.
         double s = std::min(std::fabs(v), kFullSteeringSpeed);
@@ -63,7 +64,7 @@ void driveOpponent(Race& race) {
         }
     }
     // Wrap, and move with the speed after the turn loss.
-    Pose pose = wrapAndMove(car, theta, v, dt);
+    Pose pose = wrapAndMove(x, y, theta, v, dt);
     // Accelerate towards top speed.
     if (v < T) v += kSecondsPerMs * dt * st.opponentAccel * (T - v) / T;
     // Rolling drag.

@@ -170,7 +170,7 @@ void drivePlayer(Race& race) {
     if (st.leftHeld) theta -= turn;
     if (st.rightHeld) theta += turn;
     // Wrap, and move with the speed from before this frame's changes.
-    Pose pose = wrapAndMove(car, theta, v, dt);
+    Pose pose = wrapAndMove(car.x(), car.y(), theta, v, dt);
     // Rolling drag.
     if (v > kDragAboveSpeed) v -= kPlayerDragPerMs * dt;
     // Off the road.

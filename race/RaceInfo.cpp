@@ -35,6 +35,31 @@ double toSegment(const RacingLine::Segment& g, double x, double y, double& t) {
 // Segments looked at behind and ahead of the one a car was on.
 constexpr int kSearchBehind = 2, kSearchAhead = 5;
 
+// How much a box test gives away, so that it never rules out a segment its
+// measured distance would have let win: a millionth of the sizes involved,
+// where the rounding of a measured distance is a few parts in 1e16.
+double boxSlack(const RacingLine& line, double x, double y) {
+    return 1e-6 * (1 + line.extent() + std::fabs(x) + std::fabs(y));
+}
+
+// Whether every segment inside the box is, as measured, further from (x, y)
+// than `bound`: the distance to the box, less the slack, is still more.
+bool allFurther(const RacingLine::Box& b, double x, double y, double bound, double slack) {
+    const double gapX = std::max({0.0, b.minX - x - slack, x - b.maxX - slack});
+    const double gapY = std::max({0.0, b.minY - y - slack, y - b.maxY - slack});
+    return gapX * gapX + gapY * gapY > bound;
+}
+
+RacingLine::Box boxOf(const RacingLine::Segment& g) {
+    const double bx = g.ax + g.dx, by = g.ay + g.dy;  // the end as measuring reaches it
+    return {std::min(g.ax, bx), std::min(g.ay, by), std::max(g.ax, bx), std::max(g.ay, by)};
+}
+
+void widen(RacingLine::Box& b, const RacingLine::Box& by) {
+    b.minX = std::min(b.minX, by.minX), b.minY = std::min(b.minY, by.minY);
+    b.maxX = std::max(b.maxX, by.maxX), b.maxY = std::max(b.maxY, by.maxY);
+}
+
 }  // namespace
 
 // ---- Progress ---------------------------------------------------------------------
@@ -49,32 +74,70 @@ RacingLine::RacingLine(const std::vector<std::pair<double, double>>& points) {
         g.len2 = g.dx * g.dx + g.dy * g.dy;
         segments_.push_back(g);
     }
+    std::vector<Box> boxes;
+    for (const Segment& g : segments_) {
+        boxes.push_back(boxOf(g));
+        const Box& b = boxes.back();
+        extent_ = std::max({extent_, std::fabs(b.minX), std::fabs(b.minY), std::fabs(b.maxX), std::fabs(b.maxY)});
+    }
+    // The segments from `first` on, `count` of them, round the loop.
+    auto boxAround = [&](std::ptrdiff_t first, int count) {
+        const auto m = static_cast<std::ptrdiff_t>(n);
+        Box b = boxes[static_cast<std::size_t>(((first % m) + m) % m)];
+        for (int k = 1; k < count; ++k) widen(b, boxes[static_cast<std::size_t>((((first + k) % m) + m) % m)]);
+        return b;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<std::ptrdiff_t>(i);
+        around_.push_back({boxAround(c - kSearchBehind, kSearchBehind), boxAround(c + 2, kSearchAhead - 1)});
+    }
 }
 
 void LineProgress::update(const RacingLine& line, double x, double y, double raceTime) {
     const int n = line.size();
     if (n < 2) return;
     int from = 0, to = n - 1;
+    // Segment i of the loop is i modulo n, counted on from the first looked
+    // at (a division a segment costs more than the segment itself).
+    int a = 0;
+    // The car is nearly always still on its segment or on the next: measured
+    // first, the nearer of the two bounds the rest, and the segments around
+    // them that are all provably further away need no measuring.
+    int cur = 0;
+    double near[2] = {0, 0}, nearT[2] = {0, 0};
     if (started_) {
-        int cur = static_cast<int>(std::floor(along_));
+        cur = static_cast<int>(std::floor(along_));
+        const int c = segment_;
         from = cur - kSearchBehind;
         to = cur + kSearchAhead;
+        a = c - kSearchBehind;
+        while (a < 0) a += n;
+        near[0] = toSegment(line[c], x, y, nearT[0]);
+        near[1] = toSegment(line[c + 1 == n ? 0 : c + 1], x, y, nearT[1]);
+        const double bound = std::min(near[0], near[1]);
+        const double slack = boxSlack(line, x, y);
+        const RacingLine::Around& around = line.around(c);
+        if (allFurther(around.behind, x, y, bound, slack)) from = cur, a = c;
+        if (allFurther(around.ahead, x, y, bound, slack)) to = cur + 1;
     }
     double best = std::numeric_limits<double>::infinity(), bestAlong = along_;
-    // Segment i of the loop is i modulo n: one division for the first, then
-    // counted on (a division a segment costs more than the segment itself).
-    int a = from % n;
-    if (a < 0) a += n;
+    int bestI = 0, bestA = -1;
     for (int i = from; i <= to; ++i, a = a + 1 == n ? 0 : a + 1) {
         double t = 0;
-        double d = toSegment(line[a], x, y, t);
+        const bool measured = started_ && (i == cur || i == cur + 1);
+        const double d = measured ? near[i - cur] : toSegment(line[a], x, y, t);
+        if (measured) t = nearT[i - cur];
         if (d < best) {
             best = d;
             bestAlong = i + t;
+            bestI = i, bestA = a;
         }
     }
     along_ = bestAlong;
     int whole = static_cast<int>(std::floor(along_));
+    // The segment the car is on now: the nearest one, or the next when it is
+    // at the very end of it.
+    if (bestA >= 0) segment_ = bestA + (whole - bestI) == n ? 0 : bestA + (whole - bestI);
     if (!started_) {
         started_ = true;
         base_ = whole;
@@ -175,44 +238,52 @@ void RaceInfo::create(Race& race) {
 void RaceInfo::update(Race& race) {
     if (pathObjects_.size() < 2 || !race.playerCar || !race.opponentCar) return;
     const RaceState& st = race.st;
-    // Where each car stands on the line, both measured in the same frame.
     // The line moves with the camera as one piece: measured from its first
     // point, it stays as it was made, and only that point is read each frame.
     const double x0 = pathObjects_[0]->x(), y0 = pathObjects_[0]->y();
-    if (!st.playerFinished) {
-        bool first = !player_.started();
-        player_.update(line_, race.playerCar->x() - x0, race.playerCar->y() - y0, st.raceTime);
-        opponent_.update(line_, race.opponentCar->x() - x0, race.opponentCar->y() - y0, st.raceTime);
-        if (first) opponent_.alignTo(player_, line_.size());
-        // The opponent's crossing is seen a frame after the frame it was made in.
-        if (st.opponentWon && opponentFinishedAt_ < 0) opponentFinishedAt_ = std::max(0.0, st.raceTime - st.frameDelta);
-        if (st.opponentWon)
-            position_ = 2;
-        else
-            position_ = player_.along() >= opponent_.along() ? 1 : 2;
-        int k = std::min(player_.furthest(), opponent_.furthest());
-        double tp = player_.timeAt(k), to = opponent_.timeAt(k);
-        gap_ = tp >= 0 && to >= 0 ? (to - tp) / 1000 : 0;
-        // The leader is further ahead than the last point both passed shows.
-        if (position_ == 1 && gap_ < 0) gap_ = 0;
-        if (position_ == 2 && gap_ > 0) gap_ = 0;
-    } else if (!st.opponentWon) {
+    const double playerX = race.playerCar->x() - x0, playerY = race.playerCar->y() - y0;
+    const double opponentX = race.opponentCar->x() - x0, opponentY = race.opponentCar->y() - y0;
+    if (!st.playerFinished)
+        updateProgress(st, playerX, playerY, opponentX, opponentY);
+    else if (!st.opponentWon)
         position_ = 1;
-    }
 
     // The map's dots follow every frame.
-    mapPlayer_->setPosition(mapX_ + mapScale_ * (race.playerCar->x() - x0),
-                            mapY_ + mapScale_ * (race.playerCar->y() - y0));
-    mapOpponent_->setPosition(mapX_ + mapScale_ * (race.opponentCar->x() - x0),
-                              mapY_ + mapScale_ * (race.opponentCar->y() - y0));
+    mapPlayer_->setPosition(mapX_ + mapScale_ * playerX, mapY_ + mapScale_ * playerY);
+    mapOpponent_->setPosition(mapX_ + mapScale_ * opponentX, mapY_ + mapScale_ * opponentY);
+    updateTexts(race);
+}
 
-    // The texts only when they change, and at most as often as the read-outs;
-    // at the finish they give way to the results card.
+// Where each car stands on the line, both measured in the same frame, and
+// what that makes of the position and the gap.
+void RaceInfo::updateProgress(const RaceState& st, double playerX, double playerY, double opponentX, double opponentY) {
+    bool first = !player_.started();
+    player_.update(line_, playerX, playerY, st.raceTime);
+    opponent_.update(line_, opponentX, opponentY, st.raceTime);
+    if (first) opponent_.alignTo(player_, line_.size());
+    // The opponent's crossing is seen a frame after the frame it was made in.
+    if (st.opponentWon && opponentFinishedAt_ < 0) opponentFinishedAt_ = std::max(0.0, st.raceTime - st.frameDelta);
+    if (st.opponentWon)
+        position_ = 2;
+    else
+        position_ = player_.along() >= opponent_.along() ? 1 : 2;
+    int k = std::min(player_.furthest(), opponent_.furthest());
+    double tp = player_.timeAt(k), to = opponent_.timeAt(k);
+    gap_ = tp >= 0 && to >= 0 ? (to - tp) / 1000 : 0;
+    // The leader is further ahead than the last point both passed shows.
+    if (position_ == 1 && gap_ < 0) gap_ = 0;
+    if (position_ == 2 && gap_ > 0) gap_ = 0;
+}
+
+// The texts only when they change, and at most as often as the read-outs;
+// at the finish they give way to the results card.
+void RaceInfo::updateTexts(Race& race) {
+    const RaceState& st = race.st;
     Game& game = race.game;
     if (st.playerFinished) {
-        game.removeText(lapSlot_);
-        game.removeText(positionSlot_);
-        game.removeText(gapSlot_);
+        game.removeText(lapLine_.slot);
+        game.removeText(positionLine_.slot);
+        game.removeText(gapLine_.slot);
         return;
     }
     textTimer_ += st.frameDelta;
@@ -223,14 +294,20 @@ void RaceInfo::update(Race& race) {
     o.scale = kInfoScale;
     o.align = TextAlign::Right;
     double x = s.screenRight - kInfoFromRight, y = s.screenTop + kInfoFirstFromTop;
-    auto show = [&](const std::string& text, std::string& shown, GlyphSlot& slot, double at) {
-        if (text == shown) return;
-        shown = text;
-        game.displayText(text, slot, x, at, o);
+    auto show = [&](PanelLine& line, std::pair<double, int> values, auto makeText, double at) {
+        if (line.madeFrom == values) return;
+        line.madeFrom = values;
+        std::string text = makeText();
+        if (text == line.shown) return;
+        line.shown = std::move(text);
+        game.displayText(line.shown, line.slot, x, at, o);
     };
-    show(lapText(st.playerLap), shownLap_, lapSlot_, y);
-    show(positionText(position_), shownPosition_, positionSlot_, y + kInfoLineStep);
-    show(gapText(gap_, position_), shownGap_, gapSlot_, y + 2 * kInfoLineStep);
+    show(
+        lapLine_, {st.playerLap, 0}, [&] { return lapText(st.playerLap); }, y);
+    show(
+        positionLine_, {0, position_}, [&] { return positionText(position_); }, y + kInfoLineStep);
+    show(
+        gapLine_, {gap_, position_}, [&] { return gapText(gap_, position_); }, y + 2 * kInfoLineStep);
 }
 
 void RaceInfo::reset() {
@@ -243,12 +320,11 @@ void RaceInfo::reset() {
 }
 
 void RaceInfo::destroy(Race& race) {
-    race.game.removeText(lapSlot_);
-    race.game.removeText(positionSlot_);
-    race.game.removeText(gapSlot_);
-    shownLap_.clear();
-    shownPosition_.clear();
-    shownGap_.clear();
+    for (PanelLine* line : {&lapLine_, &positionLine_, &gapLine_}) {
+        race.game.removeText(line->slot);
+        line->shown.clear();
+        line->madeFrom.reset();
+    }
     for (plat::Obj* o : {&panel_, &mapPanel_, &mapPlayer_, &mapOpponent_})
         if (*o) {
             (*o)->destroy();

@@ -4,7 +4,9 @@
 // (the path points, in their order), the same way for both cars.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +17,7 @@
 namespace apex::race {
 
 struct Race;
+struct RaceState;
 
 // The racing line: the path points in their order, closed into a loop, each
 // segment's run and squared length worked out once, as both cars measure
@@ -26,14 +29,27 @@ public:
         double dx = 0, dy = 0;  // to where it ends
         double len2 = 0;        // dx * dx + dy * dy
     };
+    // A box round a few segments together.
+    struct Box {
+        double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    };
     RacingLine() = default;
     explicit RacingLine(const std::vector<std::pair<double, double>>& points);
     int size() const { return static_cast<int>(segments_.size()); }
     // Segment i, 0 <= i < size(): from point i + 1 to the next.
     const Segment& operator[](int i) const { return segments_[static_cast<std::size_t>(i)]; }
+    // Round the segments a car on segment i looks at behind it, and ahead of the next one.
+    struct Around {
+        Box behind, ahead;
+    };
+    const Around& around(int i) const { return around_[static_cast<std::size_t>(i)]; }
+    // The largest size of any coordinate of the line.
+    double extent() const { return extent_; }
 
 private:
     std::vector<Segment> segments_;
+    std::vector<Around> around_;
+    double extent_ = 0;
 };
 
 // How far one car has come along the racing line: whole path points passed
@@ -55,6 +71,7 @@ private:
     bool started_ = false;
     double along_ = 0;
     int base_ = 0, furthest_ = 0;
+    int segment_ = 0;            // the one `along` is on, 0 <= segment_ < the line's size
     std::vector<double> times_;  // from base_ on
 };
 
@@ -80,6 +97,16 @@ public:
     double opponentFinishedAt() const { return opponentFinishedAt_; }
 
 private:
+    // A line of the panel. Its text is made again only when the values it
+    // was made from change: the gap, say, changes only as a point is passed.
+    struct PanelLine {
+        std::optional<std::pair<double, int>> madeFrom;
+        std::string shown;
+        GlyphSlot slot;
+    };
+    void updateProgress(const RaceState& st, double playerX, double playerY, double opponentX, double opponentY);
+    void updateTexts(Race& race);
+
     std::vector<plat::Obj> pathObjects_;
     RacingLine line_;
     LineProgress player_, opponent_;
@@ -87,8 +114,7 @@ private:
     double gap_ = 0;
     double opponentFinishedAt_ = -1;
     double textTimer_ = 1e9;
-    std::string shownLap_, shownPosition_, shownGap_;
-    GlyphSlot lapSlot_, positionSlot_, gapSlot_;
+    PanelLine lapLine_, positionLine_, gapLine_;
     plat::Obj panel_, mapPanel_;
     std::vector<plat::Obj> mapLines_;
     plat::Obj mapPlayer_, mapOpponent_;

@@ -53,6 +53,31 @@ TEST(RaceInfo, CarsStartingEitherSideOfTheFirstPointCountFromTheSameLap) {
     EXPECT_DOUBLE_EQ(b.timeAt(0), 500);
 }
 
+// A car is looked for a few segments behind and ahead of where it was. On a
+// hairpin the far leg lies within that reach and close by: a car that comes
+// nearer to it than to its own leg is counted on it, ahead or behind.
+TEST(RaceInfo, ProgressFindsTheNearerLegOfAHairpinWithinReach) {
+    // Out along y = 0, back along y = 20, then a long way round to the start.
+    const apex::race::RacingLine hairpin(
+        {{0, 0}, {100, 0}, {200, 0}, {200, 20}, {100, 20}, {0, 20}, {0, 400}, {-100, 400}, {-100, 0}});
+    struct Case {
+        const char* what;
+        double x0, y0, along0;  // where the car was, and its progress then
+        double x1, y1, along1;  // where it is now, and its progress now
+    } cases[] = {
+        {"stays on its leg", 50, -2, 0.5, 70, -1, 0.7},
+        {"the far leg, ahead", 50, -2, 0.5, 150, 14, 3.5},
+        {"the far leg, behind", 150, 22, 3.5, 150, 5, 1.5},
+    };
+    for (const Case& c : cases) {
+        LineProgress p;
+        p.update(hairpin, c.x0, c.y0, 0);
+        EXPECT_DOUBLE_EQ(p.along(), c.along0) << c.what;
+        p.update(hairpin, c.x1, c.y1, 100);
+        EXPECT_DOUBLE_EQ(p.along(), c.along1) << c.what;
+    }
+}
+
 TEST(RaceInfo, Texts) {
     EXPECT_EQ(apex::race::lapText(1), "lap 1/2");
     EXPECT_EQ(apex::race::lapText(2), "lap 2/2");
