@@ -44,12 +44,20 @@ void makeSkidMark(Race& race) {
 }  // namespace
 
 std::string speedText(double carSpeed) {
-    return "v: " + formatNumber(std::fabs(std::floor(kKmhPerSpeed * carSpeed))) + " km/h";
+    std::string text = "v: ";
+    appendNumber(text, std::fabs(std::floor(kKmhPerSpeed * carSpeed)));
+    text += " km/h";
+    return text;
 }
 
 double tenthsOfSeconds(double ms) { return std::floor(ms / 100) / 10; }
 
-std::string timeText(double raceTime) { return "time: " + formatNumber(tenthsOfSeconds(raceTime)); }
+// As formatNumber(tenthsOfSeconds(raceTime)), from the whole tenths.
+std::string timeText(double raceTime) {
+    std::string text = "time: ";
+    appendTenths(text, std::floor(raceTime / 100));
+    return text;
+}
 
 void updateRaceDisplay(Race& race) {
     RaceState& st = race.st;

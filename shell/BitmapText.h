@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +18,8 @@ class Engine;
 }
 
 namespace apex {
+
+class BitmapText;
 
 enum class TextAlign { Left, Center, Right };
 const char* toString(TextAlign align);  // "left", "center", "right", as the dump shows it
@@ -34,6 +37,7 @@ public:
         TextAlign align = TextAlign::Left;
         double x = 0, y = 0, scale = 1;
         int style = 0;
+        const BitmapText* listedBy = nullptr;  // the writer whose dump lists it
     };
     const State& state() const { return *state_; }
     const std::vector<plat::Obj>& glyphs() const { return state_->glyphs; }
@@ -58,7 +62,10 @@ public:
     static constexpr double kAdvance = 50;
 
     explicit BitmapText(plat::Engine& engine);
-    void displayText(const std::string& text, GlyphSlot& slot, double x, double y, const TextOptions& options = {});
+    ~BitmapText();
+    BitmapText(const BitmapText&) = delete;
+    BitmapText& operator=(const BitmapText&) = delete;
+    void displayText(std::string_view text, GlyphSlot& slot, double x, double y, const TextOptions& options = {});
     void removeText(GlyphSlot& slot);
     // Image path of a character's glyph.
     static std::string glyphPath(char c);
@@ -66,6 +73,15 @@ public:
     nlohmann::json dump() const;
 
 private:
+    // Where a text's glyphs stand along its line.
+    struct GlyphRow {
+        double x, advance, count;
+        TextAlign align;
+        double centreX(std::size_t k) const;  // of glyph k, from 0
+    };
+    void showAsNew(plat::DisplayObject& glyph, const std::shared_ptr<plat::Texture>& texture, double x, double y,
+                   double scale) const;
+    void remember(const GlyphSlot& slot);
     const std::shared_ptr<plat::Texture>* glyphFor(char c);
     void animate(const plat::Obj& glyph, int position, int style, double s);
     const std::shared_ptr<plat::Texture>& glyphTexture(char c);
@@ -75,9 +91,9 @@ private:
     std::array<std::shared_ptr<plat::Texture>, 256> glyphTextures_;
     std::array<bool, 256> glyphMissing_{};
     mutable std::vector<std::weak_ptr<GlyphSlot::State>> written_;
-    // The list a slot's last write left behind, emptied, for the next write
-    // (the read-outs write ten times a second; a new list each time is a
-    // trip to the allocator and back).
+    // The glyphs a write lets go, in a list kept for the next write (the
+    // read-outs write ten times a second; a new list each time is a trip to
+    // the allocator and back).
     std::vector<plat::Obj> spare_;
 };
 

@@ -219,3 +219,34 @@ TEST(BitmapText, RewrittenTextLooksAsTheSameTextWrittenAfresh) {
         EXPECT_TRUE(shot(rewritten) == shot(fresh));
     }
 }
+
+// The dump lists each slot with glyphs once, in the order of first writes,
+// however often it is rewritten; a slot gone is gone from it, and a slot
+// that outlives its game is listed by the next game that writes it.
+TEST(BitmapText, TheDumpListsEachSlotOnceInTheOrderOfFirstWrites) {
+    auto texts = [](TestGame& g) {
+        std::vector<std::string> shown;
+        for (const auto& t : g->text.dump()) shown.push_back(t["text"]);
+        return shown;
+    };
+    GlyphSlot kept;
+    {
+        TestGame g;
+        GlyphSlot speed;
+        {
+            GlyphSlot gone;
+            g->displayText("v: 1 km/h", speed, 0, 0);
+            g->displayText("gone", gone, 0, 0);
+            g->displayText("time: 1", kept, 0, 0);
+            g->displayText("v: 12 km/h", speed, 0, 0);
+            g->displayText("time: 1.1", kept, 0, 0);
+            EXPECT_EQ(texts(g), (std::vector<std::string>{"v: 12 km/h", "gone", "time: 1.1"}));
+        }
+        g->displayText("v: 13 km/h", speed, 0, 0);
+        EXPECT_EQ(texts(g), (std::vector<std::string>{"v: 13 km/h", "time: 1.1"}));
+        g->removeText(kept);  // its glyphs go with this game's display
+    }
+    TestGame next;
+    next->displayText("time: 2", kept, 0, 0);
+    EXPECT_EQ(texts(next), (std::vector<std::string>{"time: 2"}));
+}
