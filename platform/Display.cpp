@@ -288,7 +288,7 @@ std::vector<Obj>::iterator Group::findChild(const DisplayObject* child) {
 void Group::remove(DisplayObject* child) {
     auto it = findChild(child);
     if (it == children_.end()) return;
-    Obj keep = *it;  // destroy after the list is consistent
+    Obj keep = std::move(*it);  // destroy after the list is consistent
     children_.erase(it);
     child->parent_ = nullptr;
 }
@@ -296,9 +296,9 @@ void Group::remove(DisplayObject* child) {
 void Group::bringToTop(DisplayObject* child) {
     auto it = findChild(child);
     if (it == children_.end() || it + 1 == children_.end()) return;
-    Obj keep = *it;
+    Obj keep = std::move(*it);
     children_.erase(it);
-    children_.push_back(keep);
+    children_.push_back(std::move(keep));
 }
 
 void Group::bringToTop(const Obj* run, std::size_t count) {

@@ -149,6 +149,9 @@ protected:
     std::uint32_t bodyMarkRound_ = 0;
     std::uint8_t bodyMarkShift_ = 0;
     bool removed_ = false;
+    // Beside the flag above: a text's rewrite looks at both of each glyph
+    // it keeps, and nothing else of one that shows the same character.
+    Group* parent_ = nullptr;
     // Its place; a member of a shift set takes the set's shifts when it is
     // next looked at (settle), so x_ and y_ move on reading. One that left
     // the set still takes those made while it was a member.
@@ -165,7 +168,6 @@ protected:
     void takeShifts() const;
     BodyHandle* body_ = nullptr;
     Physics* physics_ = nullptr;
-    Group* parent_ = nullptr;
     Display* display_ = nullptr;
     // The live-object count of the display that made this object, shared so
     // that an object may outlive its display.

@@ -32,12 +32,13 @@ void makeSkidMark(Race& race) {
     fade.time = kMarkFadeMs;
     fade.alpha = 0;
     engine.tweens().to(mark, std::move(fade));
+    // A tween's handler runs only while its object is on the display (the
+    // tween of one removed or gone ends silently), so the mark is reached by
+    // its address: a handler that small is kept in place, where a weak
+    // reference would be a trip to the allocator with every mark.
     plat::TweenParams life;
     life.time = kMarkLifeMs;
-    std::weak_ptr<plat::DisplayObject> weak = mark;
-    life.onComplete = [weak] {
-        if (auto m = weak.lock()) m->destroy();
-    };
+    life.onComplete = [m = mark.get()] { m->destroy(); };
     engine.tweens().to(mark, std::move(life));
 }
 

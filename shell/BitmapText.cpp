@@ -108,10 +108,17 @@ void BitmapText::displayText(std::string_view text, GlyphSlot& slot, double x, d
     // text's further glyphs go. The same objects end as new ones would.
     std::size_t kept = 0;
     if (!animated(o.style) && !animated(st.style)) {
+        // A glyph showing the same character at the same place is left as
+        // the last write left it: only plain texts write their glyphs, so
+        // nothing has changed it since (its object is not even read).
+        const bool sameRow = st.x == x && st.y == y && st.scale == scale && st.align == o.align &&
+                             (o.align == TextAlign::Left || st.text.size() == text.size()) &&
+                             st.anchorX == display.defaultAnchorX && st.anchorY == display.defaultAnchorY;
         const std::size_t most = std::min(text.size(), st.glyphs.size());
         for (; kept < most; ++kept) {
             plat::DisplayObject* g = st.glyphs[kept].get();
             if (!g || g->isRemoved() || g->parent() != parent) break;
+            if (sameRow && text[kept] == st.text[kept]) continue;
             const std::shared_ptr<plat::Texture>* tex = glyphFor(text[kept]);
             if (!tex) break;
             showAsNew(*g, *tex, row.centreX(kept), y, applyScale ? scale : 1.0);
@@ -131,6 +138,8 @@ void BitmapText::displayText(std::string_view text, GlyphSlot& slot, double x, d
     st.scale = scale;
     st.align = o.align;
     st.style = o.style;
+    st.anchorX = display.defaultAnchorX;
+    st.anchorY = display.defaultAnchorY;
     for (std::size_t k = kept; k < text.size(); ++k) {
         const std::shared_ptr<plat::Texture>* tex = glyphFor(text[k]);
         Obj g = tex ? display.makeImage(*tex, row.centreX(k), y, o.group) : nullptr;
@@ -143,8 +152,8 @@ void BitmapText::displayText(std::string_view text, GlyphSlot& slot, double x, d
             g->xScale = scale;
             g->yScale = scale;
         }
-        st.glyphs.push_back(g);
         animate(g, static_cast<int>(k) + 1, o.style, applyScale ? scale : 1.0);
+        st.glyphs.push_back(std::move(g));
     }
     spare_.clear();
     remember(slot);
@@ -208,6 +217,10 @@ const std::shared_ptr<plat::Texture>& BitmapText::glyphTexture(char c) {
 }
 
 void BitmapText::animate(const Obj& g, int i, int style, double s) {
+    if (!animated(style)) {
+        g->alpha = 1;  // plain: shown at once
+        return;
+    }
     plat::Tweens& tw = engine_.tweens();
     double spin = (i % 2 == 0) ? 360 : -360;
     std::weak_ptr<plat::DisplayObject> weak = g;
@@ -261,8 +274,6 @@ void BitmapText::animate(const Obj& g, int i, int style, double s) {
             tween(1800 + wait, 200, out);
             break;
         }
-        default:
-            g->alpha = 1;
     }
 }
 

@@ -37,6 +37,7 @@ public:
         TextAlign align = TextAlign::Left;
         double x = 0, y = 0, scale = 1;
         int style = 0;
+        double anchorX = 0.5, anchorY = 0.5;  // the display's for new images, at the last write
         const BitmapText* listedBy = nullptr;  // the writer whose dump lists it
     };
     const State& state() const { return *state_; }

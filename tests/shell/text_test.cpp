@@ -250,3 +250,56 @@ TEST(BitmapText, TheDumpListsEachSlotOnceInTheOrderOfFirstWrites) {
     next->displayText("time: 2", kept, 0, 0);
     EXPECT_EQ(texts(next), (std::vector<std::string>{"time: 2"}));
 }
+
+// A rewrite leaves a glyph showing the same character alone only where the
+// whole row stands as before: moved, scaled, realigned or made under other
+// anchors, every glyph must stand as in the same text written afresh.
+TEST(BitmapText, RewrittenRowStandsAsWrittenAfresh) {
+    struct Write {
+        const char* text;
+        double x;
+        std::optional<double> scale;
+        TextAlign align;
+        double anchor;
+    };
+    struct Case {
+        const char* what;
+        Write before, after;
+    } cases[] = {
+        {"moved", {"time: 12.3", 100, 0.8, TextAlign::Left, 0.5}, {"time: 12.4", 140, 0.8, TextAlign::Left, 0.5}},
+        {"scaled", {"time: 12.3", 100, 0.8, TextAlign::Left, 0.5}, {"time: 12.4", 100, 0.6, TextAlign::Left, 0.5}},
+        {"scale dropped",
+         {"v: 80", 100, 0.5, TextAlign::Left, 0.5},
+         {"v: 81", 100, std::nullopt, TextAlign::Left, 0.5}},
+        {"centred, longer",
+         {"gap 1.2", 640, 1.0, TextAlign::Center, 0.5},
+         {"gap 1.25", 640, 1.0, TextAlign::Center, 0.5}},
+        {"right, shorter", {"lap 2/3", 900, 1.0, TextAlign::Right, 0.5}, {"lap 2/", 900, 1.0, TextAlign::Right, 0.5}},
+        {"realigned", {"abc", 300, 1.0, TextAlign::Left, 0.5}, {"abd", 300, 1.0, TextAlign::Center, 0.5}},
+        {"anchors", {"abc", 300, 1.0, TextAlign::Left, 0.5}, {"abd", 300, 1.0, TextAlign::Left, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestGame rewritten, fresh;
+        auto write = [](TestGame& g, GlyphSlot& slot, const Write& w) {
+            g->engine.display().defaultAnchorX = g->engine.display().defaultAnchorY = w.anchor;
+            TextOptions o;
+            o.scale = w.scale;
+            o.align = w.align;
+            g->displayText(w.text, slot, w.x, 200, o);
+        };
+        GlyphSlot a, b;
+        write(rewritten, a, c.before);
+        write(rewritten, a, c.after);
+        write(fresh, b, c.after);
+        ASSERT_EQ(a.glyphs().size(), b.glyphs().size());
+        for (std::size_t k = 0; k < a.glyphs().size(); ++k) {
+            const plat::DisplayObject &got = *a.glyphs()[k], &want = *b.glyphs()[k];
+            EXPECT_EQ(got.x(), want.x()) << "glyph " << k;
+            EXPECT_EQ(got.y(), want.y()) << "glyph " << k;
+            EXPECT_EQ(got.xScale, want.xScale) << "glyph " << k;
+            EXPECT_EQ(got.anchorX, want.anchorX) << "glyph " << k;
+            EXPECT_EQ(got.texture->path, want.texture->path) << "glyph " << k;
+        }
+    }
+}
