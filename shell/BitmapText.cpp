@@ -202,18 +202,40 @@ const std::shared_ptr<plat::Texture>* BitmapText::glyphFor(char c) {
     return *tex ? tex : nullptr;
 }
 
+namespace {
+// The characters numbers are written with. The first time one is shown, the
+// glyphs of all of them are read: a read-out counting up would otherwise
+// stop to read a file each time it first reaches a digit, mid-race.
+constexpr std::string_view kNumberCharacters = "0123456789.-+";
+bool isNumberCharacter(char c) { return kNumberCharacters.find(c) != std::string_view::npos; }
+}  // namespace
+
 const std::shared_ptr<plat::Texture>& BitmapText::glyphTexture(char c) {
     const auto i = static_cast<unsigned char>(c);
-    if (!glyphTextures_[i] && !glyphMissing_[i]) {
-        const std::string path = glyphPath(c);
-        std::string error;
-        glyphTextures_[i] = engine_.display().textures().get(path, error);
-        if (!glyphTextures_[i]) {
-            glyphMissing_[i] = true;
-            engine_.log("could not load image " + path + ": " + error);
-        }
+    if (glyphTextures_[i]) return glyphTextures_[i];
+    if (!glyphTried_[i]) {
+        if (isNumberCharacter(c))
+            for (char digit : kNumberCharacters) readGlyph(digit);
+        else
+            readGlyph(c);
+    }
+    // A glyph that cannot be loaded is told of once, when first asked for.
+    auto unreported = std::find_if(unreported_.begin(), unreported_.end(), [c](const auto& e) { return e.first == c; });
+    if (unreported != unreported_.end()) {
+        engine_.log(unreported->second);
+        unreported_.erase(unreported);
     }
     return glyphTextures_[i];
+}
+
+void BitmapText::readGlyph(char c) {
+    const auto i = static_cast<unsigned char>(c);
+    if (glyphTried_[i]) return;
+    glyphTried_[i] = true;
+    const std::string path = glyphPath(c);
+    std::string error;
+    glyphTextures_[i] = engine_.display().textures().get(path, error);
+    if (!glyphTextures_[i]) unreported_.emplace_back(c, "could not load image " + path + ": " + error);
 }
 
 void BitmapText::animate(const Obj& g, int i, int style, double s) {

@@ -37,7 +37,7 @@ public:
         TextAlign align = TextAlign::Left;
         double x = 0, y = 0, scale = 1;
         int style = 0;
-        double anchorX = 0.5, anchorY = 0.5;  // the display's for new images, at the last write
+        double anchorX = 0.5, anchorY = 0.5;   // the display's for new images, at the last write
         const BitmapText* listedBy = nullptr;  // the writer whose dump lists it
     };
     const State& state() const { return *state_; }
@@ -86,11 +86,15 @@ private:
     const std::shared_ptr<plat::Texture>* glyphFor(char c);
     void animate(const plat::Obj& glyph, int position, int style, double s);
     const std::shared_ptr<plat::Texture>& glyphTexture(char c);
+    void readGlyph(char c);  // once per character
     plat::Engine& engine_;
     // Each character's glyph once loaded (the read-outs rewrite their texts
     // ten times a second); a glyph that failed to load is not tried again.
     std::array<std::shared_ptr<plat::Texture>, 256> glyphTextures_;
-    std::array<bool, 256> glyphMissing_{};
+    std::array<bool, 256> glyphTried_{};
+    // The console lines of glyphs read ahead that could not be loaded, for
+    // when their characters are first shown.
+    std::vector<std::pair<char, std::string>> unreported_;
     mutable std::vector<std::weak_ptr<GlyphSlot::State>> written_;
     // The glyphs a write lets go, in a list kept for the next write (the
     // read-outs write ten times a second; a new list each time is a trip to

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/AlertView.h"
 #include "platform/Render.h"
@@ -302,4 +304,38 @@ TEST(BitmapText, RewrittenRowStandsAsWrittenAfresh) {
             EXPECT_EQ(got.texture->path, want.texture->path) << "glyph " << k;
         }
     }
+}
+
+// The glyphs of numbers are read together the first time one is shown; one
+// that cannot be loaded (here a damaged file) is told of only when its own character first shows,
+// once, as if it had been read then.
+TEST(BitmapText, AMissingDigitIsToldOfWhenFirstShownOnce) {
+    namespace fs = std::filesystem;
+    testing_support::TempDir root;
+    const fs::path source = APEX_SOURCE_DIR, chars = fs::path(root.path()) / "Images" / "chars";
+    fs::create_directories(chars);
+    for (const auto& e : fs::directory_iterator(source / "Images"))
+        if (e.path().filename() != "chars") fs::create_symlink(e.path(), chars.parent_path() / e.path().filename());
+    for (const auto& e : fs::directory_iterator(source / "Images" / "chars"))
+        if (e.path().filename() != "7.png") fs::create_symlink(e.path(), chars / e.path().filename());
+    std::ofstream(chars / "7.png") << "not a picture";
+    auto options = TestGame::offlineOptions();
+    options.assetRoot = root.path();
+    TestGame g(options);
+    auto missingSeven = [&] {
+        std::size_t lines = 0;
+        const auto dump = g->engine.dump();  // a dump takes the lines
+        for (const auto& l : dump["log"])
+            if (l.get<std::string>().find("could not load image Images/chars/7.png") != std::string::npos) ++lines;
+        return lines;
+    };
+    missingSeven();  // the start-up's lines
+    GlyphSlot slot;
+    g->displayText("time: 12.3", slot, 0, 0);
+    EXPECT_EQ(missingSeven(), 0u);
+    g->displayText("time: 17", slot, 0, 0);
+    EXPECT_EQ(missingSeven(), 1u);
+    g->displayText("time: 77", slot, 0, 0);
+    EXPECT_EQ(missingSeven(), 0u);
+    EXPECT_EQ(slot.glyphsShown(), 8);  // shown blank
 }
