@@ -155,13 +155,14 @@ protected:
     // Its place; a member of a shift set takes the set's shifts when it is
     // next looked at (settle), so x_ and y_ move on reading. One that left
     // the set still takes those made while it was a member.
+    // What settling reads stands together with the place it moves.
     mutable double x_ = 0, y_ = 0;
-    double rotation_ = 0;
-    ShiftSet* shiftSet_ = nullptr;
-    std::size_t shiftIndex_ = 0;  // place among the set's members
     mutable std::shared_ptr<const ShiftLog> shiftLog_;
     mutable std::size_t shiftsTaken_ = 0;
     mutable std::size_t shiftsEnd_ = SIZE_MAX;  // after leaving: the shifts it takes end here
+    double rotation_ = 0;
+    ShiftSet* shiftSet_ = nullptr;
+    std::size_t shiftIndex_ = 0;  // place among the set's members
     void settle() const {
         if (shiftLog_ && shiftsTaken_ != shiftLog_->shifts.size()) takeShifts();
     }
@@ -209,6 +210,7 @@ private:
     friend class DisplayObject;
     std::vector<Obj>::iterator findChild(const DisplayObject* child);
     std::vector<Obj> children_;
+    std::vector<Obj> lifted_;  // a run of children being brought to the top, kept for its room
     void onRemoved() override;
 };
 
