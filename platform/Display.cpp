@@ -288,7 +288,7 @@ std::vector<Obj>::iterator Group::findChild(const DisplayObject* child) {
 void Group::remove(DisplayObject* child) {
     auto it = findChild(child);
     if (it == children_.end()) return;
-    Obj keep = *it;  // destroy after the list is consistent
+    Obj keep = std::move(*it);  // destroy after the list is consistent
     children_.erase(it);
     child->parent_ = nullptr;
 }
@@ -296,9 +296,9 @@ void Group::remove(DisplayObject* child) {
 void Group::bringToTop(DisplayObject* child) {
     auto it = findChild(child);
     if (it == children_.end() || it + 1 == children_.end()) return;
-    Obj keep = *it;
+    Obj keep = std::move(*it);
     children_.erase(it);
-    children_.push_back(keep);
+    children_.push_back(std::move(keep));
 }
 
 void Group::bringToTop(const Obj* run, std::size_t count) {
@@ -311,7 +311,13 @@ void Group::bringToTop(const Obj* run, std::size_t count) {
         for (std::size_t k = 0; k < count; ++k) bringToTop(run[k].get());
         return;
     }
-    std::rotate(first, first + n, children_.end());
+    if (first + n == children_.end()) return;  // on top already
+    // Lifted out, the rest moved down under it, put back on top: one move
+    // for each child, where a rotation swaps them about.
+    lifted_.assign(std::make_move_iterator(first), std::make_move_iterator(first + n));
+    auto top = std::move(first + n, children_.end(), first);
+    std::move(lifted_.begin(), lifted_.end(), top);
+    lifted_.clear();
 }
 
 void Group::onRemoved() {

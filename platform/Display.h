@@ -149,23 +149,26 @@ protected:
     std::uint32_t bodyMarkRound_ = 0;
     std::uint8_t bodyMarkShift_ = 0;
     bool removed_ = false;
+    // Beside the flag above: a text's rewrite looks at both of each glyph
+    // it keeps, and nothing else of one that shows the same character.
+    Group* parent_ = nullptr;
     // Its place; a member of a shift set takes the set's shifts when it is
     // next looked at (settle), so x_ and y_ move on reading. One that left
     // the set still takes those made while it was a member.
+    // What settling reads stands together with the place it moves.
     mutable double x_ = 0, y_ = 0;
-    double rotation_ = 0;
-    ShiftSet* shiftSet_ = nullptr;
-    std::size_t shiftIndex_ = 0;  // place among the set's members
     mutable std::shared_ptr<const ShiftLog> shiftLog_;
     mutable std::size_t shiftsTaken_ = 0;
     mutable std::size_t shiftsEnd_ = SIZE_MAX;  // after leaving: the shifts it takes end here
+    double rotation_ = 0;
+    ShiftSet* shiftSet_ = nullptr;
+    std::size_t shiftIndex_ = 0;  // place among the set's members
     void settle() const {
         if (shiftLog_ && shiftsTaken_ != shiftLog_->shifts.size()) takeShifts();
     }
     void takeShifts() const;
     BodyHandle* body_ = nullptr;
     Physics* physics_ = nullptr;
-    Group* parent_ = nullptr;
     Display* display_ = nullptr;
     // The live-object count of the display that made this object, shared so
     // that an object may outlive its display.
@@ -207,6 +210,7 @@ private:
     friend class DisplayObject;
     std::vector<Obj>::iterator findChild(const DisplayObject* child);
     std::vector<Obj> children_;
+    std::vector<Obj> lifted_;  // a run of children being brought to the top, kept for its room
     void onRemoved() override;
 };
 

@@ -32,24 +32,33 @@ void makeSkidMark(Race& race) {
     fade.time = kMarkFadeMs;
     fade.alpha = 0;
     engine.tweens().to(mark, std::move(fade));
+    // A tween's handler runs only while its object is on the display (the
+    // tween of one removed or gone ends silently), so the mark is reached by
+    // its address: a handler that small is kept in place, where a weak
+    // reference would be a trip to the allocator with every mark.
     plat::TweenParams life;
     life.time = kMarkLifeMs;
-    std::weak_ptr<plat::DisplayObject> weak = mark;
-    life.onComplete = [weak] {
-        if (auto m = weak.lock()) m->destroy();
-    };
+    life.onComplete = [m = mark.get()] { m->destroy(); };
     engine.tweens().to(mark, std::move(life));
 }
 
 }  // namespace
 
 std::string speedText(double carSpeed) {
-    return "v: " + formatNumber(std::fabs(std::floor(kKmhPerSpeed * carSpeed))) + " km/h";
+    std::string text = "v: ";
+    appendNumber(text, std::fabs(std::floor(kKmhPerSpeed * carSpeed)));
+    text += " km/h";
+    return text;
 }
 
 double tenthsOfSeconds(double ms) { return std::floor(ms / 100) / 10; }
 
-std::string timeText(double raceTime) { return "time: " + formatNumber(tenthsOfSeconds(raceTime)); }
+// As formatNumber(tenthsOfSeconds(raceTime)), from the whole tenths.
+std::string timeText(double raceTime) {
+    std::string text = "time: ";
+    appendTenths(text, std::floor(raceTime / 100));
+    return text;
+}
 
 void updateRaceDisplay(Race& race) {
     RaceState& st = race.st;

@@ -56,6 +56,12 @@ int GlyphSlot::glyphsShown() const {
 
 BitmapText::BitmapText(plat::Engine& engine) : engine_(engine) {}
 
+// A slot that outlives its writer is listed afresh by the next one.
+BitmapText::~BitmapText() {
+    for (auto& slotSeen : written_)
+        if (auto st = slotSeen.lock()) st->listedBy = nullptr;
+}
+
 std::string BitmapText::glyphPath(char c) {
     switch (c) {
         case ' ':
@@ -84,87 +90,108 @@ void BitmapText::removeText(GlyphSlot& slot) {
     slot.state_->text.clear();
 }
 
-void BitmapText::displayText(const std::string& text, GlyphSlot& slot, double x, double y, const TextOptions& o) {
+namespace {
+bool animated(int style) { return style >= 1 && style <= 4; }
+}  // namespace
+
+void BitmapText::displayText(std::string_view text, GlyphSlot& slot, double x, double y, const TextOptions& o) {
     auto& st = *slot.state_;
     plat::Display& display = engine_.display();
     plat::Group* parent = o.group ? o.group : &display.root();
+    const double scale = o.scale.value_or(1.0);
+    const bool applyScale = o.scale && scale > 0 && scale < 10;
+    const GlyphRow row{x, kAdvance * scale, static_cast<double>(text.size()), o.align};
     // A plain text written over a plain text (a read-out, ten times a
     // second) keeps the glyphs it can, from the first on: each takes its new
     // character's image and goes on top again, where a new glyph would be
     // made; the new text's further glyphs are made after them, the old
     // text's further glyphs go. The same objects end as new ones would.
-    std::vector<Obj> old = std::move(st.glyphs);
-    st.glyphs = std::move(spare_);  // an empty list with room, from the last write
-    st.glyphs.clear();
-    st.glyphs.reserve(text.size());
     std::size_t kept = 0;
-    const auto animated = [](int style) { return style >= 1 && style <= 4; };
     if (!animated(o.style) && !animated(st.style)) {
-        while (kept < std::min(text.size(), old.size()) && old[kept] && !old[kept]->isRemoved() &&
-               old[kept]->parent() == parent && glyphFor(text[kept]))
-            ++kept;
-        parent->bringToTop(old.data(), kept);
+        // A glyph showing the same character at the same place is left as
+        // the last write left it: only plain texts write their glyphs, so
+        // nothing has changed it since (its object is not even read).
+        const bool sameRow = st.x == x && st.y == y && st.scale == scale && st.align == o.align &&
+                             (o.align == TextAlign::Left || st.text.size() == text.size()) &&
+                             st.anchorX == display.defaultAnchorX && st.anchorY == display.defaultAnchorY;
+        const std::size_t most = std::min(text.size(), st.glyphs.size());
+        for (; kept < most; ++kept) {
+            plat::DisplayObject* g = st.glyphs[kept].get();
+            if (!g || g->isRemoved() || g->parent() != parent) break;
+            if (sameRow && text[kept] == st.text[kept]) continue;
+            const std::shared_ptr<plat::Texture>* tex = glyphFor(text[kept]);
+            if (!tex) break;
+            showAsNew(*g, *tex, row.centreX(kept), y, applyScale ? scale : 1.0);
+        }
+        parent->bringToTop(st.glyphs.data(), kept);
     }
-    for (std::size_t k = kept; k < old.size(); ++k)
-        if (old[k]) old[k]->destroy();  // a glyph already gone is passed over
-    st.text.clear();
-    double scale = o.scale.value_or(1.0);
-    bool applyScale = o.scale && scale > 0 && scale < 10;
-    double w = kAdvance * scale;
-    double n = static_cast<double>(text.size());
-    st.text = text;
+    // The old text's further glyphs go now; their objects are let go once
+    // the new glyphs are made, as when the whole list went at the end.
+    spare_.assign(std::make_move_iterator(st.glyphs.begin() + static_cast<std::ptrdiff_t>(kept)),
+                  std::make_move_iterator(st.glyphs.end()));
+    st.glyphs.resize(kept);
+    for (const Obj& g : spare_)
+        if (g) g->destroy();  // a glyph already gone is passed over
+    st.text.assign(text);
     st.x = x;
     st.y = y;
     st.scale = scale;
     st.align = o.align;
     st.style = o.style;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        int i = static_cast<int>(k) + 1;
-        double cx = x + (i - 0.5) * w;
-        if (o.align == TextAlign::Center)
-            cx -= n * w / 2;
-        else if (o.align == TextAlign::Right)
-            cx -= n * w;
+    st.anchorX = display.defaultAnchorX;
+    st.anchorY = display.defaultAnchorY;
+    for (std::size_t k = kept; k < text.size(); ++k) {
         const std::shared_ptr<plat::Texture>* tex = glyphFor(text[k]);
-        if (k < kept) {
-            // As makeImage and the lines below leave a new glyph.
-            plat::DisplayObject& g = *old[k];
-            if (g.texture != *tex) g.texture = *tex;
-            g.width = (*tex)->width;
-            g.height = (*tex)->height;
-            g.anchorX = display.defaultAnchorX;
-            g.anchorY = display.defaultAnchorY;
-            if (g.x() != cx || g.y() != y) g.setPosition(cx, y);
-            if (g.rotation() != 0) g.setRotation(0);
-            g.xScale = g.yScale = applyScale ? scale : 1.0;
-            g.alpha = 1;
-            st.glyphs.push_back(std::move(old[k]));
-            continue;
-        }
-        Obj g = tex ? display.makeImage(*tex, cx, y) : nullptr;
+        Obj g = tex ? display.makeImage(*tex, row.centreX(k), y, o.group) : nullptr;
         if (!g) {
             st.glyphs.push_back(nullptr);
             continue;
         }
         g->alpha = 0;
-        g->raise();
-        if (o.group) o.group->insert(g);
         if (applyScale) {
             g->xScale = scale;
             g->yScale = scale;
         }
-        st.glyphs.push_back(g);
-        animate(g, i, o.style, applyScale ? scale : 1.0);
+        animate(g, static_cast<int>(k) + 1, o.style, applyScale ? scale : 1.0);
+        st.glyphs.push_back(std::move(g));
     }
-    // Remember the slot for the dump; forget slots whose owners are gone.
+    spare_.clear();
+    remember(slot);
+}
+
+double BitmapText::GlyphRow::centreX(std::size_t k) const {
+    const int i = static_cast<int>(k) + 1;  // positions count from 1
+    double cx = x + (i - 0.5) * advance;
+    if (align == TextAlign::Center)
+        cx -= count * advance / 2;
+    else if (align == TextAlign::Right)
+        cx -= count * advance;
+    return cx;
+}
+
+// A glyph kept from the last text left as makeImage would leave a new one
+// with its character's image at (x, y), shown at once (a plain text).
+void BitmapText::showAsNew(plat::DisplayObject& g, const std::shared_ptr<plat::Texture>& tex, double x, double y,
+                           double scale) const {
+    const plat::Display& display = engine_.display();
+    if (g.texture != tex) g.texture = tex;
+    g.width = tex->width;
+    g.height = tex->height;
+    g.anchorX = display.defaultAnchorX;
+    g.anchorY = display.defaultAnchorY;
+    if (g.x() != x || g.y() != y) g.setPosition(x, y);
+    if (g.rotation() != 0) g.setRotation(0);
+    g.xScale = g.yScale = scale;
+    g.alpha = 1;
+}
+
+// Every slot written is listed once for the dump, in the order of their first
+// writes; slots whose owners are gone are forgotten when the next one joins.
+void BitmapText::remember(const GlyphSlot& slot) {
+    if (slot.state_->listedBy == this) return;
     std::erase_if(written_, [](const auto& slotSeen) { return slotSeen.expired(); });
-    bool known = std::any_of(written_.begin(), written_.end(), [&](const auto& slotSeen) {
-        // the same slot, without taking it
-        return !slotSeen.owner_before(slot.state_) && !slot.state_.owner_before(slotSeen);
-    });
-    if (!known) written_.push_back(slot.state_);
-    old.clear();  // the old glyphs not kept go now, as they would with the list
-    spare_ = std::move(old);
+    written_.push_back(slot.state_);
+    slot.state_->listedBy = this;
 }
 
 // The glyph image a character is shown with: its own, or a blank for a
@@ -175,21 +202,47 @@ const std::shared_ptr<plat::Texture>* BitmapText::glyphFor(char c) {
     return *tex ? tex : nullptr;
 }
 
+namespace {
+// The characters numbers are written with. The first time one is shown, the
+// glyphs of all of them are read: a read-out counting up would otherwise
+// stop to read a file each time it first reaches a digit, mid-race.
+constexpr std::string_view kNumberCharacters = "0123456789.-+";
+bool isNumberCharacter(char c) { return kNumberCharacters.find(c) != std::string_view::npos; }
+}  // namespace
+
 const std::shared_ptr<plat::Texture>& BitmapText::glyphTexture(char c) {
     const auto i = static_cast<unsigned char>(c);
-    if (!glyphTextures_[i] && !glyphMissing_[i]) {
-        const std::string path = glyphPath(c);
-        std::string error;
-        glyphTextures_[i] = engine_.display().textures().get(path, error);
-        if (!glyphTextures_[i]) {
-            glyphMissing_[i] = true;
-            engine_.log("could not load image " + path + ": " + error);
-        }
+    if (glyphTextures_[i]) return glyphTextures_[i];
+    if (!glyphTried_[i]) {
+        if (isNumberCharacter(c))
+            for (char digit : kNumberCharacters) readGlyph(digit);
+        else
+            readGlyph(c);
+    }
+    // A glyph that cannot be loaded is told of once, when first asked for.
+    auto unreported = std::find_if(unreported_.begin(), unreported_.end(), [c](const auto& e) { return e.first == c; });
+    if (unreported != unreported_.end()) {
+        engine_.log(unreported->second);
+        unreported_.erase(unreported);
     }
     return glyphTextures_[i];
 }
 
+void BitmapText::readGlyph(char c) {
+    const auto i = static_cast<unsigned char>(c);
+    if (glyphTried_[i]) return;
+    glyphTried_[i] = true;
+    const std::string path = glyphPath(c);
+    std::string error;
+    glyphTextures_[i] = engine_.display().textures().get(path, error);
+    if (!glyphTextures_[i]) unreported_.emplace_back(c, "could not load image " + path + ": " + error);
+}
+
 void BitmapText::animate(const Obj& g, int i, int style, double s) {
+    if (!animated(style)) {
+        g->alpha = 1;  // plain: shown at once
+        return;
+    }
     plat::Tweens& tw = engine_.tweens();
     double spin = (i % 2 == 0) ? 360 : -360;
     std::weak_ptr<plat::DisplayObject> weak = g;
@@ -243,8 +296,6 @@ void BitmapText::animate(const Obj& g, int i, int style, double s) {
             tween(1800 + wait, 200, out);
             break;
         }
-        default:
-            g->alpha = 1;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +18,8 @@ class Engine;
 }
 
 namespace apex {
+
+class BitmapText;
 
 enum class TextAlign { Left, Center, Right };
 const char* toString(TextAlign align);  // "left", "center", "right", as the dump shows it
@@ -34,6 +37,8 @@ public:
         TextAlign align = TextAlign::Left;
         double x = 0, y = 0, scale = 1;
         int style = 0;
+        double anchorX = 0.5, anchorY = 0.5;   // the display's for new images, at the last write
+        const BitmapText* listedBy = nullptr;  // the writer whose dump lists it
     };
     const State& state() const { return *state_; }
     const std::vector<plat::Obj>& glyphs() const { return state_->glyphs; }
@@ -58,7 +63,10 @@ public:
     static constexpr double kAdvance = 50;
 
     explicit BitmapText(plat::Engine& engine);
-    void displayText(const std::string& text, GlyphSlot& slot, double x, double y, const TextOptions& options = {});
+    ~BitmapText();
+    BitmapText(const BitmapText&) = delete;
+    BitmapText& operator=(const BitmapText&) = delete;
+    void displayText(std::string_view text, GlyphSlot& slot, double x, double y, const TextOptions& options = {});
     void removeText(GlyphSlot& slot);
     // Image path of a character's glyph.
     static std::string glyphPath(char c);
@@ -66,18 +74,31 @@ public:
     nlohmann::json dump() const;
 
 private:
+    // Where a text's glyphs stand along its line.
+    struct GlyphRow {
+        double x, advance, count;
+        TextAlign align;
+        double centreX(std::size_t k) const;  // of glyph k, from 0
+    };
+    void showAsNew(plat::DisplayObject& glyph, const std::shared_ptr<plat::Texture>& texture, double x, double y,
+                   double scale) const;
+    void remember(const GlyphSlot& slot);
     const std::shared_ptr<plat::Texture>* glyphFor(char c);
     void animate(const plat::Obj& glyph, int position, int style, double s);
     const std::shared_ptr<plat::Texture>& glyphTexture(char c);
+    void readGlyph(char c);  // once per character
     plat::Engine& engine_;
     // Each character's glyph once loaded (the read-outs rewrite their texts
     // ten times a second); a glyph that failed to load is not tried again.
     std::array<std::shared_ptr<plat::Texture>, 256> glyphTextures_;
-    std::array<bool, 256> glyphMissing_{};
+    std::array<bool, 256> glyphTried_{};
+    // The console lines of glyphs read ahead that could not be loaded, for
+    // when their characters are first shown.
+    std::vector<std::pair<char, std::string>> unreported_;
     mutable std::vector<std::weak_ptr<GlyphSlot::State>> written_;
-    // The list a slot's last write left behind, emptied, for the next write
-    // (the read-outs write ten times a second; a new list each time is a
-    // trip to the allocator and back).
+    // The glyphs a write lets go, in a list kept for the next write (the
+    // read-outs write ten times a second; a new list each time is a trip to
+    // the allocator and back).
     std::vector<plat::Obj> spare_;
 };
 

@@ -75,7 +75,7 @@ public:
     plat::Obj fader;                // created by the title screen, kept for the whole run
 
     bool savePlayerData();
-    void displayText(const std::string& s, GlyphSlot& slot, double x, double y, const TextOptions& o = {}) {
+    void displayText(std::string_view s, GlyphSlot& slot, double x, double y, const TextOptions& o = {}) {
         text.displayText(s, slot, x, y, o);
     }
     void removeText(GlyphSlot& slot) { text.removeText(slot); }

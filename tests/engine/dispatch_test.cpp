@@ -107,3 +107,36 @@ TEST(Console, ALineOfOutsideDataIsCutToASaneLength) {
     EXPECT_EQ(cut.substr(cut.size() - tail.size() - 2, 2), "\xc3\xa9") << "cut between characters";
     EXPECT_EQ(log[1], "short line");
 }
+
+// A run of children brought to the top in one call ends in the order that
+// raising each in turn gives: on top already, together lower down, apart,
+// out of order, the whole group.
+TEST(Dispatch, ARunBroughtToTheTopEndsAsRaisedOneByOne) {
+    struct Case {
+        const char* what;
+        std::vector<int> run;
+    } cases[] = {
+        {"on top", {5, 6, 7}}, {"together below", {2, 3, 4}}, {"the bottom one", {0}},
+        {"apart", {1, 3}},     {"out of order", {4, 3}},      {"every child", {0, 1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEngine t;
+        auto make = [&] {
+            auto g = t->display().makeGroup();
+            std::vector<Obj> kids;
+            for (int i = 0; i < 8; ++i) kids.push_back(t->display().makeRect(i, 0, 5, 5, g.get()));
+            return std::make_pair(g, kids);
+        };
+        auto [inOne, kidsA] = make();
+        auto [oneByOne, kidsB] = make();
+        std::vector<Obj> run;
+        for (int i : c.run) run.push_back(kidsA[std::size_t(i)]);
+        inOne->bringToTop(run.data(), run.size());
+        for (int i : c.run) oneByOne->bringToTop(kidsB[std::size_t(i)].get());
+        std::vector<double> a, b;
+        for (const Obj& o : inOne->children()) a.push_back(o->x());
+        for (const Obj& o : oneByOne->children()) b.push_back(o->x());
+        EXPECT_EQ(a, b);
+    }
+}

@@ -15,6 +15,7 @@ TEST(RaceDisplay, ReadOutTexts) {
         {0, 12099, "v: 0 km/h", "time: 12"},        {235, 12300, "v: 188 km/h", "time: 12.3"},
         {-70.5, 83456, "v: 57 km/h", "time: 83.4"}, {100, 83499, "v: 80 km/h", "time: 83.4"},
         {1.2, 99, "v: 0 km/h", "time: 0"},          {-0.1, 100, "v: 1 km/h", "time: 0.1"},
+        {0, -50, "v: 0 km/h", "time: -0.1"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(apex::race::speedText(c.speed), c.speedText) << c.speed;

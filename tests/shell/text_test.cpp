@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/AlertView.h"
 #include "platform/Render.h"
@@ -218,4 +220,122 @@ TEST(BitmapText, RewrittenTextLooksAsTheSameTextWrittenAfresh) {
         EXPECT_EQ(rewritten->engine.display().root().childCount(), fresh->engine.display().root().childCount());
         EXPECT_TRUE(shot(rewritten) == shot(fresh));
     }
+}
+
+// The dump lists each slot with glyphs once, in the order of first writes,
+// however often it is rewritten; a slot gone is gone from it, and a slot
+// that outlives its game is listed by the next game that writes it.
+TEST(BitmapText, TheDumpListsEachSlotOnceInTheOrderOfFirstWrites) {
+    auto texts = [](TestGame& g) {
+        std::vector<std::string> shown;
+        for (const auto& t : g->text.dump()) shown.push_back(t["text"]);
+        return shown;
+    };
+    GlyphSlot kept;
+    {
+        TestGame g;
+        GlyphSlot speed;
+        {
+            GlyphSlot gone;
+            g->displayText("v: 1 km/h", speed, 0, 0);
+            g->displayText("gone", gone, 0, 0);
+            g->displayText("time: 1", kept, 0, 0);
+            g->displayText("v: 12 km/h", speed, 0, 0);
+            g->displayText("time: 1.1", kept, 0, 0);
+            EXPECT_EQ(texts(g), (std::vector<std::string>{"v: 12 km/h", "gone", "time: 1.1"}));
+        }
+        g->displayText("v: 13 km/h", speed, 0, 0);
+        EXPECT_EQ(texts(g), (std::vector<std::string>{"v: 13 km/h", "time: 1.1"}));
+        g->removeText(kept);  // its glyphs go with this game's display
+    }
+    TestGame next;
+    next->displayText("time: 2", kept, 0, 0);
+    EXPECT_EQ(texts(next), (std::vector<std::string>{"time: 2"}));
+}
+
+// A rewrite leaves a glyph showing the same character alone only where the
+// whole row stands as before: moved, scaled, realigned or made under other
+// anchors, every glyph must stand as in the same text written afresh.
+TEST(BitmapText, RewrittenRowStandsAsWrittenAfresh) {
+    struct Write {
+        const char* text;
+        double x;
+        std::optional<double> scale;
+        TextAlign align;
+        double anchor;
+    };
+    struct Case {
+        const char* what;
+        Write before, after;
+    } cases[] = {
+        {"moved", {"time: 12.3", 100, 0.8, TextAlign::Left, 0.5}, {"time: 12.4", 140, 0.8, TextAlign::Left, 0.5}},
+        {"scaled", {"time: 12.3", 100, 0.8, TextAlign::Left, 0.5}, {"time: 12.4", 100, 0.6, TextAlign::Left, 0.5}},
+        {"scale dropped",
+         {"v: 80", 100, 0.5, TextAlign::Left, 0.5},
+         {"v: 81", 100, std::nullopt, TextAlign::Left, 0.5}},
+        {"centred, longer",
+         {"gap 1.2", 640, 1.0, TextAlign::Center, 0.5},
+         {"gap 1.25", 640, 1.0, TextAlign::Center, 0.5}},
+        {"right, shorter", {"lap 2/3", 900, 1.0, TextAlign::Right, 0.5}, {"lap 2/", 900, 1.0, TextAlign::Right, 0.5}},
+        {"realigned", {"abc", 300, 1.0, TextAlign::Left, 0.5}, {"abd", 300, 1.0, TextAlign::Center, 0.5}},
+        {"anchors", {"abc", 300, 1.0, TextAlign::Left, 0.5}, {"abd", 300, 1.0, TextAlign::Left, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestGame rewritten, fresh;
+        auto write = [](TestGame& g, GlyphSlot& slot, const Write& w) {
+            g->engine.display().defaultAnchorX = g->engine.display().defaultAnchorY = w.anchor;
+            TextOptions o;
+            o.scale = w.scale;
+            o.align = w.align;
+            g->displayText(w.text, slot, w.x, 200, o);
+        };
+        GlyphSlot a, b;
+        write(rewritten, a, c.before);
+        write(rewritten, a, c.after);
+        write(fresh, b, c.after);
+        ASSERT_EQ(a.glyphs().size(), b.glyphs().size());
+        for (std::size_t k = 0; k < a.glyphs().size(); ++k) {
+            const plat::DisplayObject &got = *a.glyphs()[k], &want = *b.glyphs()[k];
+            EXPECT_EQ(got.x(), want.x()) << "glyph " << k;
+            EXPECT_EQ(got.y(), want.y()) << "glyph " << k;
+            EXPECT_EQ(got.xScale, want.xScale) << "glyph " << k;
+            EXPECT_EQ(got.anchorX, want.anchorX) << "glyph " << k;
+            EXPECT_EQ(got.texture->path, want.texture->path) << "glyph " << k;
+        }
+    }
+}
+
+// The glyphs of numbers are read together the first time one is shown; one
+// that cannot be loaded (here a damaged file) is told of only when its own character first shows,
+// once, as if it had been read then.
+TEST(BitmapText, AMissingDigitIsToldOfWhenFirstShownOnce) {
+    namespace fs = std::filesystem;
+    testing_support::TempDir root;
+    const fs::path source = APEX_SOURCE_DIR, chars = fs::path(root.path()) / "Images" / "chars";
+    fs::create_directories(chars);
+    for (const auto& e : fs::directory_iterator(source / "Images"))
+        if (e.path().filename() != "chars") fs::create_symlink(e.path(), chars.parent_path() / e.path().filename());
+    for (const auto& e : fs::directory_iterator(source / "Images" / "chars"))
+        if (e.path().filename() != "7.png") fs::create_symlink(e.path(), chars / e.path().filename());
+    std::ofstream(chars / "7.png") << "not a picture";
+    auto options = TestGame::offlineOptions();
+    options.assetRoot = root.path();
+    TestGame g(options);
+    auto missingSeven = [&] {
+        std::size_t lines = 0;
+        const auto dump = g->engine.dump();  // a dump takes the lines
+        for (const auto& l : dump["log"])
+            if (l.get<std::string>().find("could not load image Images/chars/7.png") != std::string::npos) ++lines;
+        return lines;
+    };
+    missingSeven();  // the start-up's lines
+    GlyphSlot slot;
+    g->displayText("time: 12.3", slot, 0, 0);
+    EXPECT_EQ(missingSeven(), 0u);
+    g->displayText("time: 17", slot, 0, 0);
+    EXPECT_EQ(missingSeven(), 1u);
+    g->displayText("time: 77", slot, 0, 0);
+    EXPECT_EQ(missingSeven(), 0u);
+    EXPECT_EQ(slot.glyphsShown(), 8);  // shown blank
 }
