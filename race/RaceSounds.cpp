@@ -11,25 +11,6 @@ namespace apex::race {
 
 namespace {
 
-enum class Surface { Nothing, Wall, Water, Sand };
-
-// What the car has run into, by its picture; the lines, the road and the
-// racing line's points make no sound.
-Surface surfaceOf(const plat::DisplayObject& other) {
-    if (!other.texture) return Surface::Nothing;
-    const std::string& p = other.texture->path;
-    auto is = [&p](const char* file) { return p.ends_with(file); };
-    if (is("obst4.png") || is("obst5.png")) return Surface::Water;  // oil, water
-    if (is("obst1.png")) return Surface::Sand;                      // gravel
-    for (const char* wall : {"barrier.png", "barrier_l.png", "obst2.png", "obst3.png", "tree.png", "rock1.png",
-                             "rock3.png", "blockade.png"})
-        if (is(wall)) return Surface::Wall;
-    // The other car, whatever its picture.
-    std::size_t slash = p.find_last_of('/');
-    if (p.compare(slash == std::string::npos ? 0 : slash + 1, 3, "car") == 0) return Surface::Wall;
-    return Surface::Nothing;
-}
-
 double speedShare(const RaceState& st) {
     return st.carTopSpeed > 0 ? std::clamp(std::fabs(st.carSpeed) / st.carTopSpeed, 0.0, 1.0) : 0;
 }
@@ -77,9 +58,34 @@ void RaceSounds::onContact(Race& race, const plat::DisplayObject* other) {
     }
 }
 
+// What the car has run into, by its picture; the lines, the road and the
+// racing line's points make no sound.
+RaceSounds::Surface RaceSounds::surfaceOfPicture(const std::string& p) {
+    auto is = [&p](const char* file) { return p.ends_with(file); };
+    if (is("obst4.png") || is("obst5.png")) return Surface::Water;  // oil, water
+    if (is("obst1.png")) return Surface::Sand;                      // gravel
+    for (const char* wall : {"barrier.png", "barrier_l.png", "obst2.png", "obst3.png", "tree.png", "rock1.png",
+                             "rock3.png", "blockade.png"})
+        if (is(wall)) return Surface::Wall;
+    // The other car, whatever its picture.
+    std::size_t slash = p.find_last_of('/');
+    if (p.compare(slash == std::string::npos ? 0 : slash + 1, 3, "car") == 0) return Surface::Wall;
+    return Surface::Nothing;
+}
+
+RaceSounds::Surface RaceSounds::surfaceOf(const plat::DisplayObject& other) {
+    if (!other.texture) return Surface::Nothing;
+    for (const auto& [picture, surface] : surfaces_)
+        if (picture == other.texture) return surface;
+    const Surface surface = surfaceOfPicture(other.texture->path);
+    surfaces_.emplace_back(other.texture, surface);
+    return surface;
+}
+
 void RaceSounds::stop(Race& race) {
     if (squealing_) race.game.sounds.stop(Sound::Squeal);
     squealing_ = false;
+    surfaces_.clear();
 }
 
 }  // namespace apex::race

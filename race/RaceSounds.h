@@ -5,7 +5,16 @@
 // it touches the race's rules; with sounds off nothing plays (Sounds).
 #pragma once
 
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/Events.h"
+
+namespace plat {
+struct Texture;
+}
 
 namespace apex::race {
 
@@ -25,6 +34,12 @@ public:
     bool squealing() const { return squealing_; }
 
 private:
+    enum class Surface { Nothing, Wall, Water, Sand };
+    // What the object's picture stands for, told by its file name once a
+    // picture: a car running over the road begins a contact every few frames.
+    Surface surfaceOf(const plat::DisplayObject& other);
+    static Surface surfaceOfPicture(const std::string& path);
+    std::vector<std::pair<std::shared_ptr<plat::Texture>, Surface>> surfaces_;
     bool squealing_ = false;
 };
 
