@@ -196,6 +196,43 @@ TEST(RaceSounds, EnginePitchAndSqueal) {
     }
 }
 
+// A contact of the player's car sounds by what the other object's picture
+// shows: a thud on a wall, tree or car, a splash on oil and water, a scrape on
+// gravel, nothing on the road. Each picture is touched twice, the second time
+// told by what was found the first.
+TEST(RaceSounds, ContactsSoundByThePicture) {
+    struct Case {
+        const char* picture;
+        const char* channel;  // the channel that plays, or null for none
+        const char* sound;
+    } cases[] = {
+        {"Images/barrier.png", "2", "sounds/thud.mp3"}, {"Images/tree.png", "2", "sounds/thud.mp3"},
+        {"Images/car5.png", "2", "sounds/thud.mp3"},    {"Images/obst4.png", "4", "sounds/splash.mp3"},
+        {"Images/obst1.png", "4", "sounds/scrape.mp3"}, {"Images/grass.png", nullptr, nullptr},
+    };
+    RaceGame rg;
+    rg.enterAndStart();
+    Race& r = rg.race();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        plat::Obj other = rg.engine().display().makeImage(c.picture, 0, 0);
+        ASSERT_TRUE(other);
+        for (int time = 0; time < 2; ++time) {
+            for (const char* ch : {"2", "4"}) rg.engine().audio().stop(std::stoi(ch));
+            r.sounds.onContact(r, other.get());
+            nlohmann::json channels = rg.engine().audio().dump()["channels"];
+            for (const char* ch : {"2", "4"}) {
+                const bool playing = channels.contains(ch) && channels[ch]["playing"] == true;
+                EXPECT_EQ(playing, c.channel && std::string(ch) == c.channel) << "channel " << ch << ", time " << time;
+            }
+            if (c.channel) {
+                EXPECT_EQ(channels[c.channel]["sound"], c.sound);
+            }
+        }
+        other->destroy();
+    }
+}
+
 // Driven by the keyboard, the controls' pictures fade out after a few seconds;
 // a touch on a control or the mouse moving over the window brings them back
 // at once. A finger held keeps them; after the mouse they fade again.
