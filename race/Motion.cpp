@@ -1,8 +1,7 @@
 #include "race/Motion.h"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
+#include <cstring>
 
 #include "race/Tuning.h"
 
@@ -18,9 +17,13 @@ Pose wrapAndMove(double x, double y, double heading, double v, double dt) {
     return p;
 }
 
+namespace {
+// The same bits, not merely equal: a heading of -0 after 0 is set all the same.
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}  // namespace
+
 void place(plat::DisplayObject& car, const Pose& pose) {
-    if (std::bit_cast<std::uint64_t>(car.rotation()) != std::bit_cast<std::uint64_t>(pose.heading))
-        car.setRotation(pose.heading);
+    if (!sameBits(car.rotation(), pose.heading)) car.setRotation(pose.heading);
     car.setPosition(pose.x, pose.y);
 }
 
