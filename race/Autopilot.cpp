@@ -61,8 +61,6 @@ void AutopilotDriver::mapRoad(Race& race) {
     roadY0_ = all.top - kCell;
     roadW_ = static_cast<int>((all.right - roadX0_) / kCell) + 2;
     roadH_ = static_cast<int>((all.bottom - roadY0_) / kCell) + 2;
-    roadWidth_ = roadW_;
-    roadHeight_ = roadH_;
     tilesW_ = (roadW_ + kTile - 1) / kTile;
     road_.assign(static_cast<std::size_t>(tilesW_) * ((roadH_ + kTile - 1) / kTile), 0);
     for (std::size_t p = 0; p < road.size(); ++p) {
@@ -85,7 +83,7 @@ bool AutopilotDriver::onRoad(double x, double y) const {
     // either is below 0 or at the width (height) or beyond, or not a number;
     // inside, the floor is the plain truncation to an integer.
     const double ci = (x - roadX0_) / kCell, cj = (y - roadY0_) / kCell;
-    if (!(ci >= 0 && ci < roadWidth_ && cj >= 0 && cj < roadHeight_)) return false;
+    if (!(ci >= 0 && ci < roadW_ && cj >= 0 && cj < roadH_)) return false;
     return roadAt(static_cast<int>(ci), static_cast<int>(cj));
 }
 

@@ -68,7 +68,6 @@ private:
     bool roadAt(int i, int j) const { return road_[tileOf(i, j)] >> bitOf(i, j) & 1; }
     std::vector<std::uint64_t> road_;
     int roadW_ = 0, roadH_ = 0, tilesW_ = 0;
-    double roadWidth_ = 0, roadHeight_ = 0;  // roadW_ and roadH_, to compare a probe's cell with
     double roadX0_ = 0, roadY0_ = 0;
     bool roadMapped_ = false;
     int target_ = 1;
