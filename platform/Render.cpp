@@ -23,319 +23,15 @@
 
 #include "platform/AlertView.h"
 #include "platform/Engine.h"
+#include "platform/PixelBlend.h"
 #include "platform/Render.h"
+#include "platform/RendererState.h"
+#include "platform/TriangleFill.h"
 
 namespace plat {
+namespace render {
 
 namespace {
-
-// An image as it stands on screen, made once: flipped, turned a quarter or
-// scaled (software renderers only).
-struct Prepared {
-    std::weak_ptr<Texture> source;  // the image it was made from; gone, and this is stale
-    SDL_Texture* image = nullptr;
-    long pixels = 0;
-    long lastUsed = 0;  // frame number
-};
-
-// The image, its size on screen in whole pixels, and how it stands there
-// (Painter::Placement: turned half round, a quarter, mirrored).
-using PreparedKey = std::tuple<const Texture*, int, int, int>;
-
-// Prepared images not drawn for this many frames are let go, and the least
-// recently drawn go first when together they hold more pixels than this
-// (32 MB); an image larger on screen than the last is drawn the slow way.
-constexpr long kPreparedKeepFrames = 600;
-constexpr long kPreparedMaxPixels = 8L << 20;
-constexpr long kPreparedMaxImagePixels = 4L << 20;
-
-// What a blended fill of one colour makes of each value of each channel
-// (ARGB8888: blue, green, red, alpha, from the lowest byte up), as SDL's
-// software renderer works it out.
-struct FillBlend {
-    std::array<std::array<Uint8, 256>, 4> channel;
-    bool valid = false;  // SDL's fill turned out to work channel by channel
-    // Every channel's table a scaling and a shift, v * keep / 255 + add
-    // (rounded down), as a blended fill is: then eight values at a time.
-    bool scaled = false;
-    Uint16 keep = 0;
-    std::array<Uint8, 4> add{};
-};
-
-// v / 255 rounded down, for v up to 255 * 255, without a division.
-constexpr unsigned div255(unsigned v) { return (v + 1 + (v >> 8)) >> 8; }
-
-// Whether the tables are v * keep / 255 + add for some keep (tried: 255
-// less the fill's alpha), each channel its own add.
-void findScaling(FillBlend& f, Uint8 alpha) {
-    f.keep = Uint16(255 - alpha);
-    for (int k = 0; k < 4; ++k) f.add[std::size_t(k)] = f.channel[std::size_t(k)][0];
-    f.scaled = true;
-    for (int k = 0; k < 4 && f.scaled; ++k)
-        for (unsigned v = 0; v < 256; ++v)
-            if (f.channel[std::size_t(k)][v] != div255(v * f.keep) + f.add[std::size_t(k)]) {
-                f.scaled = false;
-                break;
-            }
-}
-
-// A row of n pixels through a scaling fill: four pixels (sixteen values) at a time.
-void fillScaledRow(Uint32* row, int n, const FillBlend& f) {
-    using Bytes = Uint8 __attribute__((vector_size(16)));
-    using Wide = Uint16 __attribute__((vector_size(32)));
-    Wide add, keep;
-    for (int i = 0; i < 16; ++i) {
-        add[i] = f.add[std::size_t(i % 4)];
-        keep[i] = f.keep;
-    }
-    int x = 0;
-    for (; x + 4 <= n; x += 4) {
-        Bytes b;
-        std::memcpy(&b, row + x, sizeof b);
-        Wide v = __builtin_convertvector(b, Wide) * keep;
-        v = ((v + 1 + (v >> 8)) >> 8) + add;
-        b = __builtin_convertvector(v, Bytes);
-        std::memcpy(row + x, &b, sizeof b);
-    }
-    const auto& [cb, cg, cr, ca] = f.channel;
-    for (; x < n; ++x) {
-        const Uint32 p = row[x];
-        row[x] = Uint32(cb[p & 255]) | Uint32(cg[p >> 8 & 255]) << 8 | Uint32(cr[p >> 16 & 255]) << 16 |
-                 Uint32(ca[p >> 24]) << 24;
-    }
-}
-
-// Asks SDL itself: a strip of every value filled as the frame would be,
-// read back. A second strip of mixed values checks that each channel's
-// value depends on that channel alone; if not, the table is not used.
-FillBlend measureFill(SDL_Color c, SDL_BlendMode mode) {
-    FillBlend f;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 256, 2, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return f;
-    auto px = [&](int x, int y) -> Uint32& {
-        return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
-    };
-    auto mixed = [](Uint32 x) { return (x * 7 & 255) << 24 | (255 - x) << 16 | (x * 13 & 255) << 8 | (x * 29 & 255); };
-    for (Uint32 x = 0; x < 256; ++x) {
-        px(int(x), 0) = x << 24 | x << 16 | x << 8 | x;
-        px(int(x), 1) = mixed(x);
-    }
-    if (SDL_Renderer* r = SDL_CreateSoftwareRenderer(s)) {
-        SDL_SetRenderDrawBlendMode(r, mode);
-        SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRect(r, nullptr);
-        SDL_RenderFlush(r);
-        SDL_DestroyRenderer(r);
-        for (int x = 0; x < 256; ++x)
-            for (int k = 0; k < 4; ++k) f.channel[k][x] = Uint8(px(x, 0) >> (8 * k));
-        f.valid = true;
-        for (Uint32 x = 0; x < 256 && f.valid; ++x) {
-            const Uint32 in = mixed(x), out = px(int(x), 1);
-            for (int k = 0; k < 4; ++k)
-                if (f.channel[k][in >> (8 * k) & 255] != Uint8(out >> (8 * k))) f.valid = false;
-        }
-        if (f.valid) findScaling(f, c.a);
-    }
-    SDL_FreeSurface(s);
-    return f;
-}
-
-// How SDL's software renderer blends a picture's pixel over the frame in a
-// blended copy at full colour and alpha: for each alpha, what each value of
-// the picture's channel gives, and what each value of the frame's channel
-// gives, the two added (less what nothing over nothing gives); the frame's
-// alpha likewise. Worked out from SDL itself, once, on every value and
-// alpha; then checked on pixels of mixed random values, and not used if SDL
-// turns out to blend otherwise.
-struct CopyBlend {
-    std::vector<Uint8> picture, frame, base, alpha;  // [alpha * 256 + value]; base [alpha]
-    bool valid = false;
-    // The tables are v * a / 256 for the picture's value and v * (255 - a)
-    // / 256 for the frame's (rounded down), the frame's alpha that of 255
-    // over it: then worked out, two channels in each multiplication.
-    bool scaled = false;
-    Uint32 over(Uint32 s, Uint32 d) const {
-        if (scaled) {
-            const Uint32 a = s >> 24, keep = 255 - a;
-            auto lanes = [](Uint32 x) { return (x >> 8) & 0x00FF00FFu; };  // two 16-bit lanes, each / 256
-            const Uint32 rb = lanes((s & 0x00FF00FFu) * a) + lanes((d & 0x00FF00FFu) * keep);
-            const Uint32 ag = lanes((((s >> 8) & 0xFFu) | 0x00FF0000u) * a) + lanes(((d >> 8) & 0x00FF00FFu) * keep);
-            return rb | ag << 8;
-        }
-        const unsigned a = s >> 24, at = a * 256;
-        auto ch = [&](int shift) {
-            return Uint32(picture[at + (s >> shift & 255)] + frame[at + (d >> shift & 255)] - base[a]) << shift;
-        };
-        return ch(0) | ch(8) | ch(16) | Uint32(alpha[at + (d >> 24)]) << 24;
-    }
-    // The frame's pixel `d` with the picture's texel `s` copied over it: the
-    // texel when opaque, the pixel when the texel is clear, else the blend.
-    Uint32 onto(Uint32 s, Uint32 d) const {
-        const Uint32 a = s >> 24;
-        return a == 255 ? s : a == 0 ? d : over(s, d);
-    }
-};
-
-// SDL's blended copy of `src` over `dst` (both 256 × 256 here), as the
-// layer of drawThroughLayer is copied: a streaming texture, full colour and alpha.
-bool sdlCopyOver(SDL_Surface* src, SDL_Surface* dst, Uint8 alpha = 255) {
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(dst);
-    if (!r) return false;
-    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, src->w, src->h);
-    bool ok = t && SDL_UpdateTexture(t, nullptr, src->pixels, src->pitch) == 0 &&
-              SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND) == 0 && SDL_SetTextureAlphaMod(t, alpha) == 0 &&
-              SDL_RenderCopy(r, t, nullptr, nullptr) == 0;
-    SDL_RenderFlush(r);
-    if (t) SDL_DestroyTexture(t);
-    SDL_DestroyRenderer(r);
-    return ok;
-}
-
-CopyBlend measureCopyBlend() {
-    CopyBlend b;
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!src || !dst) {
-        if (src) SDL_FreeSurface(src);
-        if (dst) SDL_FreeSurface(dst);
-        return b;
-    }
-    auto px = [](SDL_Surface* s, int x, int y) -> Uint32& {
-        return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
-    };
-    auto grey = [](Uint32 v) { return v << 16 | v << 8 | v; };
-    b.picture.resize(65536);
-    b.frame.resize(65536);
-    b.alpha.resize(65536);
-    b.base.resize(256);
-    // Row a, column v: the picture's value v at alpha a over a black, clear frame ...
-    for (Uint32 a = 0; a < 256; ++a)
-        for (Uint32 v = 0; v < 256; ++v) {
-            px(src, int(v), int(a)) = a << 24 | grey(v);
-            px(dst, int(v), int(a)) = 0;
-        }
-    bool ok = sdlCopyOver(src, dst);
-    for (int a = 0; ok && a < 256; ++a)
-        for (int v = 0; v < 256; ++v) b.picture[std::size_t(a * 256 + v)] = Uint8(px(dst, v, a));
-    // ... and black at alpha a over the frame's value v (its alpha v too).
-    for (Uint32 a = 0; a < 256; ++a)
-        for (Uint32 v = 0; v < 256; ++v) {
-            px(src, int(v), int(a)) = a << 24;
-            px(dst, int(v), int(a)) = v << 24 | grey(v);
-        }
-    ok = ok && sdlCopyOver(src, dst);
-    for (int a = 0; ok && a < 256; ++a) {
-        for (int v = 0; v < 256; ++v) {
-            b.frame[std::size_t(a * 256 + v)] = Uint8(px(dst, v, a));
-            b.alpha[std::size_t(a * 256 + v)] = Uint8(px(dst, v, a) >> 24);
-        }
-        b.base[std::size_t(a)] = b.frame[std::size_t(a * 256)];
-        if (b.picture[std::size_t(a * 256)] != b.base[std::size_t(a)]) ok = false;
-    }
-    // The check: mixed values, every channel its own.
-    Uint32 seed = 12345;
-    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
-    std::vector<Uint32> before(65536), pics(65536);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            px(src, x, y) = pics[std::size_t(y * 256 + x)] = next();
-            px(dst, x, y) = before[std::size_t(y * 256 + x)] = next();
-        }
-    ok = ok && sdlCopyOver(src, dst);
-    for (int i = 0; ok && i < 65536; ++i) {
-        const Uint32 s = pics[std::size_t(i)], d = before[std::size_t(i)], a = s >> 24;
-        const Uint32 mine = a == 0 ? d : a == 255 ? s : b.over(s, d);
-        if (mine != px(dst, i % 256, i / 256)) ok = false;
-    }
-    b.valid = ok;
-    b.scaled = ok;
-    // Clear and opaque texels never come to be blended.
-    for (unsigned a = 1; a < 255 && b.scaled; ++a)
-        for (unsigned v = 0; v < 256; ++v) {
-            const std::size_t at = a * 256 + v;
-            if (b.picture[at] != (v * a) >> 8 || b.frame[at] != (v * (255 - a)) >> 8 ||
-                b.alpha[at] != ((255 * a) >> 8) + ((v * (255 - a)) >> 8) || b.base[a] != 0) {
-                b.scaled = false;
-                break;
-            }
-        }
-    SDL_FreeSurface(src);
-    SDL_FreeSurface(dst);
-    return b;
-}
-
-// Once a process: a property of the SDL in use, the same for every renderer.
-const CopyBlend& copyBlend() {
-    static const CopyBlend b = measureCopyBlend();
-    return b;
-}
-
-// A blended copy at an alpha below full (a picture fading, the faint
-// finish line): SDL takes the texel's alpha times the copy's, multiplies the
-// texel's colour by it and adds the frame's times the rest, each / 255
-// rounded down. Two channels in each multiplication.
-Uint32 overFaded(Uint32 s, Uint32 d, Uint32 alpha) {
-    const Uint32 a = div255((s >> 24) * alpha), keep = 255 - a;
-    auto div255x2 = [](Uint32 x) { return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu; };
-    const Uint32 rb = div255x2((s & 0x00FF00FFu) * a) + div255x2((d & 0x00FF00FFu) * keep);
-    const Uint32 ag = div255x2((((s >> 8) & 0xFFu) | 0x00FF0000u) * a) + div255x2(((d >> 8) & 0x00FF00FFu) * keep);
-    return rb | ag << 8;
-}
-
-// Whether SDL's faded copy is overFaded: tried once, on random pixels at a
-// few alphas.
-bool checkFaded() {
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
-    bool ok = src && dst;
-    Uint32 seed = 977;
-    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
-    std::vector<Uint32> before(64 * 64);
-    for (Uint8 alpha : {Uint8(3), Uint8(140), Uint8(254)}) {
-        if (!ok) break;
-        auto* s = static_cast<Uint32*>(src->pixels);
-        auto* d = static_cast<Uint32*>(dst->pixels);
-        for (int i = 0; i < 64 * 64; ++i) {
-            // Opaque and clear texels among them.
-            s[i] = i % 7 == 0 ? next() | 0xFF000000u : i % 11 == 0 ? next() & 0x00FFFFFFu : next();
-            d[i] = before[std::size_t(i)] = next();
-        }
-        ok = src->pitch == 256 && dst->pitch == 256 && sdlCopyOver(src, dst, alpha);
-        for (int i = 0; ok && i < 64 * 64; ++i)
-            if (overFaded(s[i], before[std::size_t(i)], alpha) != d[i]) ok = false;
-    }
-    if (src) SDL_FreeSurface(src);
-    if (dst) SDL_FreeSurface(dst);
-    return ok;
-}
-
-bool fadedIsKnown() {
-    static const bool known = checkFaded();
-    return known;
-}
-
-// n texels, texel(i) the i-th, copied over n pixels as SDL's blended copy
-// leaves them: the texel where it is opaque, the pixel where it is clear,
-// SDL's blend of the two otherwise. Eight at a time, so that the wholly
-// opaque and wholly clear stretches of a picture cost little.
-template <class Texel>
-void blendRun(Uint32* out, int n, Texel texel, const CopyBlend& b) {
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        Uint32 t[8], all = ~0u, any = 0;
-        for (int k = 0; k < 8; ++k) {
-            t[k] = texel(i + k);
-            all &= t[k];
-            any |= t[k];
-        }
-        if ((all >> 24) == 255) {
-            std::memcpy(out + i, t, sizeof t);
-        } else if (any >> 24) {
-            for (int k = 0; k < 8; ++k) out[i + k] = b.onto(t[k], out[i + k]);
-        }
-    }
-    for (; i < n; ++i) out[i] = b.onto(texel(i), out[i]);
-}
 
 // Texels lo..hi of row c of the picture turned a quarter (its column c, top
 // to bottom), made first where they are not yet: its strip is made over the
@@ -382,87 +78,6 @@ const Uint32* turnedRow(Texture& t, int c, int lo, int hi, std::pair<int, int>& 
     return turned + std::size_t(c) * std::size_t(s.h);
 }
 
-}  // namespace
-
-// What a renderer keeps from frame to frame, so it can go with the renderer.
-struct RendererState {
-    RendererState(SDL_Renderer* r, Fonts& fonts) : texts(fonts) {
-        SDL_RendererInfo info;
-        software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    }
-
-    std::vector<std::weak_ptr<Texture>> made;  // textures made from images
-    bool software = false;                     // SDL's software renderer, pixels drawn by the CPU
-    SDL_Texture* layer = nullptr;              // scratch layer for turned images (software only)
-    int layerW = 0, layerH = 0;
-    std::map<PreparedKey, Prepared> prepared;
-    long preparedPixels = 0;
-    long frame = 0;
-    std::map<std::pair<Uint32, int>, FillBlend> fills;  // by colour and blend mode
-    // Which texel SDL's scaled copy takes for each pixel along a line of
-    // n pixels from a line of m texels, by (m, n); empty when not known.
-    std::map<std::pair<int, int>, std::vector<int>> scalings;
-
-    const std::vector<int>& scaling(int m, int n) {
-        auto it = scalings.find({m, n});
-        if (it != scalings.end()) return it->second;
-        std::vector<int> at;
-        // A line of texels each holding its own number, scaled as a picture is.
-        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormat(0, m, 1, 32, SDL_PIXELFORMAT_ARGB8888);
-        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, n, 1, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (from && to && SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE) == 0) {
-            for (int i = 0; i < m; ++i) static_cast<Uint32*>(from->pixels)[i] = Uint32(i);
-            if (SDL_BlitScaled(from, nullptr, to, nullptr) == 0) {
-                at.assign(static_cast<const Uint32*>(to->pixels), static_cast<const Uint32*>(to->pixels) + n);
-                for (int v : at)
-                    if (v < 0 || v >= m) at.clear();
-            }
-        }
-        if (from) SDL_FreeSurface(from);
-        if (to) SDL_FreeSurface(to);
-        return scalings.emplace(std::pair{m, n}, std::move(at)).first->second;
-    }
-
-    const FillBlend& fillBlend(SDL_Color c, SDL_BlendMode mode) {
-        const Uint32 key = Uint32(c.a) << 24 | Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b;
-        auto it = fills.find({key, int(mode)});
-        if (it == fills.end()) it = fills.emplace(std::pair{key, int(mode)}, measureFill(c, mode)).first;
-        return it->second;
-    }
-    OverlayText texts;
-
-    void dropPrepared(std::map<PreparedKey, Prepared>::iterator it) {
-        if (it->second.image) SDL_DestroyTexture(it->second.image);
-        preparedPixels -= it->second.pixels;
-        prepared.erase(it);
-    }
-
-    // After a frame: the prepared images not drawn lately go, then the
-    // least recently drawn while there are too many.
-    void trimPrepared() {
-        for (auto it = prepared.begin(); it != prepared.end();) {
-            auto next = std::next(it);
-            if (it->second.lastUsed < frame - kPreparedKeepFrames || it->second.source.expired()) dropPrepared(it);
-            it = next;
-        }
-        while (preparedPixels > kPreparedMaxPixels) {
-            auto oldest = std::min_element(prepared.begin(), prepared.end(), [](const auto& x, const auto& y) {
-                return x.second.lastUsed < y.second.lastUsed;
-            });
-            if (oldest == prepared.end() || oldest->second.lastUsed == frame) break;
-            dropPrepared(oldest);
-        }
-    }
-
-    void release() {
-        while (!prepared.empty()) dropPrepared(prepared.begin());
-        if (layer) SDL_DestroyTexture(layer);
-        layer = nullptr;
-    }
-};
-
-namespace {
-
 Uint8 channel(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
 
 SDL_BlendMode sdlBlend(BlendMode b) {
@@ -482,15 +97,6 @@ SDL_BlendMode sdlBlend(BlendMode b) {
 SDL_BlendMode imageBlend(const Texture& t, BlendMode b, Uint8 alpha) {
     return b == BlendMode::Normal && alpha == 255 && t.opaque ? SDL_BLENDMODE_NONE : sdlBlend(b);
 }
-
-// Pixels to fill: row by row from `pixels`, the pixel at (origin.x, origin.y)
-// first, `pitch` pixels a row; only those inside `clip` (same coordinates).
-struct PixelTarget {
-    Uint32* pixels;
-    int pitch;
-    SDL_Point origin;
-    SDL_Rect clip;
-};
 
 // Whether every texel of columns x0..x1 and rows y0..y1 (inclusive, clamped
 // to the picture) is clear, by the picture's wholly clear blocks (made on
@@ -525,164 +131,6 @@ bool allClear(Texture& t, long x0, long y0, long x1, long y1) {
 auto skipClear(const Texture& t) {
     Texture& pic = const_cast<Texture&>(t);  // its note of clear blocks
     return [&pic](long x0, long y0, long x1, long y1) { return allClear(pic, x0, y0, x1, y1); };
-}
-
-// A textured triangle, unblended and unmodulated, filled as SDL's software
-// renderer fills it (SDL_SW_BlitTriangle, its plain copying case): corners
-// `d` in half pixels (whole pixels doubled), texel corners `s`; pixel centres
-// inside by the top-left rule; each pixel the texel its barycentric weights
-// pick, rounded down, with the largest texel row and column of the corners
-// pulled in by one. SDL divides twice a pixel for that; here the quotients
-// and remainders are stepped along each row, which gives the same texels.
-// The texture is ARGB8888. `put(pixel, texel)` sets each pixel, `texel`
-// pointing into the texture; `skip(x0, y0, x1, y1)` true passes over a run
-// of pixels whose texels all lie in those columns and rows (put would leave
-// them as they are).
-constexpr int kBandRows = 16;  // rows of the screen filled together
-
-template <class Put, class Skip>
-void fillTriangle(const SDL_Surface& tex, SDL_Point s0, SDL_Point s1, SDL_Point s2, SDL_Point d0, SDL_Point d1,
-                  SDL_Point d2, const PixelTarget& out, Put put, Skip skip) {
-    using i64 = long long;
-    auto cross = [](SDL_Point a, SDL_Point b, i64 cx, i64 cy) {
-        return i64(b.x - a.x) * (cy - a.y) - i64(b.y - a.y) * (cx - a.x);
-    };
-    i64 area = cross(d0, d1, d2.x, d2.y);
-    if (area == 0) return;
-    const int minX = std::min({d0.x, d1.x, d2.x}), maxX = std::max({d0.x, d1.x, d2.x});
-    const int minY = std::min({d0.y, d1.y, d2.y}), maxY = std::max({d0.y, d1.y, d2.y});
-    SDL_Rect box{minX >> 1, minY >> 1, (maxX - minX) >> 1, (maxY - minY) >> 1};
-    if (!SDL_IntersectRect(&box, &out.clip, &box)) return;
-
-    const int sMaxX = std::max({s0.x, s1.x, s2.x}), sMaxY = std::max({s0.y, s1.y, s2.y});
-    if (sMaxX > std::min({s0.x, s1.x, s2.x}))
-        for (SDL_Point* p : {&s0, &s1, &s2})
-            if (p->x == sMaxX) --p->x;
-    if (sMaxY > std::min({s0.y, s1.y, s2.y}))
-        for (SDL_Point* p : {&s0, &s1, &s2})
-            if (p->y == sMaxY) --p->y;
-
-    const bool clockwise = area > 0;
-    const i64 sign = clockwise ? 1 : -1;
-    area *= sign;
-    // Edge weights at the first pixel centre, and their steps a pixel right and down.
-    const i64 px = 2 * i64(box.x) + 1, py = 2 * i64(box.y) + 1;
-    i64 w0Row = sign * cross(d1, d2, px, py), w1Row = sign * cross(d2, d0, px, py),
-        w2Row = sign * cross(d0, d1, px, py);
-    const i64 w0Dx = sign * 2 * (d1.y - d2.y), w1Dx = sign * 2 * (d2.y - d0.y), w2Dx = sign * 2 * (d0.y - d1.y);
-    const i64 w0Dy = sign * 2 * (d2.x - d1.x), w1Dy = sign * 2 * (d0.x - d2.x), w2Dy = sign * 2 * (d1.x - d0.x);
-    auto topLeft = [clockwise](SDL_Point a, SDL_Point b) {
-        return clockwise ? (a.y == b.y && a.x < b.x) || b.y < a.y : (a.y == b.y && b.x < a.x) || a.y < b.y;
-    };
-    const i64 bias0 = topLeft(d1, d2) ? 0 : -1, bias1 = topLeft(d2, d0) ? 0 : -1, bias2 = topLeft(d0, d1) ? 0 : -1;
-    // Texel numerators: n = w0 * (s0 - s2) + w1 * (s1 - s2) + s2 * area, texel n / area.
-    const i64 ux0 = s0.x - s2.x, ux1 = s1.x - s2.x, uy0 = s0.y - s2.y, uy1 = s1.y - s2.y;
-    const i64 nxDx = w0Dx * ux0 + w1Dx * ux1, nyDx = w0Dx * uy0 + w1Dx * uy1;
-    auto floorDiv = [](i64 a, i64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
-    const i64 qxDx = floorDiv(nxDx, area), rxDx = nxDx - qxDx * area;
-    const i64 qyDx = floorDiv(nyDx, area), ryDx = nyDx - qyDx * area;
-    const auto* texels = static_cast<const Uint8*>(tex.pixels);
-    const int texW = tex.w, texH = tex.h;
-
-    // Along a row an edge weight w + x * dx stays inside (w + bias >= 0) for
-    // x from `from` on (dx > 0) or up to `to` (dx < 0).
-    auto ceilDiv = [&](i64 a, i64 b) { return -floorDiv(-a, b); };
-    auto limit = [&](i64 w, i64 dx, i64 bias, i64& from, i64& to) {
-        if (dx > 0)
-            from = std::max(from, ceilDiv(-bias - w, dx));
-        else if (dx < 0)
-            to = std::min(to, floorDiv(w + bias, -dx));
-        else if (w + bias < 0)
-            to = -1;
-    };
-    const i64 stepX = qyDx * tex.pitch / 4 + qxDx;  // texels a pixel right, before carries
-    const i64 rowStep = tex.pitch / 4;
-    const Uint32* first = reinterpret_cast<const Uint32*>(texels);
-    // Roughly where the texel of the pixel a band further down lies: asked
-    // for while this band is filled, so that a picture turned at an angle
-    // (its texels met in no order the memory would guess) is at hand then.
-    const i64 nxDy = w0Dy * ux0 + w1Dy * ux1, nyDy = w0Dy * uy0 + w1Dy * uy1;
-    const std::intptr_t bandAhead =
-        std::intptr_t(std::llround(double(kBandRows) * double(nyDy) / double(area)) * rowStep +
-                      std::llround(double(kBandRows) * double(nxDy) / double(area))) *
-        std::intptr_t(sizeof(Uint32));
-    // Each row is stepped pixel by pixel from its span's first pixel, the
-    // texel's row and column each a quotient and a remainder. The rows go in
-    // bands and each band in blocks of columns, so that the texels of a
-    // block (a turned patch of the texture) are still at hand for the next
-    // row; a pixel's texel is worked out from the row's start just as the
-    // stepping would reach it.
-    struct Span {
-        i64 from, to, qx, rx, qy, ry;
-        Uint32* row;
-    };
-    constexpr int kBand = kBandRows;
-    constexpr i64 kBlock = 64;
-    Span spans[kBand];
-    for (int y0 = 0; y0 < box.h; y0 += kBand) {
-        int rows = 0;
-        i64 left = box.w, right = -1;
-        for (int y = y0; y < std::min(box.h, y0 + kBand); ++y, w0Row += w0Dy, w1Row += w1Dy, w2Row += w2Dy) {
-            // The row's span: the pixels inside all three edges.
-            i64 from = 0, to = box.w - 1;
-            limit(w0Row, w0Dx, bias0, from, to);
-            limit(w1Row, w1Dx, bias1, from, to);
-            limit(w2Row, w2Dx, bias2, from, to);
-            if (from > to) continue;
-            const i64 w0 = w0Row + from * w0Dx, w1 = w1Row + from * w1Dx;
-            const i64 nx = w0 * ux0 + w1 * ux1 + i64(s2.x) * area, ny = w0 * uy0 + w1 * uy1 + i64(s2.y) * area;
-            const i64 qx = nx / area, qy = ny / area;
-            // The texels of the span's ends: inside the texture both, every one between is.
-            const i64 n = to - from;
-            const i64 lastX = (nx + n * nxDx) / area, lastY = (ny + n * nyDx) / area;
-            if (std::min(qx, lastX) < 0 || std::max(qx, lastX) >= texW || std::min(qy, lastY) < 0 ||
-                std::max(qy, lastY) >= texH)
-                continue;  // not reached with texture coordinates within the texture
-            Uint32* row = out.pixels + i64(box.y + y - out.origin.y) * out.pitch - out.origin.x + box.x;
-            spans[rows++] = Span{from, to, qx, nx % area, qy, ny % area, row};
-            left = std::min(left, from);
-            right = std::max(right, to);
-        }
-        for (i64 bx = left; bx <= right; bx += kBlock) {
-            const i64 bEnd = std::min(bx + kBlock - 1, right);
-            for (int k = 0; k < rows; ++k) {
-                const Span& sp = spans[k];
-                const i64 start = std::max(sp.from, bx), end = std::min(sp.to, bEnd);
-                if (start > end) continue;
-                // Where stepping from the span's first pixel would be: a
-                // carry each time the remainder reaches `area`.
-                const i64 steps = start - sp.from;
-                const i64 tx = sp.rx + steps * rxDx, ty = sp.ry + steps * ryDx;
-                const i64 cx = tx >= 0 ? tx / area : 0, cy = ty >= 0 ? ty / area : 0;
-                i64 rx = tx - cx * area, ry = ty - cy * area;
-                const i64 qx = sp.qx + steps * qxDx + cx, qy = sp.qy + steps * qyDx + cy;
-                {
-                    // The run's last texel the same way; every texel between
-                    // lies within a texel of the two.
-                    const i64 last = end - sp.from;
-                    const i64 ex = sp.rx + last * rxDx, ey = sp.ry + last * ryDx;
-                    const i64 qxEnd = sp.qx + last * qxDx + (ex >= 0 ? ex / area : 0);
-                    const i64 qyEnd = sp.qy + last * qyDx + (ey >= 0 ? ey / area : 0);
-                    if (skip(std::min(qx, qxEnd) - 1, std::min(qy, qyEnd) - 1, std::max(qx, qxEnd) + 1,
-                             std::max(qy, qyEnd) + 1))
-                        continue;
-                }
-                const Uint32* texel = first + qy * rowStep + qx;
-                Uint32* row = sp.row;
-                for (i64 x = start; x <= end; ++x) {
-                    __builtin_prefetch(
-                        reinterpret_cast<const void*>(reinterpret_cast<std::intptr_t>(texel) + bandAhead));
-                    put(row[x], texel);
-                    rx += rxDx;
-                    ry += ryDx;
-                    const bool carryX = rx >= area, carryY = ry >= area;
-                    rx -= carryX ? area : 0;
-                    ry -= carryY ? area : 0;
-                    texel += stepX + (carryX ? 1 : 0) + (carryY ? rowStep : 0);
-                }
-            }
-        }
-    }
 }
 
 struct LocalBox {
@@ -1929,6 +1377,8 @@ private:
 
 }  // namespace
 
+}  // namespace render
+
 FrameRenderer::FrameRenderer(Engine& engine, SDL_Renderer* renderer, SDL_Surface* target)
     : engine_(engine),
       renderer_(renderer),
@@ -1963,14 +1413,15 @@ void FrameRenderer::draw(int outW, int outH) {
 
     RendererState& state = *state_;
     ++state.frame;
-    Painter painter(renderer, state, view, target_);
+    render::Painter painter(renderer, state, view, target_);
     painter.setView(d.view);
     // The black clear and the background under a ground that covers them
     // both would be replaced pixel for pixel: not drawn.
     const bool covered = painter.coversOutput() && painter.firstDrawCoversClip(d.root());
     if (!covered) SDL_RenderClear(renderer);
     SDL_RenderSetClipRect(renderer, &painter.clip());
-    SDL_SetRenderDrawColor(renderer, channel(d.background.r), channel(d.background.g), channel(d.background.b), 255);
+    SDL_SetRenderDrawColor(renderer, render::channel(d.background.r), render::channel(d.background.g),
+                           render::channel(d.background.b), 255);
     if (!covered) SDL_RenderFillRect(renderer, &painter.clip());
     painter.drawRoot(d.root());
     SDL_RenderSetClipRect(renderer, nullptr);
@@ -1979,9 +1430,9 @@ void FrameRenderer::draw(int outW, int outH) {
     if (const Alert* a = engine_.alerts().top()) {
         // Over the whole frame, unclipped: its fills may go straight into its pixels.
         SDL_Surface* frame = painter.frameTarget();
-        std::unique_ptr<FrameFills> direct;
+        std::unique_ptr<render::FrameFills> direct;
         if (frame && frame->w == view.outW && frame->h == view.outH)
-            direct = std::make_unique<FrameFills>(renderer, state, *frame);
+            direct = std::make_unique<render::FrameFills>(renderer, state, *frame);
         drawAlert(renderer, state.texts, d, *a, view, direct.get());
     }
 }
