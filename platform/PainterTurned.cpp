@@ -126,7 +126,7 @@ bool Painter::boxTexels(const SDL_Surface& tex, const SDL_Rect& box, BoxTexels& 
     const auto right = texelsOf({box.x + w - 1, box.y, 1, h}, h, false);
     bt.corner = bt.top[0];
     auto at = [&](int x, int y) {
-        return std::ptrdiff_t(bt.top[std::size_t(x)]) + bt.left[std::size_t(y)] - bt.corner;
+        return std::ptrdiff_t(bt.top[std::size_t(x)]) + std::ptrdiff_t(bt.left[std::size_t(y)]) - bt.corner;
     };
     for (int x = 0; x < w; ++x)
         if (bt.top[std::size_t(x)] == kUnset || bottom[std::size_t(x)] == kUnset ||

@@ -417,8 +417,12 @@ void PlayScene::registerHandlers() {
         return true;
     }));
     // The keyboard, and the autopilot acting between frames as a player would.
-    r.frameAndKeyListeners.push_back(engine.addKeyListener(
-        [rp](const plat::KeyEvent& e) { return onRaceKey(rp->st, e) | rp->recovery.onKey(*rp, e); }));
+    r.frameAndKeyListeners.push_back(engine.addKeyListener([rp](const plat::KeyEvent& e) {
+        // Both see every key, the race's controls first.
+        const bool controls = onRaceKey(rp->st, e);
+        const bool recovery = rp->recovery.onKey(*rp, e);
+        return controls || recovery;
+    }));
     if (r.game.options.autopilot) frame([rp](const plat::FrameEvent&) { rp->autopilot.drive(*rp); });
     frame([rp](const plat::FrameEvent&) { updateView(*rp); });
     r.objectListeners.emplace_back(r.playerCar, r.playerCar->addCollisionListener([rp](const plat::CollisionEvent& e) {
