@@ -56,6 +56,13 @@ private:
     }
     // The part of a box of pixels inside the clip and the screen; false when none is.
     bool shownPart(const SDL_Rect& box, SDL_Rect& part) const { return SDL_IntersectRect(&box, &shown_, &part); }
+    // The same for the quad queued: when none of it shows, it is dropped.
+    bool queuedShows(const SDL_Rect& box, SDL_Rect& part) {
+        if (shownPart(box, part)) return true;
+        verts_.clear();
+        index_.clear();
+        return false;
+    }
     static bool axisAligned(const Affine& m) {
         return std::abs(m.b) < 1e-9 && std::abs(m.c) < 1e-9 && m.a > 0 && m.d > 0;
     }
@@ -94,6 +101,7 @@ private:
                   const CopyBlend& blend);
     bool drawScaledInsideDirect(const Texture& t, SDL_Color c, const SDL_Rect& box);
     bool drawPreparedQuad(const std::shared_ptr<Texture>& t, SDL_Color c);
+    static bool copiesInOwnColours(const Texture& t, SDL_Color c);
     bool drawHalfTurnDirect(Texture& t, SDL_Color c, const SDL_Rect& box);
     bool drawPrepared(const std::shared_ptr<Texture>& t, SDL_Color c, const SDL_Rect& box, int placement);
     bool copyPreparedDirect(SDL_Texture* image, bool opaque, SDL_Color c, const SDL_Rect& box);

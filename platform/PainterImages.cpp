@@ -149,6 +149,15 @@ bool Painter::drawPreparedQuad(const std::shared_ptr<Texture>& t, SDL_Color c) {
     return drawPrepared(t, c, box, placement);
 }
 
+// Whether a picture drawn in colour `c` can go straight into the frame as
+// SDL's copy of its prepared image would leave it: in its own colours, and
+// SDL's blend at that strength known (a faded copy's, or at full strength the
+// plain blend, not needed for an opaque picture).
+bool Painter::copiesInOwnColours(const Texture& t, SDL_Color c) {
+    if (c.r != 255 || c.g != 255 || c.b != 255) return false;
+    return c.a != 255 ? fadedIsKnown() : t.opaque || copyBlend().valid;
+}
+
 // An image turned half round, upright on screen, in its own colours:
 // straight into the frame as its prepared image would be
 // (scaled as SDL scales a copy, nearest texel, when the box is not its
@@ -157,15 +166,10 @@ bool Painter::drawPreparedQuad(const std::shared_ptr<Texture>& t, SDL_Color c) {
 bool Painter::drawHalfTurnDirect(Texture& t, SDL_Color c, const SDL_Rect& box) {
     const SDL_Surface* s = t.surface;
     if (!target_ || !s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || box.w <= 0 || box.h <= 0) return false;
-    if (c.r != 255 || c.g != 255 || c.b != 255) return false;
+    if (!copiesInOwnColours(t, c)) return false;
     const Uint32 fade = c.a;  // below 255: the prepared image's copy is a faded one
-    if (fade != 255 ? !fadedIsKnown() : !(t.opaque || copyBlend().valid)) return false;
     SDL_Rect part;
-    if (!shownPart(box, part)) {
-        verts_.clear();
-        index_.clear();
-        return true;  // nothing of it on screen
-    }
+    if (!queuedShows(box, part)) return true;  // nothing of it on screen
     // The texel column of each pixel of a row of the box, and the texel row of each row.
     auto along = [&](int m, int n, std::vector<int>& at) {
         at.resize(std::size_t(n));

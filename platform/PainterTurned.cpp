@@ -189,15 +189,10 @@ bool Painter::fillTurnedBox(const SDL_Surface& tex, int w, int h, const PixelTar
 // is made or kept, so an image first seen costs what it costs after.
 bool Painter::drawBoxDirect(const Texture& t, SDL_Color c, const SDL_Rect& box) {
     if (!target_ || !t.surface || t.surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
-    if (c.r != 255 || c.g != 255 || c.b != 255) return false;
+    if (!copiesInOwnColours(t, c)) return false;
     const Uint32 fade = c.a;  // below 255: the prepared image's copy is a faded one
-    if (fade != 255 ? !fadedIsKnown() : !(t.opaque || copyBlend().valid)) return false;
     SDL_Rect part;
-    if (!shownPart(box, part)) {
-        verts_.clear();
-        index_.clear();
-        return true;  // nothing of it on screen
-    }
+    if (!queuedShows(box, part)) return true;  // nothing of it on screen
     BoxTexels bt;
     if (!boxTexels(*t.surface, box, bt)) return false;
     SDL_RenderFlush(r_);  // what is queued goes below
@@ -361,11 +356,7 @@ bool Painter::drawThroughLayer(const Texture& t) {
         y1 = std::max(y1, y + 2);
     }
     SDL_Rect box{x0, y0, x1 - x0, y1 - y0}, part;
-    if (!shownPart(box, part)) {
-        verts_.clear();
-        index_.clear();
-        return true;  // nothing of it on screen
-    }
+    if (!queuedShows(box, part)) return true;  // nothing of it on screen
     const SDL_Color tint = verts_.front().color;
     if (target_ && tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255 &&
         (t.opaque || copyBlend().valid)) {
