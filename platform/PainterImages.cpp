@@ -21,9 +21,8 @@ namespace plat::render {
 bool Painter::drawUprightDirect(Texture& t, SDL_Color c, const SDL_Rect& box) {
     const SDL_Surface* s = t.surface;
     if (!target_ || !s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || box.w != s->w || box.h != s->h) return false;
-    if (c.r != 255 || c.g != 255 || c.b != 255) return false;
+    if (!copiesInOwnColours(t, c)) return false;
     const bool faded = c.a != 255;
-    if (faded ? !fadedIsKnown() : !(t.opaque || copyBlend().valid)) return false;
     SDL_Rect part;
     if (!shownPart(box, part)) return true;
     SDL_RenderFlush(r_);  // what is queued goes below

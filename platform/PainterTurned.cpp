@@ -358,8 +358,7 @@ bool Painter::drawThroughLayer(const Texture& t) {
     SDL_Rect box{x0, y0, x1 - x0, y1 - y0}, part;
     if (!queuedShows(box, part)) return true;  // nothing of it on screen
     const SDL_Color tint = verts_.front().color;
-    if (target_ && tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255 &&
-        (t.opaque || copyBlend().valid)) {
+    if (target_ && tint.a == 255 && copiesInOwnColours(t, tint)) {
         // At full colour and strength the layer's copy leaves a pixel
         // the image does not cover as it is, gives one it covers the
         // texel when that is opaque, nothing when it is clear, and SDL's
